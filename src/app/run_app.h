@@ -1,0 +1,29 @@
+#pragma once
+
+#include "state/container.h"
+
+#include <QSettings>
+
+#include <memory>
+
+class QWidget;
+
+namespace app {
+
+// What start-up prepared, handed to the root view.
+struct Startup {
+    std::shared_ptr<QSettings> preferences;
+    std::unique_ptr<state::ProviderContainer> container;
+};
+
+// Start-up steps 2 to 5 (the caller has made the QApplication): loads the
+// locale data, opens the preference store, initialises the backend client
+// when the build configures one, and makes the state container with the
+// store as an override and ProviderLogger as its only observer. Throws when
+// a step fails; nothing is shown then.
+Startup prepare(std::shared_ptr<QSettings> preferences = {});
+
+// The process entry: runs start-up, shows the root view and the event loop.
+int runApp(int argc, char** argv);
+
+}  // namespace app
