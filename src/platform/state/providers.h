@@ -104,9 +104,9 @@ struct StreamDef final : DefBase {
 // Awaits a task and hands its outcome to `deliver` unless `token` expired
 // meanwhile (the element rebuilt or was disposed). `keep` holds whatever must
 // outlive the task (the Ref it may still use, a notifier).
-template <typename T, typename Deliver>
+template <typename T>
 QCoro::Task<void> settle(QCoro::Task<T> task, std::weak_ptr<char> token, std::shared_ptr<void> keep,
-                         Deliver deliver) {
+                         std::function<void(AsyncValue<T>, std::exception_ptr)> deliver) {
     std::optional<T> value;
     std::exception_ptr error;
     try {
@@ -193,7 +193,7 @@ class Notifier : public NotifierBase {
 public:
     using State = T;
     virtual T build() = 0;
-    const T& state() const { return *state_; }
+    const T& state() const { return **state_; }
     void setState(T value);
 
 private:
@@ -209,7 +209,7 @@ public:
     using Value = T;
     using State = AsyncValue<T>;
     virtual QCoro::Task<T> build() = 0;
-    const AsyncValue<T>& state() const { return *state_; }
+    const AsyncValue<T>& state() const { return **state_; }
     void setState(AsyncValue<T> value);
 
 private:
