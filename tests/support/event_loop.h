@@ -9,9 +9,13 @@
 
 namespace testing_support {
 
-// Runs the posted calls of the event loop until none is left (a few turns).
+// Runs the posted calls of the event loop for a few turns, objects deleted
+// later included.
 inline void drainEvents(int turns = 5) {
-    for (int i = 0; i < turns; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents);
+    for (int i = 0; i < turns; ++i) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 // Waits (processing events) until `done` holds or `ms` passed.
