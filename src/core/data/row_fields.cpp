@@ -2,8 +2,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QRegularExpression>
-#include <QTimeZone>
+#include <QStringView>
 #include <QVariant>
 
 #include <cmath>
@@ -12,6 +11,84 @@
 namespace rows {
 
 namespace {
+
+struct Stamp {
+    QDate date;
+    QTime time;
+    std::optional<int> offsetSeconds;  // none: local time
+};
+
+// Hand-written rather than a regular expression: every fetched row has one
+// of these, so it is on the hot path of decoding large lists.
+std::optional<Stamp> parseStamp(QStringView text) {
+    const QStringView s = text.trimmed();
+    qsizetype i = 0;
+    const auto digits = [&](int count, int& out) {
+        if (i + count > s.size()) return false;
+        int value = 0;
+        for (int k = 0; k < count; ++k) {
+            const QChar c = s[i + k];
+            if (c < u'0' || c > u'9') return false;
+            value = value * 10 + (c.unicode() - u'0');
+        }
+        out = value;
+        i += count;
+        return true;
+    };
+    const auto accept = [&](char16_t c) {
+        if (i < s.size() && s[i] == c) {
+            ++i;
+            return true;
+        }
+        return false;
+    };
+
+    int year = 0, month = 0, day = 0;
+    if (!digits(4, year) || !accept(u'-') || !digits(2, month) || !accept(u'-') || !digits(2, day)) return std::nullopt;
+    const QDate date(year, month, day);
+    if (!date.isValid()) return std::nullopt;
+
+    QTime time(0, 0);
+    if (i < s.size() && (s[i] == u'T' || s[i] == u't' || s[i] == u' ')) {
+        ++i;
+        int hour = 0, minute = 0, second = 0, ms = 0;
+        if (!digits(2, hour) || !accept(u':') || !digits(2, minute)) return std::nullopt;
+        if (accept(u':')) {
+            if (!digits(2, second)) return std::nullopt;
+            if (accept(u'.') || accept(u',')) {
+                int count = 0;
+                for (; i < s.size() && s[i] >= u'0' && s[i] <= u'9'; ++i, ++count)
+                    if (count < 3) ms = ms * 10 + (s[i].unicode() - u'0');  // truncated to milliseconds
+                if (count == 0) return std::nullopt;
+                for (; count < 3; ++count) ms *= 10;
+            }
+        }
+        time = QTime(hour, minute, second, ms);
+        if (!time.isValid()) return std::nullopt;
+    }
+    while (i < s.size() && s[i] == u' ') ++i;
+
+    if (i == s.size()) return Stamp{date, time, std::nullopt};
+    int offsetSeconds = 0;
+    if (s[i] == u'Z' || s[i] == u'z') {
+        ++i;
+    } else if (s[i] == u'+' || s[i] == u'-') {
+        const int sign = s[i] == u'-' ? -1 : 1;
+        ++i;
+        int hours = 0, minutes = 0;
+        if (!digits(2, hours)) return std::nullopt;
+        if (i < s.size()) {
+            accept(u':');
+            if (!digits(2, minutes)) return std::nullopt;
+        }
+        if (hours > 23 || minutes > 59) return std::nullopt;
+        offsetSeconds = sign * (hours * 3600 + minutes * 60);
+    } else {
+        return std::nullopt;
+    }
+    if (i != s.size()) return std::nullopt;
+    return Stamp{date, time, offsetSeconds};
+}
 
 [[noreturn]] void fail(QLatin1StringView key, const char* what) {
     throw RowFormatError(QStringLiteral("column %1: %2").arg(key, QLatin1StringView(what)).toStdString());
@@ -35,16 +112,10 @@ int requireInt(const QJsonObject& row, QLatin1StringView key) {
 }
 
 QDate requireDate(const QJsonObject& row, QLatin1StringView key) {
-    const QString text = requireString(row, key);
-    QDate date = QDate::fromString(text, Qt::ISODate);
-    if (!date.isValid()) {
-        // A full time stamp: its own calendar date, as written.
-        static const QRegularExpression dateTime(QStringLiteral(R"(^(\d{4})-(\d{2})-(\d{2})[T ])"));
-        if (const auto m = dateTime.match(text); m.hasMatch() && parseTimestamp(text))
-            date = QDate(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
-    }
-    if (!date.isValid()) fail(key, "not a date");
-    return date;
+    // A date, or a full time stamp whose own calendar date is taken as written.
+    const auto stamp = parseStamp(requireString(row, key));
+    if (!stamp) fail(key, "not a date");
+    return stamp->date;
 }
 
 QString optString(const QJsonObject& row, QLatin1StringView key) {
@@ -88,37 +159,15 @@ QString textForm(const QJsonValue& value) {
 }
 
 std::optional<QDateTime> parseTimestamp(const QString& text) {
-    static const QRegularExpression pattern(QStringLiteral(
-        R"(^\s*(\d{4})-(\d{2})-(\d{2})(?:[Tt ](\d{2}):(\d{2})(?::(\d{2})(?:[.,](\d+))?)?)?)"
-        R"(\s*(?:([Zz])|([+-])(\d{2})(?::?(\d{2}))?)?\s*$)"));
-    const auto m = pattern.match(text);
-    if (!m.hasMatch()) return std::nullopt;
-    const QDate date(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
-    if (!date.isValid()) return std::nullopt;
-    int ms = 0;
-    if (const QString fraction = m.captured(7); !fraction.isEmpty())
-        ms = (fraction + QStringLiteral("00")).left(3).toInt();  // truncated to milliseconds
-    QTime time(0, 0);
-    if (m.capturedLength(4) > 0) {
-        const int hour = m.captured(4).toInt();
-        const int minute = m.captured(5).toInt();
-        const int second = m.captured(6).isEmpty() ? 0 : m.captured(6).toInt();
-        time = QTime(hour, minute, second, ms);
-        if (!time.isValid()) return std::nullopt;
+    const auto stamp = parseStamp(text);
+    if (!stamp) return std::nullopt;
+    if (!stamp->offsetSeconds) {
+        const QDateTime local(stamp->date, stamp->time);
+        if (!local.isValid()) return std::nullopt;
+        return local;
     }
-    if (m.capturedLength(8) > 0)
-        return QDateTime(date, time, QTimeZone::utc()).toLocalTime();
-    if (m.capturedLength(9) > 0) {
-        const int hours = m.captured(10).toInt();
-        const int minutes = m.captured(11).isEmpty() ? 0 : m.captured(11).toInt();
-        if (hours > 23 || minutes > 59) return std::nullopt;
-        const int sign = m.captured(9) == QLatin1String("-") ? -1 : 1;
-        const QTimeZone zone = QTimeZone(sign * (hours * 3600 + minutes * 60));
-        return QDateTime(date, time, zone).toLocalTime();
-    }
-    const QDateTime local(date, time);
-    if (!local.isValid()) return std::nullopt;
-    return local;
+    // Kept in UTC: the same instant, without a time-zone look-up per row.
+    return QDateTime(stamp->date, stamp->time, Qt::UTC).addSecs(-*stamp->offsetSeconds);
 }
 
 std::optional<QDateTime> parseTimestamp(const QJsonValue& value) {

@@ -41,8 +41,9 @@ QString textForm(const QJsonValue& value);
 
 // Lenient time stamp: ISO-8601 with "T" or a space, with or without
 // fractional seconds (any number of digits), with "Z", "+hh", "+hhmm" or
-// "+hh:mm" offsets or none (then local time). Result in local time; none
-// when the text does not parse.
+// "+hh:mm" offsets or none. A stamp with a zone or offset comes back as the
+// same instant in UTC (show it with toLocalTime()), one without as local
+// time. None when the text does not parse.
 std::optional<QDateTime> parseTimestamp(const QString& text);
 std::optional<QDateTime> parseTimestamp(const QJsonValue& value);
 

@@ -55,7 +55,7 @@ TEST(RowFieldsTest, TextFormOfJsonValues) {
 }
 
 TEST(RowFieldsTest, TimestampsParseLeniently) {
-    const QDateTime utc(QDate(2026, 12, 17), QTime(4, 26, 8, 123), QTimeZone::utc());
+    const QDateTime utc(QDate(2026, 12, 17), QTime(4, 26, 8, 123), Qt::UTC);
     struct Case {
         QString text;
         std::optional<QDateTime> expected;
@@ -80,7 +80,7 @@ TEST(RowFieldsTest, TimestampsParseLeniently) {
         ASSERT_EQ(parsed.has_value(), c.expected.has_value()) << c.text.toStdString();
         if (parsed) {
             EXPECT_EQ(*parsed, *c.expected) << c.text.toStdString();
-            EXPECT_EQ(parsed->timeSpec(), Qt::LocalTime) << c.text.toStdString();
+            EXPECT_EQ(parsed->timeSpec(), c.expected->timeSpec()) << c.text.toStdString();
         }
     }
     EXPECT_EQ(rows::parseTimestamp(QJsonValue(QJsonValue::Null)), std::nullopt);

@@ -132,7 +132,7 @@ TEST(WorkEntryTest, ReadsAFetchedRow) {
     EXPECT_EQ(e.customValues,
               (QMap<QString, QString>{{u"c1"_s, u"12.5"_s}, {u"c2"_s, u"Nord"_s}, {u"c3"_s, u"null"_s}, {u"c4"_s, u"7"_s}}));
     ASSERT_TRUE(e.updatedAt.has_value());
-    EXPECT_EQ(e.updatedAt->toUTC(), QDateTime(QDate(2027, 3, 5), QTime(10, 0, 0, 123), QTimeZone::utc()));
+    EXPECT_EQ(*e.updatedAt, QDateTime(QDate(2027, 3, 5), QTime(10, 0, 0, 123), Qt::UTC));
     ASSERT_EQ(e.shifts.size(), 3);
     EXPECT_EQ(e.shifts[0].id, u"a"_s) << "sorted by position";
     EXPECT_EQ(e.shifts[0].employeeId, u"emp-1"_s);
