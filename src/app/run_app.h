@@ -1,10 +1,14 @@
 #pragma once
 
+#include "backend/http_client.h"
+#include "backend/session.h"
+#include "core/data/backend.h"
 #include "state/container.h"
 
 #include <QSettings>
 
 #include <memory>
+#include <optional>
 
 class QWidget;
 
@@ -16,12 +20,20 @@ struct Startup {
     std::unique_ptr<state::ProviderContainer> container;
 };
 
+// What tests replace of the backend set-up; production leaves it empty:
+// the build's settings, the network and the system keychain.
+struct BackendSetup {
+    std::optional<BackendConfig> config;
+    std::shared_ptr<backend::HttpClient> http;
+    std::shared_ptr<backend::SessionStore> sessionStore;
+};
+
 // Start-up steps 2 to 5 (the caller has made the QApplication): loads the
 // locale data, opens the preference store, initialises the backend client
 // when the build configures one, and makes the state container with the
 // store as an override and ProviderLogger as its only observer. Throws when
 // a step fails; nothing is shown then.
-Startup prepare(std::shared_ptr<QSettings> preferences = {});
+Startup prepare(std::shared_ptr<QSettings> preferences = {}, BackendSetup backendSetup = {});
 
 // The process entry: runs start-up, shows the root view and the event loop.
 int runApp(int argc, char** argv);

@@ -1,0 +1,24 @@
+#include "core/data/local_writes.h"
+
+#include "backend/write_aware_client.h"
+
+namespace {
+
+async::StreamController<async::Signal>& signal() {
+    static async::StreamController<async::Signal> controller(async::StreamOptions{.broadcast = true});
+    return controller;
+}
+
+}  // namespace
+
+async::Stream<async::Signal> localWrites() { return signal().stream(); }
+
+// GCC 12 mistakes the empty event for an uninitialised one at -O2.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+void refreshOpenLists() { signal().add(async::Signal{}); }
+#pragma GCC diagnostic pop
+
+std::shared_ptr<backend::HttpClient> writeAwareHttpClient(std::shared_ptr<backend::HttpClient> inner) {
+    return std::make_shared<backend::WriteAwareClient>(std::move(inner), [] { refreshOpenLists(); });
+}

@@ -1,0 +1,110 @@
+#pragma once
+
+#include "async/clock.h"
+
+#include <QJsonObject>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QUrl>
+
+#include <QCoro/QCoroTask>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+
+class QWebSocket;
+
+namespace backend {
+
+class RealtimeClient;
+
+// One channel of the realtime feed: a topic with postgres-changes bindings.
+// Register bindings, then subscribe(); the channel joins as soon as the
+// socket is open and joins again with the same bindings after every
+// reconnect. A binding fires with the change's data object.
+class RealtimeChannel {
+public:
+    enum class State { closed, joining, joined };
+    using ChangeCallback = std::function<void(const QJsonObject& data)>;
+
+    const QString& name() const { return name_; }
+    QString topic() const { return QStringLiteral("realtime:") + name_; }
+    State state() const { return state_; }
+
+    // event: "*", "INSERT", "UPDATE" or "DELETE"; no row filter.
+    RealtimeChannel& onPostgresChanges(const QString& event, const QString& schema, const QString& table,
+                                       ChangeCallback callback);
+    void subscribe();
+
+private:
+    friend class RealtimeClient;
+    RealtimeChannel(RealtimeClient& client, QString name) : client_(client), name_(std::move(name)) {}
+
+    struct Binding {
+        QString event;
+        QString schema;
+        QString table;
+        ChangeCallback callback;
+        int serverId = -1;  // from the join reply
+    };
+    RealtimeClient& client_;
+    QString name_;
+    QList<Binding> bindings_;
+    State state_ = State::closed;
+    bool wanted_ = false;  // subscribe() called and not removed
+    QString joinRef_;
+};
+
+// The websocket under the channels (/realtime/v1/websocket, protocol
+// 1.0.0). The socket opens with the first subscribed channel and closes
+// when the last one is removed. A heartbeat goes out every 25 s; when the
+// previous one is still unanswered, or the socket drops, it reconnects
+// after 1, 2, 5, then every 10 s.
+class RealtimeClient : public QObject {
+    Q_OBJECT
+public:
+    static constexpr std::chrono::milliseconds heartbeatInterval{25000};
+
+    RealtimeClient(QUrl socketUrl, async::Clock& clock);
+    ~RealtimeClient() override;
+
+    std::shared_ptr<RealtimeChannel> channel(const QString& name);
+    QCoro::Task<void> removeChannel(std::shared_ptr<RealtimeChannel> channel);
+    QList<std::shared_ptr<RealtimeChannel>> channels() const { return channels_; }
+
+    // The access token sent when joining; a new one is pushed to every
+    // joined channel.
+    void setAuth(const QString& accessToken);
+    bool isConnected() const;
+
+private:
+    friend class RealtimeChannel;
+    void requestJoin(RealtimeChannel& channel);
+    void connectSocket();
+    void onConnected();
+    void onDisconnected();
+    void onText(const QString& text);
+    void sendFrame(const QString& topic, const QString& event, const QJsonObject& payload,
+                   const QString& ref, const QString& joinRef = {});
+    void join(RealtimeChannel& channel);
+    void heartbeat();
+    void scheduleReconnect();
+    void closeSocket();
+    QString nextRef();
+
+    QUrl url_;
+    async::Clock& clock_;
+    std::unique_ptr<QWebSocket> socket_;
+    QList<std::shared_ptr<RealtimeChannel>> channels_;
+    QString accessToken_;
+    std::unique_ptr<async::Timer> heartbeatTimer_;
+    std::unique_ptr<async::Timer> reconnectTimer_;
+    QString pendingHeartbeat_;
+    int reconnectTries_ = 0;
+    quint64 ref_ = 0;
+    bool open_ = false;
+};
+
+}  // namespace backend
