@@ -1,5 +1,6 @@
 #include "backend/auth_client.h"
 
+#include "async/event_loop.h"
 #include "async/task.h"
 #include "backend/errors.h"
 #include "backend/supabase_client.h"
@@ -25,7 +26,15 @@ std::optional<User> AuthClient::currentUser() const {
     return session_->user;
 }
 
-void AuthClient::startRestore() { async::spawn(restore(), QStringLiteral("restoring the session failed"), area); }
+void AuthClient::startRestore() {
+    // In a later turn, so that whoever made the client can listen to the
+    // initialSession event first.
+    std::weak_ptr<SupabaseClient> weak = client_.shared_from_this();
+    async::post([weak] {
+        if (auto client = weak.lock())
+            async::spawn(client->auth().restore(), QStringLiteral("restoring the session failed"), area);
+    });
+}
 
 QCoro::Task<void> AuthClient::restore() {
     auto keep = client_.shared_from_this();
@@ -136,6 +145,7 @@ QCoro::Task<void> AuthClient::clear(bool announce) {
 
 QCoro::Task<Session> AuthClient::signInWithPassword(QString email, QString password) {
     auto keep = client_.shared_from_this();
+    co_await ready();  // a restore finishing later must not replace this session
     QJsonObject body;
     body.insert("email", email);
     body.insert("password", password);
@@ -148,6 +158,7 @@ QCoro::Task<Session> AuthClient::signInWithPassword(QString email, QString passw
 
 QCoro::Task<SignUpResult> AuthClient::signUp(QString email, QString password, QJsonObject data) {
     auto keep = client_.shared_from_this();
+    co_await ready();  // a restore finishing later must not replace this session
     QJsonObject body;
     body.insert("email", email);
     body.insert("password", password);
@@ -167,6 +178,7 @@ QCoro::Task<SignUpResult> AuthClient::signUp(QString email, QString password, QJ
 
 QCoro::Task<Session> AuthClient::verifyOtp(QString email, QString token, OtpType type) {
     auto keep = client_.shared_from_this();
+    co_await ready();  // a restore finishing later must not replace this session
     QJsonObject body;
     body.insert("email", email);
     body.insert("token", token);
