@@ -1,11 +1,18 @@
 #include "app/run_app.h"
+#include "backend/supabase_client.h"
 #include "core/data/backend.h"
+#include "core/data/local_writes.h"
 #include "core/observers/provider_logger.h"
 #include "core/preferences/shared_preferences.h"
+#include "support/await.h"
+#include "support/event_loop.h"
+#include "support/fake_hosted_service.h"
 #include "support/log_capture.h"
 
 #include <gtest/gtest.h>
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 
 #include <stdexcept>
@@ -61,4 +68,34 @@ TEST(StartupTest, AProviderFailureIsLoggedOnceUnderTheContainersName) {
     EXPECT_EQ(log.entries[0].message, "goRouterProvider failed");
     EXPECT_EQ(log.entries[0].name, "veltrano");
     EXPECT_EQ(log.entries[0].error, "route table invalid");
+}
+
+TEST(StartupTest, AConfiguredBackendRestoresTheStoredSignInWithoutWaitingAndRaisesLocalWrites) {
+    testing_support::FakeHostedService service;
+    service.on("POST", "/rest/v1/sites", testing_support::FakeReply::empty(201));
+    auto store = std::make_shared<backend::MemorySessionStore>();
+    const qint64 expiresAt = QDateTime::currentSecsSinceEpoch() + 3600;
+    testing_support::await(store->save(QJsonDocument(QJsonObject{{"access_token", "access-R"},
+                                                                  {"refresh_token", "refresh-R"},
+                                                                  {"expires_in", 3600},
+                                                                  {"expires_at", expiresAt},
+                                                                  {"user", QJsonObject{{"id", "user-1"}}}})
+                                           .toJson()));
+    QTemporaryDir dir;
+    auto startup = app::prepare(std::make_shared<QSettings>(dir.filePath("p.ini"), QSettings::IniFormat),
+                                {.config = BackendConfig{service.url(), service.key()}, .sessionStore = store});
+    EXPECT_TRUE(service.requests().isEmpty());
+    EXPECT_EQ(startup.container->read(backendProvider), Backend::supabase);
+    auto client = startup.container->read(supabaseClientProvider);
+    ASSERT_TRUE(client);
+
+    testing_support::await(client->auth().ready());
+    EXPECT_EQ(client->auth().currentSession()->accessToken, "access-R");
+    EXPECT_TRUE(service.requests().isEmpty());
+
+    int writes = 0;
+    auto sub = localWrites().listen([&](const async::Signal&) { ++writes; });
+    testing_support::await(client->from("sites").insert(QJsonObject{{"id", "s1"}}).execute());
+    EXPECT_EQ(service.requests().value(0).header("authorization"), "Bearer access-R");
+    EXPECT_TRUE(testing_support::waitUntil([&] { return writes == 1; }));
 }
