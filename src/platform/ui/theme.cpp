@@ -181,6 +181,9 @@ QString styleSheetFor(const ThemeData& t) {
                        blend(t.outlinedButton.background, s.onSurface, 0.05));
     css += buttonRules(QStringLiteral("QPushButton[variant=\"text\"]"), t.textButton,
                        blend(t.textButton.background, t.textButton.foreground, 0.08));
+    css += QStringLiteral("QPushButton[variant=\"filled\"][tone=\"danger\"] { background: %1; color: %2; }\n"
+                          "QPushButton[variant=\"filled\"][tone=\"danger\"]:hover { background: %3; }\n")
+               .arg(cssColor(s.error), cssColor(s.onError), cssColor(blend(s.error, s.onError, 0.08)));
     css += QStringLiteral("QPushButton[variant] { text-align: center; }\n");
     css += QStringLiteral("QPushButton[variant=\"filled\"]:focus, QPushButton[variant=\"text\"]:focus { outline: none; }\n");
 

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "ui/buttons.h"
+
+#include <QCoro/QCoroTask>
+#include <QDialog>
+
+class QHBoxLayout;
+class QVBoxLayout;
+
+namespace ui {
+
+class Text;
+
+// A modal dialog in the theme's dialog look: rounded panel with an outline,
+// a title, a body and a row of actions at the end. Show it with open() and
+// await `finished` (co_await qCoro(dialog, &QDialog::finished)); never exec()
+// it inside a coroutine.
+class AppDialog : public QDialog {
+    Q_OBJECT
+public:
+    explicit AppDialog(QWidget* parent, const QString& title = {});
+
+    void setTitle(const QString& title);
+    QVBoxLayout* body() const { return body_; }
+    // Adds a button to the action row that closes the dialog with `result`.
+    QPushButton* addAction(ButtonVariant variant, const QString& text, int result);
+    // Adds a button that does not close the dialog by itself.
+    void addActionWidget(QWidget* widget);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    Text* title_;
+    QVBoxLayout* body_;
+    QHBoxLayout* actions_;
+};
+
+struct ConfirmOptions {
+    QString title;
+    QString message;
+    QString cancelLabel;   // the text button: answers no
+    QString confirmLabel;  // the filled button: answers yes
+    bool danger = false;   // the filled button in the error colour
+};
+
+// Asks a yes/no question. Only the filled button answers yes; the cancel
+// button, Escape and closing the dialog answer no.
+QCoro::Task<bool> confirm(QWidget* parent, ConfirmOptions options);
+
+// Marks a filled button as destructive (error colour).
+void setDanger(QPushButton* button, bool danger);
+
+}  // namespace ui

@@ -1,0 +1,82 @@
+#include "ui/text.h"
+
+#include "ui/theme.h"
+
+#include <QEvent>
+#include <QPainter>
+
+#include <cmath>
+
+namespace ui {
+
+Text::Text(const QString& text, TextRole role, QWidget* parent) : QLabel(parent), source_(text), role_(role) {
+    setTextFormat(Qt::PlainText);
+    restyle();
+    onThemeChanged(this, [this] { restyle(); });
+}
+
+void Text::setRole(TextRole role) { role_ = role; restyle(); }
+void Text::setColorRole(ColorRole role) { colorRole_ = role; fixed_ = QColor(); restyle(); }
+void Text::setColor(const QColor& color) { fixed_ = color; restyle(); }
+void Text::clearColor() { fixed_ = QColor(); colorRole_.reset(); restyle(); }
+void Text::setSizeOverride(qreal px) { size_ = px; restyle(); }
+void Text::setWeightOverride(int weight) { weight_ = weight; restyle(); }
+void Text::setUpperCase(bool upper) { upper_ = upper; restyle(); }
+
+void Text::setElide(bool elide) {
+    elide_ = elide;
+    setWordWrap(false);
+    updateGeometry();
+    update();
+}
+
+void Text::setText(const QString& text) {
+    source_ = text;
+    QLabel::setText(upper_ ? text.toUpper() : text);
+}
+
+TextStyle Text::effectiveStyle() const {
+    const ThemeData& theme = Theme::of();
+    TextStyle style = roleStyle(theme.textTheme, role_);
+    if (colorRole_) style.color = roleColor(theme.colorScheme, *colorRole_);
+    if (fixed_.isValid()) style.color = fixed_;
+    if (size_) style.size = *size_;
+    if (weight_) style.weight = *weight_;
+    return style;
+}
+
+void Text::restyle() {
+    const TextStyle style = effectiveStyle();
+    setFont(style.font());
+    QPalette p = palette();
+    p.setColor(QPalette::WindowText, style.color);
+    p.setColor(QPalette::Text, style.color);
+    p.setColor(QPalette::Disabled, QPalette::WindowText, withOpacity(style.color, 0.38));
+    setPalette(p);
+    QLabel::setText(upper_ ? source_.toUpper() : source_);
+    updateGeometry();
+    update();
+}
+
+QSize Text::minimumSizeHint() const {
+    if (!elide_) return QLabel::minimumSizeHint();
+    const QFontMetrics fm(font());
+    return {fm.horizontalAdvance(QStringLiteral("…")) + contentsMargins().left() + contentsMargins().right(),
+            QLabel::sizeHint().height()};
+}
+
+QSize Text::sizeHint() const { return QLabel::sizeHint(); }
+
+void Text::paintEvent(QPaintEvent* event) {
+    if (!elide_) {
+        QLabel::paintEvent(event);
+        return;
+    }
+    QPainter painter(this);
+    const QRect area = contentsRect();
+    const QString shown = fontMetrics().elidedText(text(), Qt::ElideRight, area.width());
+    painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
+    painter.drawText(area, int(alignment()) | Qt::TextSingleLine, shown);
+}
+
+}  // namespace ui
