@@ -41,8 +41,10 @@ protected:
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void rehostShadow();
     void syncShadow();
 
     QVBoxLayout* layout_;
@@ -50,5 +52,6 @@ private:
     qreal radius_;
     std::unique_ptr<InkRipple> ink_;
     QPointer<QWidget> shadow_;
+    QList<QPointer<QWidget>> watched_;  // ancestors up to the shadow's host
     bool hovered_ = false;
 };

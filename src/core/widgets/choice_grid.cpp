@@ -78,7 +78,7 @@ protected:
             p.setBrush(ui::withOpacity(s.onSurface, isDown() ? 0.08 : 0.03));
             p.drawRoundedRect(box, 16, 16);
         }
-        if (hasFocus()) {
+        if (ui::hasKeyboardFocus(this)) {
             p.setBrush(Qt::NoBrush);
             p.setPen(QPen(ui::withOpacity(s.primary, 0.6), 1.5));
             p.drawRoundedRect(box.adjusted(2, 2, -2, -2), 14, 14);

@@ -60,6 +60,7 @@ PageBody::PageBody(QWidget* child, QWidget* parent)
 ModulePanel::ModulePanel(Options options, QWidget* parent)
     : QWidget(parent), frame_(new PageFrame(options.body, options.maxWidth > 0 ? options.maxWidth : 1320, 16, this)),
       fab_(options.floatingActionButton) {
+    ui::markSurface(this);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(frame_);

@@ -50,7 +50,7 @@ void SquareIconButton::paintEvent(QPaintEvent*) {
     ink_->paint(p, rect(), underMouse() && isEnabled());
     p.restore();
     p.setBrush(Qt::NoBrush);
-    p.setPen(QPen(hasFocus() ? ui::withOpacity(s.primary, 0.6) : s.outline, hasFocus() ? 1.5 : 1));
+    p.setPen(QPen(ui::hasKeyboardFocus(this) ? ui::withOpacity(s.primary, 0.6) : s.outline, ui::hasKeyboardFocus(this) ? 1.5 : 1));
     p.drawPath(path);
     ui::paintSymbol(p, rect(), icon_, isEnabled() ? s.onSurface : ui::withOpacity(s.onSurface, 0.38), 19);
 }

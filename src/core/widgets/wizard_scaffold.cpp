@@ -44,6 +44,7 @@ void StepSegments::paintEvent(QPaintEvent*) {
 }
 
 WizardScaffold::WizardScaffold(Options options, QWidget* parent) : QWidget(parent) {
+    ui::markSurface(this);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto* scroll = new QScrollArea(this);

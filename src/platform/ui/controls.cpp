@@ -62,7 +62,7 @@ void Switch::paintEvent(QPaintEvent*) {
     p.setPen(on ? Qt::NoPen : QPen(withOpacity(t.colorScheme.onSurfaceVariant, 0.45), 1));
     p.setBrush(on ? sw.thumbOn : sw.thumbOff);
     p.drawEllipse(c, d / 2, d / 2);
-    if (hasFocus()) {
+    if (hasKeyboardFocus(this)) {
         p.setBrush(Qt::NoBrush);
         p.setPen(QPen(withOpacity(t.colorScheme.primary, 0.5), 2));
         p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), r + 0.5, r + 0.5);
@@ -122,7 +122,7 @@ void Chip::paintEvent(QPaintEvent*) {
     if (isDown()) fill = fill.darker(104);
     p.setBrush(fill);
     p.drawRoundedRect(box, radius, radius);
-    if (hasFocus()) {
+    if (hasKeyboardFocus(this)) {
         p.setPen(QPen(withOpacity(Theme::of().colorScheme.primary, 0.6), 1.5));
         p.setBrush(Qt::NoBrush);
         p.drawRoundedRect(box.adjusted(1, 1, -1, -1), radius - 1, radius - 1);
@@ -205,7 +205,7 @@ protected:
         p.setPen(fg);
         p.drawText(QRectF(x, 0, width() - x - 4, height()), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
                    fm.elidedText(text(), Qt::ElideRight, width() - x - 4));
-        if (hasFocus()) {
+        if (hasKeyboardFocus(this)) {
             p.setBrush(Qt::NoBrush);
             p.setPen(QPen(withOpacity(t.colorScheme.primary, 0.6), 1.5));
             p.drawRect(box.adjusted(2, 2, -2, -2));

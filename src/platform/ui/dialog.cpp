@@ -16,6 +16,7 @@ AppDialog::AppDialog(QWidget* parent, const QString& title) : QDialog(parent) {
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     setAttribute(Qt::WA_TranslucentBackground);
     setModal(true);
+    markSurface(this);
     setWindowTitle(title);
     setMinimumWidth(320);
     setMaximumWidth(560);

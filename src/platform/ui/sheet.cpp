@@ -58,6 +58,7 @@ protected:
 ModalSheet::ModalSheet(QWidget* anchor, bool fullHeight)
     : QWidget(anchor->window()), panel_(new SheetPanel(this)), fullHeight_(fullHeight) {
     setObjectName(QStringLiteral("ui.modalSheet"));
+    markSurface(panel_);
     setFocusPolicy(Qt::StrongFocus);
     hide();
     auto* column = new QVBoxLayout(panel_);

@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QEvent>
+#include <QFocusEvent>
+#include <QWidget>
 #include <QPainter>
 #include <QPixmap>
 #include <QStyle>
@@ -104,6 +106,11 @@ void Theme::apply(const ThemeData& theme) {
 }
 
 bool Theme::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::FocusIn) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        watched->setProperty("ui.keyboardFocus", reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
+                                                     reason == Qt::ShortcutFocusReason);
+    }
     if (event->type() == QEvent::ThemeChange && !recheckPosted_) {
         recheckPosted_ = true;
         QTimer::singleShot(0, this, [this] { recheckPlatform(); });
@@ -255,6 +262,13 @@ QString styleSheetFor(const ThemeData& t) {
                .arg(cssColor(t.divider.color), px(t.divider.thickness));
     return css;
 }
+
+bool hasKeyboardFocus(const QWidget* widget) {
+    return widget && widget->hasFocus() && widget->property("ui.keyboardFocus").toBool();
+}
+
+void markSurface(QWidget* widget) { widget->setProperty("ui.surface", true); }
+bool isSurface(const QWidget* widget) { return widget && widget->property("ui.surface").toBool(); }
 
 void onThemeChanged(QObject* context, std::function<void()> fn) {
     QObject::connect(&Theme::instance(), &Theme::changed, context, std::move(fn));

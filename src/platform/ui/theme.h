@@ -54,6 +54,15 @@ Brightness brightnessOf(const QPalette& palette);
 QPalette paletteFor(const ThemeData& theme);
 QString styleSheetFor(const ThemeData& theme);
 
+// True when `widget` has the focus and got it from the keyboard (Tab,
+// Backtab, a shortcut): custom controls draw their focus ring only then.
+bool hasKeyboardFocus(const QWidget* widget);
+
+// Marks a widget that paints an opaque page or panel background (shadows of
+// cards inside it are drawn within it).
+void markSurface(QWidget* widget);
+bool isSurface(const QWidget* widget);
+
 // Calls `fn` after every theme change while `context` lives.
 void onThemeChanged(QObject* context, std::function<void()> fn);
 
