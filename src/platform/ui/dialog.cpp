@@ -72,7 +72,6 @@ void setDanger(QPushButton* button, bool danger) {
 
 QCoro::Task<bool> confirm(QWidget* parent, ConfirmOptions options) {
     QPointer<AppDialog> dialog = new AppDialog(parent, options.title);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
     auto* message = new Text(options.message, TextRole::bodyMedium, dialog);
     message->setColorRole(ColorRole::onSurfaceVariant);
     message->setWordWrap(true);
@@ -84,6 +83,7 @@ QCoro::Task<bool> confirm(QWidget* parent, ConfirmOptions options) {
     yes->setDefault(false);
     dialog->open();
     const int result = co_await qCoro(dialog.data(), &QDialog::finished);
+    if (dialog) dialog->deleteLater();
     co_return result == QDialog::Accepted;
 }
 

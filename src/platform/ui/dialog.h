@@ -15,7 +15,9 @@ class Text;
 // A modal dialog in the theme's dialog look: rounded panel with an outline,
 // a title, a body and a row of actions at the end. Show it with open() and
 // await `finished` (co_await qCoro(dialog, &QDialog::finished)); never exec()
-// it inside a coroutine.
+// it inside a coroutine. Do not set WA_DeleteOnClose on a dialog whose
+// `finished` is awaited: the awaiter is a queued call on the dialog, and
+// done() queues the deletion first. Delete it after the await instead.
 class AppDialog : public QDialog {
     Q_OBJECT
 public:

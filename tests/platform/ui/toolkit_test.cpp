@@ -1,0 +1,201 @@
+#include "ui/buttons.h"
+#include "ui/controls.h"
+#include "ui/dialog.h"
+#include "ui/flow_layout.h"
+#include "ui/sheet.h"
+#include "ui/snack_bar.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCoro/QCoroTask>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <optional>
+
+namespace {
+
+QWidget* fixedBox(int w, int h) {
+    auto* box = new QWidget();
+    box->setFixedSize(w, h);
+    return box;
+}
+
+TEST(FlowLayout, WrapsIntoLinesAndReportsHeightForWidth) {
+    QWidget host;
+    auto* flow = new ui::FlowLayout(&host, 8, 6);
+    QWidget* a = fixedBox(100, 30);
+    QWidget* b = fixedBox(100, 20);
+    QWidget* c = fixedBox(100, 30);
+    flow->addWidget(a);
+    flow->addWidget(b);
+    flow->addWidget(c);
+    EXPECT_EQ(flow->heightForWidth(316), 30);       // 100 + 8 + 100 + 8 + 100
+    EXPECT_EQ(flow->heightForWidth(315), 30 + 6 + 30);
+    EXPECT_EQ(flow->heightForWidth(100), 30 + 6 + 20 + 6 + 30);
+    flow->setGeometry(QRect(0, 0, 220, 200));
+    EXPECT_EQ(a->geometry(), QRect(0, 0, 100, 30));
+    EXPECT_EQ(b->geometry(), QRect(108, 5, 100, 20));  // centred in its line
+    EXPECT_EQ(c->geometry(), QRect(0, 36, 100, 30));
+    b->hide();
+    EXPECT_EQ(flow->heightForWidth(220), 30);  // hidden items take no room
+}
+
+TEST(SnackBars, ANewOneReplacesTheOnesShown) {
+    QWidget window;
+    window.resize(600, 400);
+    window.show();
+    auto* inner = new QWidget(&window);
+    ui::showSnackBar(inner, QStringLiteral("Erste"));
+    ui::showSnackBar(&window, QStringLiteral("Zweite"));
+    const auto shown = ui::snackBarsOf(&window);
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown.first()->message(), u"Zweite");
+    EXPECT_TRUE(shown.first()->isVisible());
+    EXPECT_LE(shown.first()->geometry().bottom(), window.height() - 16);
+    ui::hideSnackBars(&window);
+    EXPECT_TRUE(ui::snackBarsOf(&window).isEmpty());
+}
+
+TEST(SnackBars, ActionRunsAndClosesAndTimeoutCloses) {
+    QWidget window;
+    window.resize(600, 400);
+    window.show();
+    int pressed = 0;
+    ui::SnackBar* bar = ui::showSnackBar(&window, QStringLiteral("Gelöscht"),
+                                         ui::SnackBarAction{QStringLiteral("Rückgängig"), [&] { ++pressed; }});
+    auto* button = bar->findChild<QPushButton*>();
+    ASSERT_TRUE(button);
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(pressed, 1);
+    EXPECT_TRUE(ui::snackBarsOf(&window).isEmpty());
+
+    QPointer<ui::SnackBar> brief = ui::showSnackBar(&window, QStringLiteral("Gespeichert"), std::nullopt, 20);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return brief.isNull(); }, 1000));
+}
+
+TEST(ModalSheet, ClosesWithNoOnEscapeAndScrimAndYesOnAccept) {
+    QWidget window;
+    window.resize(800, 600);
+    window.show();
+    struct Case {
+        const char* how;
+        int expected;
+    };
+    for (const Case& c : {Case{"escape", 0}, Case{"scrim", 0}, Case{"accept", 1}}) {
+        QPointer<ui::ModalSheet> sheet = new ui::ModalSheet(&window);
+        auto* field = new QLineEdit();
+        sheet->contentLayout()->addWidget(field);
+        QSignalSpy finished(sheet.data(), &ui::ModalSheet::finished);
+        sheet->open();
+        EXPECT_TRUE(sheet->isVisible());
+        EXPECT_EQ(sheet->panel()->geometry().bottom(), window.height() - 1) << c.how;
+        EXPECT_LE(sheet->panel()->height(), window.height() * 9 / 16);
+        const QString how = QString::fromLatin1(c.how);
+        if (how == u"escape") QTest::keyClick(field, Qt::Key_Escape);
+        if (how == u"scrim") QTest::mouseClick(sheet.data(), Qt::LeftButton, {}, QPoint(10, 10));
+        if (how == u"accept") sheet->accept();
+        ASSERT_EQ(finished.count(), 1) << c.how;
+        EXPECT_EQ(finished.first().first().toInt(), c.expected) << c.how;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return sheet.isNull(); }, 1000)) << "deletes itself";
+    }
+}
+
+TEST(ModalSheet, FullHeightMayFillTheWindow) {
+    QWidget window;
+    window.resize(800, 400);
+    window.show();
+    auto* sheet = new ui::ModalSheet(&window, true);
+    auto* tall = new QWidget();
+    tall->setMinimumHeight(1000);
+    sheet->contentLayout()->addWidget(tall);
+    sheet->open();
+    EXPECT_EQ(sheet->panel()->height(), 400);
+    sheet->reject();
+}
+
+// Runs confirm() and answers it with `answer` once the dialog shows.
+std::optional<bool> answerConfirm(const std::function<void(ui::AppDialog*)>& answer) {
+    QWidget parent;
+    parent.show();
+    std::optional<bool> result;
+    auto run = [&]() -> QCoro::Task<void> {
+        result = co_await ui::confirm(&parent, {.title = QStringLiteral("Spalte löschen"),
+                                               .message = QStringLiteral("Notiz"),
+                                               .cancelLabel = QStringLiteral("Abbrechen"),
+                                               .confirmLabel = QStringLiteral("Löschen"),
+                                               .danger = true});
+    };
+    auto task = run();
+    ui::AppDialog* dialog = nullptr;
+    const bool shown = QTest::qWaitFor([&] {
+        dialog = parent.findChild<ui::AppDialog*>();
+        return dialog && dialog->isVisible();
+    }, 1000);
+    EXPECT_TRUE(shown);
+    if (!dialog) return std::nullopt;
+    answer(dialog);
+    (void)QTest::qWaitFor([&] { return result.has_value(); }, 200);
+    return result;
+}
+
+QPushButton* buttonWithText(QWidget* in, const QString& text) {
+    for (auto* b : in->findChildren<QPushButton*>())
+        if (b->text() == text) return b;
+    return nullptr;
+}
+
+TEST(Confirm, OnlyTheFilledButtonAnswersYes) {
+    EXPECT_EQ(answerConfirm([](ui::AppDialog* d) {
+                  QPushButton* yes = buttonWithText(d, QStringLiteral("Löschen"));
+                  ASSERT_TRUE(yes);
+                  EXPECT_EQ(yes->property("variant").toByteArray(), "filled");
+                  QTest::mouseClick(yes, Qt::LeftButton);
+              }),
+              std::optional<bool>(true));
+    EXPECT_EQ(answerConfirm([](ui::AppDialog* d) {
+                  QTest::mouseClick(buttonWithText(d, QStringLiteral("Abbrechen")), Qt::LeftButton);
+              }),
+              std::optional<bool>(false));
+    EXPECT_EQ(answerConfirm([](ui::AppDialog* d) { QTest::keyClick(d, Qt::Key_Escape); }), std::optional<bool>(false));
+    EXPECT_EQ(answerConfirm([](ui::AppDialog* d) { d->close(); }), std::optional<bool>(false));
+    EXPECT_EQ(answerConfirm([](ui::AppDialog* d) { QTest::keyClick(d, Qt::Key_Return); }), std::optional<bool>())
+        << "Enter alone does not answer";
+}
+
+TEST(SegmentedButton, OneSegmentSelectedAtATime) {
+    ui::SegmentedButton seg({{QStringLiteral("Tabelle"), {}}, {QStringLiteral("Karten"), {}}});
+    seg.setSelected(0);
+    seg.show();
+    QSignalSpy changed(&seg, &ui::SegmentedButton::selectionChanged);
+    QTest::mouseClick(seg.segment(1), Qt::LeftButton);
+    EXPECT_EQ(seg.selected(), 1);
+    EXPECT_FALSE(seg.segment(0)->isChecked());
+    ASSERT_EQ(changed.count(), 1);
+    EXPECT_EQ(changed.first().first().toInt(), 1);
+    EXPECT_EQ(seg.segment(1)->accessibleName(), u"Karten");
+}
+
+TEST(Controls, SwitchAndFilterChipToggle) {
+    ui::Switch sw;
+    sw.show();
+    QTest::mouseClick(&sw, Qt::LeftButton);
+    EXPECT_TRUE(sw.isChecked());
+    QTest::keyClick(&sw, Qt::Key_Space);
+    EXPECT_FALSE(sw.isChecked());
+
+    ui::Chip chip(QStringLiteral("Alle"));
+    chip.setCheckable(true);
+    chip.show();
+    const int plainWidth = chip.sizeHint().width();
+    QTest::mouseClick(&chip, Qt::LeftButton);
+    EXPECT_TRUE(chip.isChecked());
+    EXPECT_GT(chip.sizeHint().width(), plainWidth) << "the tick takes room";
+}
+
+}  // namespace
