@@ -106,6 +106,7 @@ struct FakeHostedService::Impl {
     int opened = 0;
     int nextBindingId = 1000;
     bool answerHeartbeats = true;
+    bool refuseSockets = false;
 
     void accept() {
         while (QTcpSocket* socket = server.nextPendingConnection()) {
@@ -127,6 +128,10 @@ struct FakeHostedService::Impl {
             if (head.left(end).toLower().contains("upgrade: websocket")) {
                 const QList<QByteArray> first = head.left(head.indexOf("\r\n")).split(' ');
                 socketUrls.append(QString::fromUtf8(first.value(1)));
+                if (refuseSockets) {
+                    socket->abort();
+                    return;
+                }
                 socket->disconnect();
                 sockets.handleConnection(socket);
                 return;
@@ -338,5 +343,6 @@ void FakeHostedService::dropSockets() {
 }
 
 void FakeHostedService::setAnswerHeartbeats(bool answer) { d->answerHeartbeats = answer; }
+void FakeHostedService::setRefuseSockets(bool refuse) { d->refuseSockets = refuse; }
 
 }  // namespace testing_support

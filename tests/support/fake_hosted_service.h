@@ -28,7 +28,8 @@
 // postgres-changes binding, heartbeats are answered (setAnswerHeartbeats(false)
 // stops that), every frame received is kept in frames(). pushChange(table)
 // sends a change event to every channel bound to that table; dropSockets()
-// cuts every websocket as a network failure would.
+// cuts every websocket as a network failure would; setRefuseSockets(true)
+// makes new websocket connections fail.
 #include "backend/http_client.h"
 
 #include <QByteArray>
@@ -103,6 +104,8 @@ public:
                     const QJsonObject& record = {});
     void dropSockets();
     void setAnswerHeartbeats(bool answer);
+    // While set, websocket upgrades are cut off before the handshake.
+    void setRefuseSockets(bool refuse);
 
 private:
     struct Impl;

@@ -21,6 +21,11 @@ RealtimeChannel& RealtimeChannel::onPostgresChanges(const QString& event, const 
     return *this;
 }
 
+RealtimeChannel& RealtimeChannel::onRejoined(std::function<void()> callback) {
+    onRejoined_ = std::move(callback);
+    return *this;
+}
+
 void RealtimeChannel::subscribe() {
     if (wanted_) return;
     wanted_ = true;
@@ -84,6 +89,10 @@ void RealtimeClient::connectSocket() {
     connect(socket_.get(), &QWebSocket::connected, this, &RealtimeClient::onConnected);
     connect(socket_.get(), &QWebSocket::disconnected, this, &RealtimeClient::onDisconnected);
     connect(socket_.get(), &QWebSocket::textMessageReceived, this, &RealtimeClient::onText);
+    // A connection that never opened ends with an error only.
+    connect(socket_.get(), qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this, [this] {
+        if (!open_) onLost();
+    });
     socket_->open(url_);
 }
 
@@ -96,7 +105,10 @@ void RealtimeClient::onConnected() {
         if (c->wanted_) join(*c);
 }
 
-void RealtimeClient::onDisconnected() {
+void RealtimeClient::onDisconnected() { onLost(); }
+
+void RealtimeClient::onLost() {
+    if (!socket_) return;
     open_ = false;
     heartbeatTimer_->cancel();
     pendingHeartbeat_.clear();
@@ -189,6 +201,16 @@ void RealtimeClient::onText(const QString& text) {
             for (int i = 0; i < c->bindings_.size(); ++i)
                 c->bindings_[i].serverId = i < ids.size() ? ids[i].toObject().value("id").toInt(-1) : -1;
             c->state_ = RealtimeChannel::State::joined;
+            const bool again = c->joinedOnce_;
+            c->joinedOnce_ = true;
+            if (again && c->onRejoined_) {
+                try {
+                    c->onRejoined_();
+                } catch (...) {
+                    devlog::write(QStringLiteral("realtime callback failed"), QStringLiteral("realtime"),
+                                  std::current_exception());
+                }
+            }
         } else if (event == QLatin1String("postgres_changes")) {
             const QJsonArray ids = payload.value("ids").toArray();
             const QJsonObject data = payload.value("data").toObject();

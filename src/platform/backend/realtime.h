@@ -36,6 +36,9 @@ public:
     // event: "*", "INSERT", "UPDATE" or "DELETE"; no row filter.
     RealtimeChannel& onPostgresChanges(const QString& event, const QString& schema, const QString& table,
                                        ChangeCallback callback);
+    // Called each time the channel has joined again after a reconnect: the
+    // feed keeps no changes that happened while it was gone.
+    RealtimeChannel& onRejoined(std::function<void()> callback);
     void subscribe();
 
 private:
@@ -52,7 +55,9 @@ private:
     RealtimeClient& client_;
     QString name_;
     QList<Binding> bindings_;
+    std::function<void()> onRejoined_;
     State state_ = State::closed;
+    bool joinedOnce_ = false;
     bool wanted_ = false;  // subscribe() called and not removed
     QString joinRef_;
 };
@@ -85,6 +90,7 @@ private:
     void connectSocket();
     void onConnected();
     void onDisconnected();
+    void onLost();
     void onText(const QString& text);
     void sendFrame(const QString& topic, const QString& event, const QJsonObject& payload,
                    const QString& ref, const QString& joinRef = {});

@@ -1,0 +1,125 @@
+#include "client_fixture.h"
+
+#include <QJsonArray>
+
+using testing_support::FakeReply;
+using testing_support::waitUntil;
+using namespace std::chrono_literals;
+
+class RealtimeTest : public ClientTest {
+protected:
+    QStringList changes;  // "table:type" in arrival order
+
+    std::shared_ptr<backend::RealtimeChannel> watch(const QString& name, const QStringList& tables) {
+        auto channel = client->channel(name);
+        for (const auto& t : tables)
+            channel->onPostgresChanges("*", "public", t, [this](const QJsonObject& data) {
+                changes.append(data.value("table").toString() + ":" + data.value("type").toString());
+            });
+        channel->subscribe();
+        return channel;
+    }
+    bool joined(const QString& name) {
+        return waitUntil([&] { return service.joinedChannels().contains("realtime:" + name); });
+    }
+    bool joinedTimes(int n) {
+        return waitUntil([&] { return service.frames("phx_join").size() >= n; });
+    }
+};
+
+TEST_F(RealtimeTest, JoinsWithItsBindingsAndDeliversChangesOfItsTables) {
+    signIn("access-RT");
+    auto channel = watch("watch:entries,entry_photos:1", {"entries", "entry_photos"});
+    ASSERT_TRUE(joined("watch:entries,entry_photos:1"));
+
+    const QString socketUrl = service.socketUrls().value(0);
+    EXPECT_TRUE(socketUrl.startsWith("/realtime/v1/websocket?"));
+    EXPECT_TRUE(socketUrl.contains("apikey=" + service.key()));
+    EXPECT_TRUE(socketUrl.contains("vsn=1.0.0"));
+
+    const QJsonObject join = service.frames("phx_join").value(0);
+    EXPECT_EQ(join.value("topic"), "realtime:watch:entries,entry_photos:1");
+    const QJsonObject payload = join.value("payload").toObject();
+    EXPECT_EQ(payload.value("access_token"), "access-RT");
+    const QJsonObject expectedConfig{
+        {"broadcast", QJsonObject{{"ack", false}, {"self", false}}},
+        {"presence", QJsonObject{{"key", ""}, {"enabled", false}}},
+        {"postgres_changes", QJsonArray{QJsonObject{{"event", "*"}, {"schema", "public"}, {"table", "entries"}},
+                                        QJsonObject{{"event", "*"}, {"schema", "public"}, {"table", "entry_photos"}}}},
+        {"private", false}};
+    EXPECT_EQ(payload.value("config").toObject(), expectedConfig);
+    ASSERT_TRUE(waitUntil([&] { return channel->state() == backend::RealtimeChannel::State::joined; }));
+
+    service.pushChange("sites");
+    service.pushChange("entry_photos", "DELETE");
+    service.pushChange("entries", "UPDATE");
+    ASSERT_TRUE(waitUntil([&] { return changes.size() == 2; }));
+    EXPECT_EQ(changes, QStringList({"entry_photos:DELETE", "entries:UPDATE"}));
+}
+
+TEST_F(RealtimeTest, HeartbeatsEvery25SecondsAndReconnectsWhenOneGoesUnanswered) {
+    watch("w", {"sites"});
+    ASSERT_TRUE(joined("w"));
+    clock->advance(25s);
+    ASSERT_TRUE(waitUntil([&] { return service.frames("heartbeat").size() == 1; }));
+    EXPECT_EQ(service.frames("heartbeat")[0].value("topic"), "phoenix");
+    testing_support::drainEvents();
+
+    service.setAnswerHeartbeats(false);
+    clock->advance(25s);
+    ASSERT_TRUE(waitUntil([&] { return service.frames("heartbeat").size() == 2; }));
+    clock->advance(25s);  // the second one is still unanswered: the socket is dead
+    ASSERT_TRUE(waitUntil([&] { return service.openSockets() == 0; }));
+    EXPECT_EQ(service.socketsOpened(), 1);
+    testing_support::drainEvents();
+    EXPECT_EQ(clock->nextDue(), 1000ms);
+    clock->advance(1s);
+    ASSERT_TRUE(joinedTimes(2));
+    EXPECT_EQ(service.socketsOpened(), 2);
+    const auto joins = service.frames("phx_join");
+    EXPECT_EQ(joins[1].value("payload").toObject().value("config"), joins[0].value("payload").toObject().value("config"));
+}
+
+TEST_F(RealtimeTest, ADroppedSocketReconnectsWithGrowingDelaysAndRejoins) {
+    int rejoined = 0;
+    auto channel = watch("w", {"sites"});
+    channel->onRejoined([&] { ++rejoined; });
+    ASSERT_TRUE(waitUntil([&] { return channel->state() == backend::RealtimeChannel::State::joined; }));
+    EXPECT_EQ(rejoined, 0);
+
+    service.setRefuseSockets(true);
+    service.dropSockets();
+    ASSERT_TRUE(waitUntil([&] { return clock->nextDue() == 1000ms; }));
+    for (auto delay : {1000ms, 2000ms, 5000ms, 10000ms, 10000ms}) {
+        ASSERT_EQ(clock->nextDue(), delay);
+        const int attempts = service.socketUrls().size();
+        clock->advance(delay);
+        ASSERT_TRUE(waitUntil([&] { return service.socketUrls().size() == attempts + 1 && clock->nextDue() > 0ms; }));
+    }
+    service.setRefuseSockets(false);
+    clock->advance(clock->nextDue());
+    ASSERT_TRUE(joinedTimes(2));
+    ASSERT_TRUE(waitUntil([&] { return rejoined == 1; }));
+    service.pushChange("sites");
+    ASSERT_TRUE(waitUntil([&] { return changes.size() == 1; }));
+}
+
+TEST_F(RealtimeTest, ANewTokenReachesJoinedChannelsAndRemovalLeaves) {
+    auto a = watch("a", {"sites"});
+    auto b = watch("b", {"entries"});
+    ASSERT_TRUE(joined("a") && joined("b"));
+    ASSERT_TRUE(waitUntil([&] { return b->state() == backend::RealtimeChannel::State::joined; }));
+
+    signIn("access-NEW");
+    ASSERT_TRUE(waitUntil([&] { return service.frames("access_token").size() == 2; }));
+    for (const auto& f : service.frames("access_token"))
+        EXPECT_EQ(f.value("payload").toObject().value("access_token"), "access-NEW");
+
+    run(client->removeChannel(a));
+    ASSERT_TRUE(waitUntil([&] { return service.frames("phx_leave").size() == 1; }));
+    EXPECT_EQ(service.frames("phx_leave")[0].value("topic"), "realtime:a");
+    EXPECT_EQ(service.openSockets(), 1);
+    run(client->removeChannel(b));
+    ASSERT_TRUE(waitUntil([&] { return service.openSockets() == 0; }));
+    EXPECT_EQ(clock->pendingTimers(), 1);  // only the session's refresh tick
+}
