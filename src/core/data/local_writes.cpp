@@ -13,11 +13,7 @@ async::StreamController<async::Signal>& signal() {
 
 async::Stream<async::Signal> localWrites() { return signal().stream(); }
 
-// GCC 12 mistakes the empty event for an uninitialised one at -O2.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 void refreshOpenLists() { signal().add(async::Signal{}); }
-#pragma GCC diagnostic pop
 
 std::shared_ptr<backend::HttpClient> writeAwareHttpClient(std::shared_ptr<backend::HttpClient> inner) {
     return std::make_shared<backend::WriteAwareClient>(std::move(inner), [] { refreshOpenLists(); });

@@ -94,6 +94,11 @@ struct StreamOptions {
     std::function<void()> onCancel;  // the last listener left (not called on close)
 };
 
+// GCC 12 at -O2 takes the empty event of a Stream<Signal> (std::monostate
+// beside the exception in the event variant) for an uninitialised one.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+
 namespace detail {
 
 template <typename T>
@@ -205,3 +210,5 @@ private:
 };
 
 }  // namespace async
+
+#pragma GCC diagnostic pop
