@@ -19,6 +19,8 @@ struct Attachment {
         std::optional<QString> caption;
         std::optional<QString> storagePath;
     };
+    bool operator==(const Attachment&) const = default;
+
     // A copy in which each given field replaces the old one.
     Attachment copyWith(const Patch& patch) const {
         Attachment copy = *this;

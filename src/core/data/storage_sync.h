@@ -1,0 +1,42 @@
+#pragma once
+
+#include "backend/supabase_client.h"
+#include "core/data/attachment.h"
+
+#include <QHash>
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <QCoro/QCoroTask>
+
+#include <functional>
+#include <memory>
+
+// Makes a parent record's stored photos equal to `attachments` (in display
+// order): files in `bucket`, one row per photo in `table` linked to the
+// parent by `linkColumn`. Photos no longer listed lose their file and row;
+// new photos (bytes, no storage path) are uploaded to "{parentId}/{id}.jpg";
+// every listed photo's row is upserted with id, link, storage_path and
+// captured_at, then the columns `extraColumns` returns (they win on equal
+// keys). Answers the photos with their storage paths, in the given order.
+// A photo with neither a storage path nor bytes has no file to point at:
+// it is skipped (no row, not in the answer). Requests go out one after
+// another; the first failure ends the sync and reaches the caller, what was
+// done stays done, and a repeated sync completes it.
+QCoro::Task<QList<Attachment>> syncAttachments(QString bucket, std::shared_ptr<backend::SupabaseClient> client,
+                                               QString linkColumn, QString parentId, QList<Attachment> attachments,
+                                               QString table,
+                                               std::function<QJsonObject(const Attachment&)> extraColumns = {});
+
+// Signed display URLs (valid one hour) for stored paths, in one request:
+// path -> full URL; paths the service cannot sign are left out. Never
+// fails: on any error it logs "signing urls failed" under the bucket's name
+// and answers an empty map. No paths: no request.
+QCoro::Task<QHash<QString, QString>> signedUrls(QString bucket, std::shared_ptr<backend::SupabaseClient> client,
+                                                QStringList paths);
+
+// captured_at as written to the photo tables: ISO 8601 with milliseconds,
+// no zone designator for a local time.
+QString capturedAtText(const QDateTime& t);
