@@ -101,6 +101,8 @@ ElementBase& Ref::live() const {
 
 void Ref::onDispose(std::function<void()> callback) { live().disposers_.push_back(std::move(callback)); }
 
+void Ref::dropPreviousValue() { live().dropPreviousValue(); }
+
 void Ref::invalidateSelf() {
     auto& self = live();
     self.container().invalidateElement(&self);

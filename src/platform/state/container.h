@@ -188,6 +188,10 @@ public:
     void onDispose(std::function<void()> callback);
     void invalidate(const ProviderBase& provider) { live().container().invalidate(provider); }
     void invalidateSelf();
+    // During the build of a stream or future provider: start from loading
+    // without the value and error of the previous build, for a reload whose
+    // old value must not stand in for the new one. Other kinds ignore it.
+    void dropPreviousValue();
     bool mounted() const { return element_ != nullptr; }
     ProviderContainer& container() { return live().container(); }
 

@@ -99,6 +99,9 @@ protected:
     virtual void releaseBuild() {}
     // Called once, when the element is disposed for good.
     virtual void onDisposed() {}
+    // Forgets the value and error carried over from before the current
+    // build (asynchronous kinds only); see Ref::dropPreviousValue.
+    virtual void dropPreviousValue() {}
 
     // Notifies listeners and marks dependents for a rebuild; during a build
     // nothing is notified (the rebuild notifies once it is done).

@@ -81,11 +81,12 @@ protected:
                 });
         } catch (...) {
             auto e = std::current_exception();
-            this->value_ = AsyncValue<T>::error(e).copyWithPrevious(previous);
+            this->value_ = AsyncValue<T>::error(e).copyWithPrevious(*this->value_);
             this->reportFailure(e);
         }
     }
     void releaseBuild() override { subscription_.cancel(); }
+    void dropPreviousValue() override { this->value_ = AsyncValue<T>::loading(); }
 
 private:
     CreateFn<async::Stream<T>> create_;
@@ -141,11 +142,12 @@ protected:
                       });
         } catch (...) {
             auto e = std::current_exception();
-            this->value_ = AsyncValue<T>::error(e).copyWithPrevious(previous);
+            this->value_ = AsyncValue<T>::error(e).copyWithPrevious(*this->value_);
             this->reportFailure(e);
         }
     }
     void releaseBuild() override { token_.reset(); }
+    void dropPreviousValue() override { this->value_ = AsyncValue<T>::loading(); }
 
 private:
     CreateFn<QCoro::Task<T>> create_;

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "core/utils/guarded_controller.h"
+#include "state/providers.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+// Runs the firm's name, notification and logo changes for a screen; each
+// answers true when no error occurred.
+class CompanyController : public GuardedController {
+public:
+    QCoro::Task<bool> saveName(QString name);
+    QCoro::Task<bool> saveNotifications(QString email, bool enabled);
+    QCoro::Task<bool> setLogo(std::optional<QByteArray> bytes);
+};
+
+inline const auto companyControllerProvider = state::notifierProvider<CompanyController>("companyControllerProvider");
