@@ -1,6 +1,6 @@
 #include "features/auth/data/local_auth_repository.h"
 #include "support/event_loop.h"
-#include "support/run_task.h"
+#include "support/await.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <QCoro/QCoroTimer>
 
 using testing_support::drainEvents;
-using testing_support::runTask;
+using testing_support::await;
 
 namespace {
 
@@ -19,7 +19,7 @@ constexpr auto kWorker = "telo@veltrano.demo";
 template <typename T>
 std::optional<AuthFailure> failureOf(QCoro::Task<T> task) {
     try {
-        runTask(std::move(task));
+        await(std::move(task));
     } catch (const AuthException& e) {
         return e.failure();
     }
@@ -45,9 +45,9 @@ protected:
 
     template <typename T>
     T run(QCoro::Task<T> task) {
-        return runTask(std::move(task));
+        return await(std::move(task));
     }
-    void run(QCoro::Task<void> task) { runTask(std::move(task)); }
+    void run(QCoro::Task<void> task) { await(std::move(task)); }
 
     std::optional<AppUser> lastSession() {
         drainEvents();
@@ -156,7 +156,7 @@ TEST_F(LocalAuthRepositoryTest, OverlappingCreationsOfOneEmailLetTheSecondFail) 
     yieldInPause = true;
     auto first = repo->createAccount("twin@veltrano.demo", "A", "pw", UserRole::worker);
     auto second = repo->createAccount("twin@veltrano.demo", "B", "pw", UserRole::worker);
-    EXPECT_NO_THROW(runTask(std::move(first)));
+    EXPECT_NO_THROW(await(std::move(first)));
     EXPECT_EQ(failureOf(std::move(second)), AuthFailure::emailAlreadyUsed);
 }
 
@@ -260,6 +260,6 @@ TEST(LocalAuthRepositoryPasswordsTest, DemoPasswordsAreSettingsWithTheirDefaults
     options.pause = [](std::chrono::milliseconds) -> QCoro::Task<void> { co_return; };
     auto repo = std::make_shared<LocalAuthRepository>(options);
     EXPECT_EQ(failureOf(repo->signIn(kForeman, "tam907")), AuthFailure::invalidCredentials);
-    EXPECT_EQ(runTask(repo->signIn(kForeman, "other-secret")).id, "user-vorarbeiter");
+    EXPECT_EQ(await(repo->signIn(kForeman, "other-secret")).id, "user-vorarbeiter");
     repo->dispose();
 }

@@ -3,14 +3,14 @@
 #include "features/company/data/providers.h"
 #include "features/company/presentation/company_controller.h"
 #include "support/event_loop.h"
-#include "support/run_task.h"
+#include "support/await.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoro/QCoroTimer>
 
 using testing_support::drainEvents;
-using testing_support::runTask;
+using testing_support::await;
 
 TEST(LocalCompanyRepositoryTest, SavesPublishTheirResult) {
     LocalCompanyRepository repo;
@@ -22,24 +22,24 @@ TEST(LocalCompanyRepositoryTest, SavesPublishTheirResult) {
     EXPECT_TRUE(seen[0].setupDone);
     EXPECT_FALSE(seen[0].hasLogo());
 
-    runTask(repo.saveOnboarding("painting", "   ", "2-5"));
+    await(repo.saveOnboarding("painting", "   ", "2-5"));
     EXPECT_EQ(repo.current().name, "Tarvik Malerei") << "a blank name keeps the stored one";
     EXPECT_EQ(repo.current().industry, "painting");
     EXPECT_EQ(repo.current().teamSize, "2-5");
     EXPECT_TRUE(repo.current().setupDone);
 
-    runTask(repo.saveOnboarding("x", "  New Name ", "1"));
+    await(repo.saveOnboarding("x", "  New Name ", "1"));
     EXPECT_EQ(repo.current().name, "New Name");
-    runTask(repo.saveName("  Other  "));
+    await(repo.saveName("  Other  "));
     EXPECT_EQ(repo.current().name, "Other");
-    runTask(repo.saveNotifications("  ", false));
+    await(repo.saveNotifications("  ", false));
     EXPECT_EQ(repo.current().notificationEmail, "");
     EXPECT_FALSE(repo.current().notificationsEnabled);
-    runTask(repo.saveLogo(QByteArray("jpeg")));
+    await(repo.saveLogo(QByteArray("jpeg")));
     EXPECT_TRUE(repo.current().hasLogo());
-    runTask(repo.saveLogo(std::nullopt));
+    await(repo.saveLogo(std::nullopt));
     EXPECT_FALSE(repo.current().hasLogo());
-    runTask(repo.saveProfile(Company{.name = "Whole"}));
+    await(repo.saveProfile(Company{.name = "Whole"}));
     EXPECT_EQ(repo.current().name, "Whole");
 
     drainEvents();
@@ -138,7 +138,7 @@ TEST(CompanyControllerTest, GuardedRunsReportLoadingDoneAndErrors) {
                                 [&](const GuardedController::Status& s) { states.push_back(s); }, true);
     auto& controller = container.read(companyControllerProvider.notifier());
 
-    EXPECT_FALSE(runTask(controller.saveName("bad")));
+    EXPECT_FALSE(await(controller.saveName("bad")));
     EXPECT_TRUE(container.read(companyControllerProvider).hasError());
 
     states.clear();
@@ -146,7 +146,7 @@ TEST(CompanyControllerTest, GuardedRunsReportLoadingDoneAndErrors) {
     ASSERT_FALSE(states.empty());
     EXPECT_TRUE(states.front().isLoading());
     EXPECT_TRUE(states.front().hasError()) << "loading keeps the previous error";
-    EXPECT_TRUE(runTask(std::move(second)));
+    EXPECT_TRUE(await(std::move(second)));
     EXPECT_FALSE(container.read(companyControllerProvider).hasError());
     EXPECT_FALSE(container.read(companyControllerProvider).isLoading());
 }
@@ -161,7 +161,7 @@ TEST(CompanyControllerTest, NoResultIsStoredAfterTheControllerIsGone) {
     sub.cancel();
     drainEvents();  // the controller is disposed
     states.clear();
-    EXPECT_TRUE(runTask(std::move(task))) << "the write still completes";
+    EXPECT_TRUE(await(std::move(task))) << "the write still completes";
     EXPECT_EQ(store->saved, "  Renamed ");
     EXPECT_TRUE(states.empty()) << "nothing is stored or notified once the controller is gone";
     EXPECT_FALSE(container.read(companyControllerProvider).isLoading()) << "a fresh controller starts done";

@@ -1,12 +1,12 @@
 #include "features/employees/data/local_employees_repository.h"
 #include "features/employees/data/providers.h"
 #include "support/event_loop.h"
-#include "support/run_task.h"
+#include "support/await.h"
 
 #include <gtest/gtest.h>
 
 using testing_support::drainEvents;
-using testing_support::runTask;
+using testing_support::await;
 
 namespace {
 
@@ -56,18 +56,18 @@ TEST(LocalEmployeesRepositoryTest, SeedIsListedByLowerCasedName) {
     EXPECT_EQ(telo.id, "emp-telo");
     EXPECT_EQ(telo.email, "telo@veltrano.demo");
     EXPECT_TRUE(telo.hasAccount);
-    runTask(f.repo.save(Employee{.id = "n", .name = "anna"}));
+    await(f.repo.save(Employee{.id = "n", .name = "anna"}));
     EXPECT_EQ(names(f.list()).first(), "anna");
 }
 
 TEST(LocalEmployeesRepositoryTest, EnsureNamesAddsOnlyMissingNamesOnce) {
     Fixture f;
-    runTask(f.repo.ensureNames({}));
-    runTask(f.repo.ensureNames({"  ", ""}));
-    runTask(f.repo.ensureNames({"orvena kelmadi"}));
+    await(f.repo.ensureNames({}));
+    await(f.repo.ensureNames({"  ", ""}));
+    await(f.repo.ensureNames({"orvena kelmadi"}));
     EXPECT_EQ(f.repo.rows().size(), 3);
 
-    runTask(f.repo.ensureNames({"  Mara Dost ", "mara dost", "Ravin Venmoor"}));
+    await(f.repo.ensureNames({"  Mara Dost ", "mara dost", "Ravin Venmoor"}));
     const auto rows = f.repo.rows();
     ASSERT_EQ(rows.size(), 4);
     EXPECT_EQ(rows.last().name, "Mara Dost");
@@ -79,25 +79,25 @@ TEST(LocalEmployeesRepositoryTest, EnsureNamesAddsOnlyMissingNamesOnce) {
 
 TEST(LocalEmployeesRepositoryTest, EnsureAccountEmployeeLinksByEmailThenByName) {
     Fixture f;
-    const Employee byName = runTask(f.repo.ensureAccountEmployee(" Orvena@X.ch ", "  orvena KELMADI "));
+    const Employee byName = await(f.repo.ensureAccountEmployee(" Orvena@X.ch ", "  orvena KELMADI "));
     EXPECT_EQ(byName.id, "emp-orvena");
     EXPECT_EQ(byName.email, "orvena@x.ch");
     EXPECT_EQ(byName.name, "orvena KELMADI");
     EXPECT_TRUE(byName.hasAccount);
 
-    const Employee byEmail = runTask(f.repo.ensureAccountEmployee("TELO@veltrano.demo", "Telo Q."));
+    const Employee byEmail = await(f.repo.ensureAccountEmployee("TELO@veltrano.demo", "Telo Q."));
     EXPECT_EQ(byEmail.id, "emp-telo");
     EXPECT_EQ(byEmail.name, "Telo Q.");
 
-    const Employee fresh = runTask(f.repo.ensureAccountEmployee("new@x.ch", " New Person ", QString("u-1")));
+    const Employee fresh = await(f.repo.ensureAccountEmployee("new@x.ch", " New Person ", QString("u-1")));
     EXPECT_EQ(fresh.name, "New Person");
     EXPECT_TRUE(fresh.hasAccount);
     EXPECT_EQ(f.repo.rows().size(), 4);
-    EXPECT_TRUE(runTask(f.repo.sendInvitation("a@b", "A", "de")));
+    EXPECT_TRUE(await(f.repo.sendInvitation("a@b", "A", "de")));
 
-    runTask(f.repo.save(byName.copyWith({.isActive = false})));
+    await(f.repo.save(byName.copyWith({.isActive = false})));
     EXPECT_TRUE(f.repo.rows()[1].hasAccount) << "saving never changes the link";
-    runTask(f.repo.remove("emp-orvena"));
+    await(f.repo.remove("emp-orvena"));
     EXPECT_EQ(f.repo.rows().size(), 3);
 }
 
@@ -109,7 +109,7 @@ TEST(EmployeeProvidersTest, SuggestionsAreTheActiveNames) {
     EXPECT_EQ(container.read(employeeNameSuggestionsProvider),
               (QStringList{"Orvena Kelmadi", "Ravin Venmoor", "Telo Quarnet"}));
     auto repo = container.read(employeesRepositoryProvider);
-    runTask(repo->save(Employee{.id = "emp-ravin", .name = "Ravin Venmoor", .isActive = false}));
+    await(repo->save(Employee{.id = "emp-ravin", .name = "Ravin Venmoor", .isActive = false}));
     drainEvents();
     EXPECT_EQ(container.read(employeeNameSuggestionsProvider), (QStringList{"Orvena Kelmadi", "Telo Quarnet"}));
 }
