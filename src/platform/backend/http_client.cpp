@@ -45,8 +45,16 @@ QCoro::Task<HttpResponse> NetworkHttpClient::send(HttpRequest request) {
 
     QNetworkReply* raw = request.method == "GET" ? manager_->get(req)
                                                  : manager_->sendCustomRequest(req, request.method, request.body);
-    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> reply(raw, [](QNetworkReply* r) { r->deleteLater(); });
-    co_await reply.get();
+    // The manager owns its replies: when it goes first, so does the reply.
+    QPointer<QNetworkReply> reply(raw);
+    struct Release {
+        QPointer<QNetworkReply>& r;
+        ~Release() {
+            if (r) r->deleteLater();
+        }
+    } release{reply};
+    co_await raw;
+    if (!reply) throw TransportError(TransportError::Kind::other, QStringLiteral("request dropped"));
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid()) {
