@@ -1,0 +1,46 @@
+#include "core/utils/money_format.h"
+
+#include "core/l10n/app_l10n.h"
+#include "core/utils/icu_text.h"
+
+#include <unicode/currunit.h>
+#include <unicode/numberformatter.h>
+
+#include <cmath>
+#include <stdexcept>
+
+namespace {
+
+void check(UErrorCode status, const char* what) {
+    if (U_FAILURE(status)) throw std::runtime_error(std::string(what) + ": " + u_errorName(status));
+}
+
+}  // namespace
+
+QString formatPrice(const AppL10n& l10n, double amount) { return formatPriceFor(l10n.localeName(), amount); }
+
+QString formatPriceFor(const QString& localeName, double amount) {
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::CurrencyUnit euro(u"EUR", status);
+    check(status, "currency");
+    // Grouping as the locale's pattern shows it, also for four-digit amounts
+    // where a locale's data would leave them ungrouped.
+    const auto formatter = icu::number::NumberFormatter::withLocale(icutext::locale(localeName))
+                               .unit(euro)
+                               .precision(icu::number::Precision::fixedFraction(2))
+                               .roundingMode(UNUM_ROUND_HALFUP)
+                               .grouping(UNUM_GROUPING_ON_ALIGNED);
+    const icu::number::FormattedNumber formatted = formatter.formatDouble(amount, status);
+    const icu::UnicodeString text = formatted.toString(status);
+    check(status, "currency format");
+    return icutext::fromIcu(text);
+}
+
+double parsePrice(const QString& text) {
+    QString normalised = text;
+    normalised.remove(u' ');
+    normalised.replace(u',', u'.');
+    bool ok = false;
+    const double value = normalised.trimmed().toDouble(&ok);
+    return ok && std::isfinite(value) ? value : 0.0;
+}

@@ -1,0 +1,136 @@
+#include "core/l10n/app_l10n.h"
+#include "core/utils/date_format.h"
+#include "core/utils/duration_format.h"
+#include "core/utils/money_format.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const AppL10n de = AppL10nDe();
+const AppL10n en = AppL10nEn();
+const AppL10n sq = AppL10nSq();
+
+// Writes the expected texts with "⍽" for the non-breaking space.
+QString nb(QString s) { return s.replace(u'⍽', QChar(0x00A0)); }
+
+}  // namespace
+
+TEST(DateFormat, ShortDateAndMonthYearInTheThreeLanguages) {
+    const struct {
+        const AppL10n& l10n;
+        QString shortDate, lastDay, monthYear, december;
+    } cases[] = {
+        {de, u"4.1.2027"_s, u"31.12.2026"_s, u"Januar 2027"_s, u"Dezember 2026"_s},
+        {en, u"1/4/2027"_s, u"12/31/2026"_s, u"January 2027"_s, u"December 2026"_s},
+        {sq, u"4.1.2027"_s, u"31.12.2026"_s, u"janar 2027"_s, u"dhjetor 2026"_s},
+    };
+    for (const auto& c : cases) {
+        const std::string lang = c.l10n.localeName().toStdString();
+        EXPECT_EQ(formatShortDate(c.l10n, QDate(2027, 1, 4)), c.shortDate) << lang;
+        EXPECT_EQ(formatShortDate(c.l10n, QDate(2026, 12, 31)), c.lastDay) << lang;
+        EXPECT_EQ(formatShortDateFor(c.l10n.localeName(), QDate(2027, 1, 4)), c.shortDate) << lang;
+        EXPECT_EQ(monthYearLabel(c.l10n, 2027, 1), c.monthYear) << lang;
+        EXPECT_EQ(monthYearLabelFor(c.l10n.localeName(), 2026, 12), c.december) << lang;
+        // Months outside 1 to 12 count on from the year.
+        EXPECT_EQ(monthYearLabel(c.l10n, 2026, 13), c.monthYear) << lang;
+        EXPECT_EQ(monthYearLabel(c.l10n, 2027, 0), c.december) << lang;
+    }
+}
+
+TEST(DateFormat, ShortDateDoesNotDependOnTheTimeZone) {
+    const QByteArray saved = qgetenv("TZ");
+    for (const char* zone : {"Pacific/Kiritimati", "Pacific/Pago_Pago", "UTC"}) {
+        qputenv("TZ", zone);
+        tzset();
+        EXPECT_EQ(formatShortDate(de, QDate(2027, 1, 4)), u"4.1.2027"_s) << zone;
+        EXPECT_EQ(weekdayName(en, QDate(2027, 1, 4)), u"Monday"_s) << zone;
+    }
+    if (saved.isNull()) qunsetenv("TZ"); else qputenv("TZ", saved);
+    tzset();
+}
+
+TEST(DateFormat, WeekdaysStartOnMonday) {
+    EXPECT_EQ(weekdayInitials(de),
+              (QStringList{u"Mo."_s, u"Di."_s, u"Mi."_s, u"Do."_s, u"Fr."_s, u"Sa."_s, u"So."_s}));
+    EXPECT_EQ(weekdayInitials(en),
+              (QStringList{u"Mon"_s, u"Tue"_s, u"Wed"_s, u"Thu"_s, u"Fri"_s, u"Sat"_s, u"Sun"_s}));
+    EXPECT_EQ(weekdayInitials(sq),
+              (QStringList{u"Hën"_s, u"Mar"_s, u"Mër"_s, u"Enj"_s, u"Pre"_s, u"Sht"_s, u"Die"_s}));
+    EXPECT_EQ(weekdayName(de, QDate(2027, 1, 10)), u"Sonntag"_s);
+    EXPECT_EQ(weekdayName(en, QDate(2027, 1, 4)), u"Monday"_s);
+    EXPECT_EQ(weekdayName(sq, QDate(2027, 1, 4)), u"e hënë"_s);
+}
+
+TEST(DurationFormat, HoursAndMinutesInTheThreeLanguages) {
+    const struct {
+        int minutes;
+        QString de, en, sq;
+    } cases[] = {
+        {480, u"8 Std."_s, u"8h"_s, u"8 orë"_s},
+        {510, u"8 Std. 30 Min."_s, u"8h 30min"_s, u"8 orë 30 min"_s},
+        {45, u"0 Std. 45 Min."_s, u"0h 45min"_s, u"0 orë 45 min"_s},
+        {0, u"0 Std."_s, u"0h"_s, u"0 orë"_s},
+        {60, u"1 Std."_s, u"1h"_s, u"1 orë"_s},
+        {61, u"1 Std. 1 Min."_s, u"1h 1min"_s, u"1 orë 1 min"_s},
+        {450, u"7 Std. 30 Min."_s, u"7h 30min"_s, u"7 orë 30 min"_s},
+        {6000, u"100 Std."_s, u"100h"_s, u"100 orë"_s},
+        {-30, u"0 Std. 30 Min."_s, u"0h 30min"_s, u"0 orë 30 min"_s},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(formatHoursMinutes(c.minutes, de), c.de) << c.minutes;
+        EXPECT_EQ(formatHoursMinutes(c.minutes, en), c.en) << c.minutes;
+        EXPECT_EQ(formatHoursMinutes(c.minutes, sq), c.sq) << c.minutes;
+    }
+}
+
+TEST(DurationFormat, ClockTime) {
+    const struct {
+        int minutes;
+        QString text;
+    } cases[] = {
+        {450, u"07:30"_s}, {1440, u"00:00"_s}, {1500, u"01:00"_s}, {0, u"00:00"_s},
+        {1439, u"23:59"_s}, {5, u"00:05"_s}, {-90, u"23:30"_s},
+    };
+    for (const auto& c : cases) EXPECT_EQ(asClockTime(c.minutes), c.text) << c.minutes;
+}
+
+TEST(MoneyFormat, EuroAmountsInTheThreeLanguages) {
+    const struct {
+        double amount;
+        QString de, en, sq;
+    } cases[] = {
+        {1234.5, nb(u"1.234,50⍽€"_s), u"€1,234.50"_s, nb(u"1⍽234,50⍽€"_s)},
+        {0, nb(u"0,00⍽€"_s), u"€0.00"_s, nb(u"0,00⍽€"_s)},
+        {12.5, nb(u"12,50⍽€"_s), u"€12.50"_s, nb(u"12,50⍽€"_s)},
+        {1234567.891, nb(u"1.234.567,89⍽€"_s), u"€1,234,567.89"_s, nb(u"1⍽234⍽567,89⍽€"_s)},
+        {0.125, nb(u"0,13⍽€"_s), u"€0.13"_s, nb(u"0,13⍽€"_s)},
+        {-1234.5, nb(u"-1.234,50⍽€"_s), u"-€1,234.50"_s, nb(u"-1⍽234,50⍽€"_s)},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(formatPrice(de, c.amount), c.de) << c.amount;
+        EXPECT_EQ(formatPrice(en, c.amount), c.en) << c.amount;
+        EXPECT_EQ(formatPrice(sq, c.amount), c.sq) << c.amount;
+    }
+}
+
+TEST(MoneyFormat, ParsePriceReadsTypedAmounts) {
+    const struct {
+        QString text;
+        double value;
+    } cases[] = {
+        {u"1 234,5"_s, 1234.5}, {u"12.50"_s, 12.5},   {u"1.234,50"_s, 0},     {u""_s, 0},
+        {u" 12,5 "_s, 12.5},    {u"abc"_s, 0},        {u"-3,25"_s, -3.25},    {u"7"_s, 7},
+        {u"NaN"_s, 0},          {u"nan"_s, 0},        {u"Infinity"_s, 0},     {u"-Infinity"_s, 0},
+        {u"inf"_s, 0},          {u"1e999"_s, 0},      {u"12,5€"_s, 0},        {u"\t12,5\n"_s, 12.5},
+    };
+    for (const auto& c : cases) {
+        const double v = parsePrice(c.text);
+        EXPECT_TRUE(std::isfinite(v)) << c.text.toStdString();
+        EXPECT_EQ(v, c.value) << c.text.toStdString();
+    }
+}
