@@ -4,6 +4,9 @@
 #include "core/utils/icu_text.h"
 
 
+#include <QHash>
+#include <QMutex>
+
 #include <unicode/dtptngen.h>
 #include <unicode/smpdtfmt.h>
 #include <unicode/timezone.h>
@@ -35,15 +38,28 @@ std::unique_ptr<icu::SimpleDateFormat> formatter(const icu::UnicodeString& patte
     return format;
 }
 
-std::unique_ptr<icu::SimpleDateFormat> skeletonFormatter(const char16_t* skeleton, const QString& localeName) {
-    const icu::Locale locale = gregorian(localeName);
+// The locale's pattern for a skeleton. Finding it loads the locale's whole
+// pattern set (a quarter of a millisecond), so each pattern is looked up once
+// per run; the formatter itself is made afresh for every call.
+icu::UnicodeString bestPattern(const char16_t* skeleton, const icu::Locale& locale) {
+    static QMutex mutex;
+    static QHash<QString, QString> patterns;
+    const QString key = QString::fromLatin1(locale.getName()) + u'|' + QString::fromUtf16(skeleton);
+    QMutexLocker lock(&mutex);
+    if (auto found = patterns.constFind(key); found != patterns.cend()) return icutext::toIcu(*found);
     UErrorCode status = U_ZERO_ERROR;
     std::unique_ptr<icu::DateTimePatternGenerator> generator(
         icu::DateTimePatternGenerator::createInstance(locale, status));
     check(status, "date patterns");
     const icu::UnicodeString pattern = generator->getBestPattern(icu::UnicodeString(skeleton), status);
     check(status, "date pattern");
-    return formatter(pattern, locale);
+    patterns.insert(key, icutext::fromIcu(pattern));
+    return pattern;
+}
+
+std::unique_ptr<icu::SimpleDateFormat> skeletonFormatter(const char16_t* skeleton, const QString& localeName) {
+    const icu::Locale locale = gregorian(localeName);
+    return formatter(bestPattern(skeleton, locale), locale);
 }
 
 QString format(icu::SimpleDateFormat& format, QDate date) {
