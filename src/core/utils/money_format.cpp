@@ -17,15 +17,13 @@ void check(UErrorCode status, const char* what) {
 
 }  // namespace
 
-QString formatPrice(const AppL10n& l10n, double amount) { return formatPriceFor(l10n.localeName(), amount); }
-
-QString formatPriceFor(const QString& localeName, double amount) {
+QString formatPrice(const AppL10n& l10n, double amount) {
     UErrorCode status = U_ZERO_ERROR;
     const icu::CurrencyUnit euro(u"EUR", status);
     check(status, "currency");
     // Grouping as the locale's pattern shows it, also for four-digit amounts
     // where a locale's data would leave them ungrouped.
-    const auto formatter = icu::number::NumberFormatter::withLocale(icutext::locale(localeName))
+    const auto formatter = icu::number::NumberFormatter::withLocale(icutext::locale(l10n.localeName()))
                                .unit(euro)
                                .precision(icu::number::Precision::fixedFraction(2))
                                .roundingMode(UNUM_ROUND_HALFUP)

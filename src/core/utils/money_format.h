@@ -8,7 +8,6 @@ class AppL10n;
 // decimals: "1.234,50 €" (German), "€1,234.50" (English), "1 234,50 €"
 // (Albanian); the blanks are non-breaking spaces. Halves round away from zero.
 QString formatPrice(const AppL10n& l10n, double amount);
-QString formatPriceFor(const QString& localeName, double amount);
 
 // The amount typed in `text`: every blank removed, every "," read as the
 // decimal point. 0 when that is not a finite number ("1.234,50", "abc",
