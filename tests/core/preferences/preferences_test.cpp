@@ -1,5 +1,6 @@
 #include "core/l10n/providers.h"
 #include "core/preferences/providers.h"
+#include "support/await.h"
 #include "support/event_loop.h"
 
 #include <gtest/gtest.h>
@@ -43,23 +44,6 @@ protected:
         settings.setValue(key, value);
         settings.sync();
         restart();
-    }
-
-    // Runs the task to its end; rethrows what it threw. (QCoro::waitFor
-    // itself never returns from a task that throws.)
-    static void await(QCoro::Task<void> task) {
-        struct Outcome {
-            std::exception_ptr error;
-        };
-        auto caught = [](QCoro::Task<void> t) -> QCoro::Task<Outcome> {
-            try {
-                co_await std::move(t);
-            } catch (...) {
-                co_return Outcome{std::current_exception()};
-            }
-            co_return Outcome{};
-        };
-        if (auto error = QCoro::waitFor(caught(std::move(task))).error) std::rethrow_exception(error);
     }
 
     QTemporaryDir dir_;
@@ -126,9 +110,9 @@ TEST_F(PreferencesTest, ChoicesSurviveARestart) {
     QList<QLocale> locales;
     auto sub = c.listen(localeControllerProvider, [&](const QLocale& l) { locales << l; });
 
-    await(c.read(localeControllerProvider.notifier()).set(QLocale(QLocale::Albanian)));
-    await(c.read(themeModeControllerProvider.notifier()).set(ThemeMode::dark));
-    await(c.read(guideDismissedProvider.notifier()).set(true));
+    testing_support::await(c.read(localeControllerProvider.notifier()).set(QLocale(QLocale::Albanian)));
+    testing_support::await(c.read(themeModeControllerProvider.notifier()).set(ThemeMode::dark));
+    testing_support::await(c.read(guideDismissedProvider.notifier()).set(true));
     EXPECT_EQ(c.read(appL10nProvider).localeName(), u"sq"_s);
     EXPECT_TRUE(testing_support::waitUntil([&] { return !locales.isEmpty(); }));
     EXPECT_EQ(locales.value(0).language(), QLocale::Albanian);
@@ -146,8 +130,8 @@ TEST_F(PreferencesTest, ChoicesSurviveARestart) {
     EXPECT_EQ(container_->read(themeModeControllerProvider), ThemeMode::dark);
     EXPECT_TRUE(container_->read(guideDismissedProvider));
 
-    await(container_->read(localeControllerProvider.notifier()).set(QLocale(QLocale::English)));
-    await(container_->read(themeModeControllerProvider.notifier()).set(ThemeMode::system));
+    testing_support::await(container_->read(localeControllerProvider.notifier()).set(QLocale(QLocale::English)));
+    testing_support::await(container_->read(themeModeControllerProvider.notifier()).set(ThemeMode::system));
     restart();
     EXPECT_EQ(container_->read(appL10nProvider).localeName(), u"en"_s);
     EXPECT_EQ(container_->read(themeModeControllerProvider), ThemeMode::system);
@@ -174,14 +158,14 @@ TEST_F(PreferencesTest, AFailedSaveThrowsAndKeepsTheNewState) {
     auto broken = std::make_shared<QSettings>(dir_.filePath(u"taken.ini"_s), QSettings::IniFormat);
     auto c = makeContainer(broken);
 
-    EXPECT_THROW(await(c->read(localeControllerProvider.notifier()).set(QLocale(QLocale::English))),
+    EXPECT_THROW(testing_support::await(c->read(localeControllerProvider.notifier()).set(QLocale(QLocale::English))),
                  std::runtime_error);
     EXPECT_EQ(c->read(localeControllerProvider).language(), QLocale::English);
     EXPECT_EQ(c->read(appL10nProvider).localeName(), u"en"_s);
 
-    EXPECT_THROW(await(c->read(themeModeControllerProvider.notifier()).set(ThemeMode::dark)), std::runtime_error);
+    EXPECT_THROW(testing_support::await(c->read(themeModeControllerProvider.notifier()).set(ThemeMode::dark)), std::runtime_error);
     EXPECT_EQ(c->read(themeModeControllerProvider), ThemeMode::dark);
 
-    EXPECT_THROW(await(c->read(guideDismissedProvider.notifier()).set(true)), std::runtime_error);
+    EXPECT_THROW(testing_support::await(c->read(guideDismissedProvider.notifier()).set(true)), std::runtime_error);
     EXPECT_TRUE(c->read(guideDismissedProvider));
 }
