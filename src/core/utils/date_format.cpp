@@ -63,6 +63,7 @@ std::unique_ptr<icu::SimpleDateFormat> skeletonFormatter(const char16_t* skeleto
 }
 
 QString format(icu::SimpleDateFormat& format, QDate date) {
+    if (!date.isValid()) return {};
     const UDate instant = static_cast<UDate>(date.startOfDay(Qt::UTC).toMSecsSinceEpoch());
     icu::UnicodeString out;
     format.format(instant, out);

@@ -9,6 +9,7 @@ class AppL10n;
 // Dates in the numeric and spelled-out forms of a language (CLDR data via
 // ICU, Gregorian calendar). The *For variants take a locale name ("de",
 // "en", "sq") where no AppL10n is at hand, e.g. for printed documents.
+// A null or invalid date gives "".
 
 // The short numeric date: German and Albanian 4.1.2027, English 1/4/2027.
 QString formatShortDate(const AppL10n& l10n, QDate date);

@@ -2,11 +2,13 @@
 #include "core/l10n/providers.h"
 
 #include "async/task.h"
+#include "support/event_loop.h"
 
 #include <gtest/gtest.h>
 
 #include <QTest>
 
+#include <QLabel>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -95,4 +97,26 @@ TEST(AppL10nProvider, FollowsTheLocaleController) {
     EXPECT_EQ(container.read(appL10nProvider).localeName(), u"sq"_s);
     EXPECT_TRUE(QTest::qWaitFor([&] { return seen.size() == 2; }, 1000));
     EXPECT_EQ(seen, (QStringList{u"de"_s, u"sq"_s}));
+}
+
+TEST(AppL10nProvider, AWatchingWidgetIsRetextedOnALanguageChange) {
+    QTemporaryDir dir;
+    auto store = std::make_shared<QSettings>(dir.filePath(u"prefs.ini"_s), QSettings::IniFormat);
+    state::ProviderContainer container({.overrides = {sharedPreferencesProvider.overrideWithValue(store)}});
+
+    QLabel label;
+    {
+        state::Watcher watcher(container);
+        watcher.watch(appL10nProvider, [&](const AppL10n& l10n) {
+            label.setText(l10n.pick(u"Gespeichert"_s, u"Saved"_s, u"U ruajt"_s));
+        });
+        EXPECT_EQ(label.text(), u"Gespeichert"_s);
+
+        async::spawn(container.read(localeControllerProvider.notifier()).set(QLocale(QLocale::English)));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return label.text() == u"Saved"_s; }, 1000)) << label.text().toStdString();
+    }
+    // The watcher is gone with its owner: no more texts.
+    async::spawn(container.read(localeControllerProvider.notifier()).set(QLocale(QLocale::Albanian)));
+    testing_support::drainEvents();
+    EXPECT_EQ(label.text(), u"Saved"_s);
 }

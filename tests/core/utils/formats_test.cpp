@@ -42,6 +42,11 @@ TEST(DateFormat, ShortDateAndMonthYearInTheThreeLanguages) {
     }
 }
 
+TEST(DateFormat, NoDateGivesNoText) {
+    EXPECT_EQ(formatShortDate(de, QDate()), u""_s);
+    EXPECT_EQ(weekdayName(en, QDate(2027, 2, 30)), u""_s);
+}
+
 TEST(DateFormat, ShortDateDoesNotDependOnTheTimeZone) {
     const QByteArray saved = qgetenv("TZ");
     for (const char* zone : {"Pacific/Kiritimati", "Pacific/Pago_Pago", "UTC"}) {
