@@ -107,6 +107,7 @@ struct FakeHostedService::Impl {
     int nextBindingId = 1000;
     bool answerHeartbeats = true;
     bool refuseSockets = false;
+    bool refuseJoins = false;
 
     void accept() {
         while (QTcpSocket* socket = server.nextPendingConnection()) {
@@ -237,6 +238,9 @@ struct FakeHostedService::Impl {
             if (answerHeartbeats)
                 send(ws, topic, QStringLiteral("phx_reply"), {{"status", "ok"}, {"response", QJsonObject()}}, ref,
                      QJsonValue::Null);
+        } else if (event == QLatin1String("phx_join") && refuseJoins) {
+            send(ws, topic, QStringLiteral("phx_reply"),
+                 {{"status", "error"}, {"response", QJsonObject{{"reason", "join refused"}}}}, ref, joinRef);
         } else if (event == QLatin1String("phx_join")) {
             Channel channel{ws, topic, joinRef.toString(), {}};
             QJsonArray answered;
@@ -341,6 +345,16 @@ void FakeHostedService::dropSockets() {
     for (const auto& ws : sockets)
         if (ws) ws->abort();
 }
+
+void FakeHostedService::failChannel(const QString& topic) {
+    const auto channels = d->channels;
+    for (const auto& c : channels)
+        if (c.topic == topic && c.socket)
+            Impl::send(c.socket, topic, QStringLiteral("phx_error"), {}, QJsonValue::Null, c.joinRef);
+    d->channels.removeIf([&](const Impl::Channel& c) { return c.topic == topic; });
+}
+
+void FakeHostedService::setRefuseJoins(bool refuse) { d->refuseJoins = refuse; }
 
 void FakeHostedService::setAnswerHeartbeats(bool answer) { d->answerHeartbeats = answer; }
 void FakeHostedService::setRefuseSockets(bool refuse) { d->refuseSockets = refuse; }

@@ -103,6 +103,11 @@ public:
     void pushChange(const QString& table, const QString& type = QStringLiteral("INSERT"),
                     const QJsonObject& record = {});
     void dropSockets();
+    // Sends phx_error to every joined channel with this topic (the server
+    // lost the channel; the socket stays open) and forgets the join.
+    void failChannel(const QString& topic);
+    // While set, joins are answered with status "error".
+    void setRefuseJoins(bool refuse);
     void setAnswerHeartbeats(bool answer);
     // While set, websocket upgrades are cut off before the handshake.
     void setRefuseSockets(bool refuse);

@@ -48,7 +48,7 @@ RealtimeClient::~RealtimeClient() {
 }
 
 std::shared_ptr<RealtimeChannel> RealtimeClient::channel(const QString& name) {
-    std::shared_ptr<RealtimeChannel> c(new RealtimeChannel(*this, name));
+    std::shared_ptr<RealtimeChannel> c(new RealtimeChannel(*this, name, clock_.createTimer()));
     channels_.append(c);
     return c;
 }
@@ -59,6 +59,7 @@ QCoro::Task<void> RealtimeClient::removeChannel(std::shared_ptr<RealtimeChannel>
         sendFrame(channel->topic(), QStringLiteral("phx_leave"), {}, nextRef(), channel->joinRef_);
     channel->wanted_ = false;
     channel->state_ = RealtimeChannel::State::closed;
+    channel->rejoinTimer_->cancel();
     channels_.removeAll(channel);
     if (channels_.isEmpty()) closeSocket();
     co_return;
@@ -116,7 +117,10 @@ void RealtimeClient::onLost() {
         socket_->disconnect(this);
         socket_.release()->deleteLater();
     }
-    for (const auto& c : channels_) c->state_ = RealtimeChannel::State::closed;
+    for (const auto& c : channels_) {
+        c->state_ = RealtimeChannel::State::closed;
+        c->rejoinTimer_->cancel();  // the reconnect joins every channel
+    }
     bool wanted = false;
     for (const auto& c : channels_) wanted = wanted || c->wanted_;
     if (wanted) scheduleReconnect();
@@ -195,8 +199,10 @@ void RealtimeClient::onText(const QString& text) {
         if (event == QLatin1String("phx_reply") && ref == c->joinRef_ && c->state_ == RealtimeChannel::State::joining) {
             if (payload.value("status").toString() != QLatin1String("ok")) {
                 devlog::write(QStringLiteral("realtime join refused"), QStringLiteral("realtime"));
+                scheduleRejoin(c);
                 continue;
             }
+            c->rejoinTries_ = 0;
             const QJsonArray ids = payload.value("response").toObject().value("postgres_changes").toArray();
             for (int i = 0; i < c->bindings_.size(); ++i)
                 c->bindings_[i].serverId = i < ids.size() ? ids[i].toObject().value("id").toInt(-1) : -1;
@@ -226,10 +232,22 @@ void RealtimeClient::onText(const QString& text) {
                 }
             }
         } else if (event == QLatin1String("phx_error") || event == QLatin1String("phx_close")) {
-            // Joined again after the next reconnect.
-            c->state_ = RealtimeChannel::State::closed;
+            if (c->state_ == RealtimeChannel::State::closed) continue;  // already waiting
+            scheduleRejoin(c);
         }
     }
+}
+
+void RealtimeClient::scheduleRejoin(const std::shared_ptr<RealtimeChannel>& channel) {
+    channel->state_ = RealtimeChannel::State::closed;
+    if (!channel->wanted_) return;
+    const int i = std::min<int>(channel->rejoinTries_, std::size(reconnectDelays) - 1);
+    ++channel->rejoinTries_;
+    std::weak_ptr<RealtimeChannel> weak = channel;
+    channel->rejoinTimer_->start(reconnectDelays[i], [this, weak] {
+        auto c = weak.lock();
+        if (c && c->wanted_ && open_ && c->state_ == RealtimeChannel::State::closed) join(*c);
+    });
 }
 
 QString RealtimeClient::nextRef() { return QString::number(++ref_); }

@@ -43,7 +43,8 @@ public:
 
 private:
     friend class RealtimeClient;
-    RealtimeChannel(RealtimeClient& client, QString name) : client_(client), name_(std::move(name)) {}
+    RealtimeChannel(RealtimeClient& client, QString name, std::unique_ptr<async::Timer> rejoinTimer)
+        : client_(client), name_(std::move(name)), rejoinTimer_(std::move(rejoinTimer)) {}
 
     struct Binding {
         QString event;
@@ -60,13 +61,16 @@ private:
     bool joinedOnce_ = false;
     bool wanted_ = false;  // subscribe() called and not removed
     QString joinRef_;
+    std::unique_ptr<async::Timer> rejoinTimer_;  // after the server dropped or refused the channel
+    int rejoinTries_ = 0;
 };
 
 // The websocket under the channels (/realtime/v1/websocket, protocol
 // 1.0.0). The socket opens with the first subscribed channel and closes
 // when the last one is removed. A heartbeat goes out every 25 s; when the
 // previous one is still unanswered, or the socket drops, it reconnects
-// after 1, 2, 5, then every 10 s.
+// after 1, 2, 5, then every 10 s. A channel that the server refuses or
+// drops while the socket stays open joins again after the same delays.
 class RealtimeClient : public QObject {
     Q_OBJECT
 public:
@@ -95,6 +99,7 @@ private:
     void sendFrame(const QString& topic, const QString& event, const QJsonObject& payload,
                    const QString& ref, const QString& joinRef = {});
     void join(RealtimeChannel& channel);
+    void scheduleRejoin(const std::shared_ptr<RealtimeChannel>& channel);
     void heartbeat();
     void scheduleReconnect();
     void closeSocket();

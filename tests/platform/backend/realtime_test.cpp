@@ -123,3 +123,22 @@ TEST_F(RealtimeTest, ANewTokenReachesJoinedChannelsAndRemovalLeaves) {
     ASSERT_TRUE(waitUntil([&] { return service.openSockets() == 0; }));
     EXPECT_EQ(clock->pendingTimers(), 1);  // only the session's refresh tick
 }
+
+TEST_F(RealtimeTest, AChannelTheServerDropsOrRefusesJoinsAgainOnTheOpenSocket) {
+    int rejoined = 0;
+    auto channel = watch("w", {"sites"});
+    channel->onRejoined([&] { ++rejoined; });
+    ASSERT_TRUE(waitUntil([&] { return channel->state() == backend::RealtimeChannel::State::joined; }));
+
+    service.setRefuseJoins(true);
+    service.failChannel("realtime:w");
+    ASSERT_TRUE(waitUntil([&] { return clock->nextDue() == 1000ms; }));
+    clock->advance(1s);  // refused again: the next try waits longer
+    ASSERT_TRUE(waitUntil([&] { return service.frames("phx_join").size() == 2 && clock->nextDue() == 2000ms; }));
+    service.setRefuseJoins(false);
+    clock->advance(2s);
+    ASSERT_TRUE(waitUntil([&] { return rejoined == 1; }));
+    EXPECT_EQ(service.socketsOpened(), 1);
+    service.pushChange("sites");
+    ASSERT_TRUE(waitUntil([&] { return changes.size() == 1; }));
+}
