@@ -20,7 +20,8 @@ std::shared_ptr<SupabaseClient> SupabaseClient::create(QString url, QString publ
     client->authSubscription_ = client->auth_->onAuthStateChange().listen([weak](const AuthState& state) {
         auto self = weak.lock();
         if (!self) return;
-        if (state.session) self->realtime_->setAuth(state.session->accessToken);
+        // Signed out: later joins carry no token.
+        self->realtime_->setAuth(state.session ? state.session->accessToken : QString());
     });
     client->auth_->startRestore();
     return client;

@@ -115,13 +115,23 @@ TEST_F(RealtimeTest, ANewTokenReachesJoinedChannelsAndRemovalLeaves) {
     for (const auto& f : service.frames("access_token"))
         EXPECT_EQ(f.value("payload").toObject().value("access_token"), "access-NEW");
 
+    // After sign-out a rejoin carries no token.
+    run(client->auth().signOut());
+    testing_support::drainEvents();
+    service.dropSockets();
+    ASSERT_TRUE(waitUntil([&] { return clock->nextDue() == 1000ms; }));
+    clock->advance(1s);
+    ASSERT_TRUE(waitUntil([&] { return service.frames("phx_join").size() == 4; }));
+    EXPECT_FALSE(service.frames("phx_join").last().value("payload").toObject().contains("access_token"));
+    ASSERT_TRUE(waitUntil([&] { return a->state() == backend::RealtimeChannel::State::joined; }));
+
     run(client->removeChannel(a));
     ASSERT_TRUE(waitUntil([&] { return service.frames("phx_leave").size() == 1; }));
     EXPECT_EQ(service.frames("phx_leave")[0].value("topic"), "realtime:a");
     EXPECT_EQ(service.openSockets(), 1);
     run(client->removeChannel(b));
     ASSERT_TRUE(waitUntil([&] { return service.openSockets() == 0; }));
-    EXPECT_EQ(clock->pendingTimers(), 1);  // only the session's refresh tick
+    EXPECT_EQ(clock->pendingTimers(), 0);
 }
 
 TEST_F(RealtimeTest, AChannelTheServerDropsOrRefusesJoinsAgainOnTheOpenSocket) {
