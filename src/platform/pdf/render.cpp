@@ -215,6 +215,12 @@ QCoro::Task<QByteArray> writePdfInBackground(Document document) {
 }
 
 void print(const Document& document, QPrinter& printer) {
+    // The paper turned the way the document was laid out (a landscape work
+    // log on paper the dialog left in portrait).
+    const QRectF paper = printer.pageLayout().fullRectPoints();
+    const bool landscape = document.pageSize.width() > document.pageSize.height();
+    if (landscape != (paper.width() > paper.height()))
+        printer.setPageOrientation(landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
     printer.setFullPage(true);
     const QPageRanges ranges = printer.pageRanges();
     if (ranges.isEmpty())

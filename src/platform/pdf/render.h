@@ -10,10 +10,11 @@ class QPrinter;
 
 namespace pdf {
 
-// Lays the document out and draws it onto `device`, one unit one point,
-// text measured with the device's fonts; the device's page size and margins
-// are set from the document. Pages for which `wanted` answers false are
-// laid out (they count) but not drawn. Returns the page count.
+// Lays the document out and draws it onto `device` (whose paper the caller
+// set to the document's page size, drawing from its corner), one unit one
+// point, text measured with the device's fonts. Pages for which `wanted`
+// answers false are laid out (they count) but not drawn. Returns the page
+// count.
 int render(const Document& document, QPagedPaintDevice& device,
            const std::function<bool(int page)>& wanted = {});
 
@@ -24,8 +25,10 @@ QByteArray writePdf(const Document& document);
 // writePdf on a worker thread; the UI loop stays free meanwhile.
 QCoro::Task<QByteArray> writePdfInBackground(Document document);
 
-// Draws the document straight onto the printer (vector output), printing
-// only the pages of the printer's page ranges when it has any.
+// Draws the document straight onto the printer (vector output), the paper
+// turned the way the document's pages are, printing only the pages of the
+// printer's page ranges when it has any. The document is laid out for the
+// printer's paper by the caller.
 void print(const Document& document, QPrinter& printer);
 
 }  // namespace pdf

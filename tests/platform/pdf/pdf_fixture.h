@@ -8,15 +8,16 @@
 
 #include <gtest/gtest.h>
 
+// Outside any namespace, as Q_INIT_RESOURCE requires.
+inline void initBundledFonts() { Q_INIT_RESOURCE(fonts); }
+
 namespace pdf_testing {
 
-// The bundled fonts when the build has them, else DejaVu from the system.
+// The app's bundled fonts.
 inline pdf::Theme theme() {
-    const QString regular = QStringLiteral(":/assets/fonts/Inter-400.ttf");
-    const QString bold = QStringLiteral(":/assets/fonts/Inter-700.ttf");
-    if (QFile::exists(regular) && QFile::exists(bold)) return pdf::loadTheme(regular, bold);
-    return pdf::loadTheme(QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"),
-                          QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"));
+    initBundledFonts();
+    return pdf::loadTheme(QStringLiteral(":/assets/fonts/Inter-400.ttf"),
+                          QStringLiteral(":/assets/fonts/Inter-700.ttf"));
 }
 
 // A document on a page of `size` with `margin` all round.

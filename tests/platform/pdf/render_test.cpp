@@ -77,6 +77,8 @@ TEST(Render, EmbedsItsFonts) {
     PdfReader pdf(writePdf(logDocument(1)));
     const QStringList fonts = pdf.fonts();
     ASSERT_GE(fonts.size(), 2) << "regular and bold";
+    EXPECT_TRUE(fonts.join(u'\n').contains(u"Inter-Regular"_s)) << fonts.join(u'\n').toStdString();
+    EXPECT_TRUE(fonts.join(u'\n').contains(u"Inter-Bold"_s)) << fonts.join(u'\n').toStdString();
     for (const QString& line : fonts) {
         const QStringList cols = line.simplified().split(u' ');
         // name type encoding emb sub uni object ID: "emb" is the fourth column from the end but two.

@@ -1,0 +1,111 @@
+#include "pdf/print_service.h"
+
+#include "pdf/render.h"
+
+#include <QCoro/QCoroSignal>
+#include <QFileDialog>
+#include <QPageLayout>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+namespace pdf {
+
+QCoro::Task<bool> SystemPrintDialog::choose(QPrinter& printer, QWidget* parent) {
+    QPointer<QPrintDialog> dialog = new QPrintDialog(&printer, parent);
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->open();
+    const int result = co_await qCoro(dialog.data(), &QDialog::finished);
+    if (dialog) dialog->deleteLater();
+    co_return result == QDialog::Accepted;
+}
+
+QCoro::Task<std::optional<QString>> SystemSaveFileChooser::choose(QWidget* parent, const QString& suggestedName,
+                                                                  const Texts& texts) {
+    QPointer<QFileDialog> dialog = new QFileDialog(parent, texts.title);
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setFileMode(QFileDialog::AnyFile);
+    dialog->setNameFilter(QStringLiteral("PDF (*.pdf)"));
+    dialog->setDefaultSuffix(QStringLiteral("pdf"));
+    dialog->setDirectory(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+    dialog->selectFile(suggestedName);
+    dialog->setLabelText(QFileDialog::Accept, texts.save);
+    dialog->setLabelText(QFileDialog::Reject, texts.cancel);
+    dialog->setLabelText(QFileDialog::FileName, texts.fileName);
+    dialog->setLabelText(QFileDialog::FileType, texts.fileType);
+    dialog->setLabelText(QFileDialog::LookIn, texts.lookIn);
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->open();
+    const int result = co_await qCoro(dialog.data(), &QDialog::finished);
+    if (!dialog) co_return std::nullopt;
+    const QStringList files = dialog->selectedFiles();
+    dialog->deleteLater();
+    if (result != QDialog::Accepted || files.isEmpty()) co_return std::nullopt;
+    co_return files.first();
+}
+
+QString sanitizeFileName(const QString& name, const QString& fallbackStem) {
+    // The extension: a short run of letters and digits after the last dot.
+    QString stem = name;
+    QString extension;
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    if (dot >= 0 && name.size() - dot - 1 >= 1 && name.size() - dot - 1 <= 5) {
+        const QString ext = name.mid(dot + 1);
+        if (std::all_of(ext.begin(), ext.end(), [](QChar c) { return c.isLetterOrNumber() && c.unicode() < 128; })) {
+            stem = name.left(dot);
+            extension = QLatin1Char('.') + ext;
+        }
+    }
+    static const QString refused = QStringLiteral("/\\:*?\"<>|");
+    QString out;
+    out.reserve(stem.size());
+    for (QChar c : stem) {
+        const bool control = c.unicode() < 0x20 || c.unicode() == 0x7f || c.category() == QChar::Other_Control;
+        out += control || refused.contains(c) || c == QChar::LineSeparator || c == QChar::ParagraphSeparator
+                   ? QLatin1Char('_')
+                   : c;
+    }
+    auto trimmable = [](QChar c) { return c == QLatin1Char('.') || c.isSpace(); };
+    qsizetype from = 0;
+    qsizetype to = out.size();
+    while (from < to && trimmable(out.at(from))) ++from;
+    while (to > from && trimmable(out.at(to - 1))) --to;
+    out = out.mid(from, to - from);
+    const qsizetype room = 120 - extension.size();
+    if (out.size() > room) {
+        out.truncate(room);
+        if (out.back().isHighSurrogate()) out.chop(1);
+        while (!out.isEmpty() && trimmable(out.back())) out.chop(1);
+    }
+    if (out.isEmpty()) out = fallbackStem;
+    return out + extension;
+}
+
+PageFormat pageFormatOf(const QPrinter& printer) {
+    const QPageLayout layout = printer.pageLayout();
+    const QRectF full = layout.fullRectPoints();
+    const QMarginsF margins = layout.margins(QPageLayout::Point);
+    return {layout.pageSize().name(), full.size(), margins};
+}
+
+QCoro::Task<bool> printDocument(PrintDialog& dialog, QWidget* parent, QString jobName, LayoutFn layout,
+                                PageFormat initial) {
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(jobName);
+    printer.setPageSize(QPageSize(initial.size.toSize(), initial.name));
+    printer.setPageOrientation(initial.size.width() > initial.size.height() ? QPageLayout::Landscape
+                                                                            : QPageLayout::Portrait);
+    if (!co_await dialog.choose(printer, parent)) co_return false;
+    const Document document = layout(pageFormatOf(printer));
+    print(document, printer);
+    co_return true;
+}
+
+void saveFile(const QByteArray& bytes, const QString& path) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        throw std::runtime_error(("cannot save " + path + ": " + file.errorString()).toStdString());
+}
+
+}  // namespace pdf
