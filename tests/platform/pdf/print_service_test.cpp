@@ -158,6 +158,11 @@ TEST(Preview, ShowsTheDocumentInItsFormatWithTexts) {
     EXPECT_EQ(print->text(), u"Drucken"_s);
     EXPECT_EQ(share->text(), u"Teilen"_s);
     EXPECT_TRUE(print->isEnabled() && share->isEnabled());
+    // With PDF_DUMP_DIR set, the preview is also written there as PNG to be looked at.
+    if (const QString dump = qEnvironmentVariable("PDF_DUMP_DIR"); !dump.isEmpty()) {
+        QTest::qWait(200);
+        preview.grab().save(dump + u"/preview.png"_s);
+    }
 
     PreviewTexts sq = texts();
     sq.print = u"Printo"_s;
