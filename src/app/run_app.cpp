@@ -1,5 +1,6 @@
 #include "app/run_app.h"
 
+#include "app/refresh_on_resume.h"
 #include "app/veltrano_app.h"
 #include "backend/supabase_client.h"
 #include "core/data/backend.h"
@@ -60,12 +61,13 @@ int runApp(int argc, char** argv) {
     Startup startup;
     try {
         startup = prepare();
-    } catch (const std::exception& e) {
+    } catch (...) {
         devlog::write(QStringLiteral("start-up failed"), QStringLiteral("startup"), std::current_exception());
         return 1;
     }
 
-    VeltranoApp window(*startup.container);
+    QtAppLifecycle lifecycle;
+    VeltranoApp window(*startup.container, &lifecycle);
     window.show();
     return application.exec();
 }

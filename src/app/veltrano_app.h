@@ -2,13 +2,27 @@
 
 #include "state/container.h"
 
+#include <QPointer>
 #include <QWidget>
 
-// The root view: the app's one window.
+class AppLifecycle;
+class QLabel;
+
+// The root view: the app's one window. Shows the router's page, applies the
+// theme of the chosen mode (a change fades over 200 ms) and the language,
+// and reloads the open lists when the app returns to the foreground.
 class VeltranoApp : public QWidget {
+    Q_OBJECT
 public:
-    explicit VeltranoApp(state::ProviderContainer& container, QWidget* parent = nullptr);
+    // `lifecycle` (owned by the caller, may be null) tells when the app
+    // resumes; the app passes a QtAppLifecycle.
+    explicit VeltranoApp(state::ProviderContainer& container, AppLifecycle* lifecycle = nullptr,
+                         QWidget* parent = nullptr);
 
 private:
+    void applyTheme(bool animate);
+
     state::Watcher watcher_;
+    QPointer<QLabel> fade_;
+    bool themed_ = false;
 };

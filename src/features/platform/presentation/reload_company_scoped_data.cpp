@@ -1,0 +1,21 @@
+#include "features/platform/presentation/reload_company_scoped_data.h"
+
+#include "features/auth/data/providers.h"
+#include "features/calendar/data/providers.h"
+#include "features/columns/data/providers.h"
+#include "features/company/data/providers.h"
+#include "features/employees/data/providers.h"
+#include "features/entries/data/providers.h"
+#include "features/platform/data/providers.h"
+#include "features/sites/data/providers.h"
+
+void reloadCompanyScopedData(state::ProviderContainer& c) {
+    c.invalidate(platformViewingCompanyProvider);
+    c.invalidate(companyStreamProvider);
+    c.invalidate(accountsStreamProvider);
+    c.invalidate(employeesStreamProvider);
+    c.invalidate(customColumnsStreamProvider);
+    c.invalidate(allSitesProvider);
+    c.invalidate(allEntriesProvider);
+    c.invalidate(appointmentsProvider);
+}
