@@ -3,6 +3,7 @@
 #include "core/data/backend.h"
 #include "features/auth/data/auth_repository.h"
 #include "features/auth/data/local_auth_repository.h"
+#include "features/auth/data/supabase_auth_repository.h"
 #include "state/providers.h"
 
 #include <QList>
@@ -18,8 +19,9 @@ inline const auto authRepositoryProvider = state::provider<std::shared_ptr<AuthR
     [](state::Ref& ref) -> std::shared_ptr<AuthRepository> {
         std::shared_ptr<AuthRepository> repo;
         if (isHosted(ref.watch(backendProvider)))
-            throw std::logic_error("the hosted account service is not part of this build yet");
-        repo = std::make_shared<LocalAuthRepository>();
+            repo = std::make_shared<SupabaseAuthRepository>(ref.watch(supabaseClientProvider));
+        else
+            repo = std::make_shared<LocalAuthRepository>();
         ref.onDispose([repo] { repo->dispose(); });
         return repo;
     },

@@ -4,6 +4,7 @@
 #include "features/auth/data/providers.h"
 #include "features/company/data/company_repository.h"
 #include "features/company/data/local_company_repository.h"
+#include "features/company/data/supabase_company_repository.h"
 #include "state/providers.h"
 
 #include <memory>
@@ -16,8 +17,9 @@ inline const auto companyRepositoryProvider = state::provider<std::shared_ptr<Co
     [](state::Ref& ref) -> std::shared_ptr<CompanyRepository> {
         std::shared_ptr<CompanyRepository> repo;
         if (isHosted(ref.watch(backendProvider)))
-            throw std::logic_error("the hosted company store is not part of this build yet");
-        repo = std::make_shared<LocalCompanyRepository>();
+            repo = std::make_shared<SupabaseCompanyRepository>(ref.watch(supabaseClientProvider));
+        else
+            repo = std::make_shared<LocalCompanyRepository>();
         ref.onDispose([repo] { repo->dispose(); });
         return repo;
     },

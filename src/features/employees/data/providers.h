@@ -3,6 +3,7 @@
 #include "core/data/backend.h"
 #include "features/employees/data/employees_repository.h"
 #include "features/employees/data/local_employees_repository.h"
+#include "features/employees/data/supabase_employees_repository.h"
 #include "state/providers.h"
 
 #include <QStringList>
@@ -16,8 +17,9 @@ inline const auto employeesRepositoryProvider = state::provider<std::shared_ptr<
     [](state::Ref& ref) -> std::shared_ptr<EmployeesRepository> {
         std::shared_ptr<EmployeesRepository> repo;
         if (isHosted(ref.watch(backendProvider)))
-            throw std::logic_error("the hosted employee store is not part of this build yet");
-        repo = std::make_shared<LocalEmployeesRepository>();
+            repo = std::make_shared<SupabaseEmployeesRepository>(ref.watch(supabaseClientProvider));
+        else
+            repo = std::make_shared<LocalEmployeesRepository>();
         ref.onDispose([repo] { repo->dispose(); });
         return repo;
     },

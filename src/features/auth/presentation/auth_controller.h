@@ -1,0 +1,45 @@
+#pragma once
+
+#include "core/utils/guarded_controller.h"
+#include "features/auth/domain/app_user.h"
+#include "state/providers.h"
+
+#include <QString>
+
+// How a registration ended.
+enum class SignUpOutcome {
+    failed,     // it raised an error; the controller's state holds it
+    needsCode,  // a confirmation code was mailed; continue with verifySignUpCode
+    signedIn,   // the account exists and is signed in
+};
+
+// The one place through which screens sign in, register a firm, confirm
+// codes, approve or block members, sign out and delete their own account.
+// Each operation is a guarded run over the current account service.
+class AuthController : public GuardedController {
+public:
+    QCoro::Task<bool> requestSignInCode(QString email, QString language);
+    QCoro::Task<bool> signIn(QString email, QString password);
+    QCoro::Task<bool> verifySignInCode(QString code, QString email);
+    // Registers a firm owner; an active new account is then linked to an
+    // employee record and the welcome mail is asked for. A failure of those
+    // follow-ups fails the returned task (the state stays done).
+    QCoro::Task<SignUpOutcome> signUp(QString email, QString fullName, QString password);
+    QCoro::Task<bool> verifySignUpCode(QString code, QString email, QString fullName);
+    QCoro::Task<bool> setStatus(QString userId, MembershipStatus status);
+    QCoro::Task<bool> signOut();
+    QCoro::Task<bool> deleteOwnAccount();
+};
+
+inline const auto authControllerProvider = state::notifierProvider<AuthController>("authControllerProvider");
+
+// Whether the sign-up wizard is sending a registration; the router sends no
+// firm owner to the set-up wizard meanwhile. Only the wizard changes it.
+class SignUpInProgress : public state::Notifier<bool> {
+public:
+    bool build() override { return false; }
+    void set(bool value) { setState(value); }
+};
+
+inline const auto signUpInProgressProvider =
+    state::notifierProvider<SignUpInProgress>("signUpInProgressProvider", state::keepAlive);

@@ -1,0 +1,162 @@
+#include "features/company/data/supabase_company_repository.h"
+
+#include "backend/completion.h"
+#include "core/data/watch_query.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+std::optional<QString> authUserId(backend::SupabaseClient& client) {
+    if (const auto user = client.auth().currentUser()) return user->id;
+    return std::nullopt;
+}
+
+QCoro::Task<void> sleepOn(async::Clock& clock, std::chrono::milliseconds delay) {
+    auto done = std::make_shared<backend::Completion>();
+    auto timer = clock.createTimer();
+    timer->start(delay, [done] { done->complete(); });
+    co_await done->wait();
+}
+
+QJsonValue trimmedOrNull(const QString& text) {
+    const QString t = text.trimmed();
+    return t.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(t);
+}
+
+}  // namespace
+
+struct SupabaseCompanyRepository::Cache {
+    std::optional<QString> id;
+    std::optional<QString> userId;  // the auth user the id was read for
+};
+
+SupabaseCompanyRepository::SupabaseCompanyRepository(std::shared_ptr<backend::SupabaseClient> client)
+    : client_(std::move(client)), cache_(std::make_shared<Cache>()) {}
+
+async::Stream<Company> SupabaseCompanyRepository::watchCompany() {
+    auto client = client_;
+    auto cache = cache_;
+    return watchQuery<Company>(
+        client_,
+        [client, cache]() -> QCoro::Task<Company> {
+            const auto row = co_await client->from(u"companies"_s).select().maybeSingle();
+            if (!row) co_return Company{};
+            cache->id = row->value(u"id").toString();
+            cache->userId = authUserId(*client);
+            Company company = Company::fromRow(*row);
+            if (company.logoPath) {
+                try {
+                    company.logo = co_await client->storage(u"company"_s).download(*company.logoPath);
+                } catch (...) {
+                    // Shown without a logo.
+                }
+            }
+            co_return company;
+        },
+        {u"companies"_s}, WatchQueryOptions{.refresh = refresh_.stream()});
+}
+
+QCoro::Task<QString> SupabaseCompanyRepository::firmId() {
+    auto self = shared_from_this();
+    const auto user = authUserId(*client_);
+    if (cache_->id && cache_->userId == user) {
+        // A copy: the compiler may move from the operand of co_return.
+        const QString cached = *cache_->id;
+        co_return cached;
+    }
+    cache_->id.reset();
+    cache_->userId.reset();
+    std::exception_ptr last;
+    for (int attempt = 1; attempt <= idAttempts; ++attempt) {
+        try {
+            const QJsonObject row = co_await client_->from(u"companies"_s).select(u"id"_s).single();
+            const QString id = row.value(u"id").toString();
+            cache_->id = id;
+            cache_->userId = authUserId(*client_);
+            co_return id;
+        } catch (...) {
+            last = std::current_exception();
+        }
+        if (attempt < idAttempts) co_await sleepOn(client_->clock(), idRetryDelay);
+    }
+    std::rethrow_exception(last);
+}
+
+QCoro::Task<void> SupabaseCompanyRepository::update(QJsonObject values) {
+    auto self = shared_from_this();
+    const QString id = co_await firmId();
+    co_await client_->from(u"companies"_s).update(values).eq(u"id"_s, id).execute();
+    touch();
+}
+
+QCoro::Task<void> SupabaseCompanyRepository::saveProfile(Company c) {
+    return update(QJsonObject{
+        {u"name"_s, c.name.trimmed()},
+        {u"street"_s, c.street.trimmed()},
+        {u"postal_code"_s, c.postalCode.trimmed()},
+        {u"city"_s, c.city.trimmed()},
+        {u"country"_s, c.country.trimmed()},
+        {u"email"_s, c.email.trimmed()},
+        {u"phone"_s, c.phone.trimmed()},
+        {u"website"_s, c.website.trimmed()},
+        {u"vat_id"_s, c.vatId.trimmed()},
+        {u"tax_number"_s, c.taxNumber.trimmed()},
+        {u"iban"_s, c.iban.trimmed()},
+        {u"bic"_s, c.bic.trimmed()},
+        {u"bank_name"_s, c.bankName.trimmed()},
+        {u"invoice_footer"_s, c.invoiceFooter.trimmed()},
+        {u"invoice_prefix"_s, c.invoicePrefix.trimmed()},
+        {u"is_small_business"_s, c.isSmallBusiness},
+        {u"setup_done"_s, c.setupDone},
+        {u"send_document_copy"_s, c.sendDocumentCopy},
+        {u"document_copy_email"_s, c.documentCopyEmail.trimmed()},
+        {u"industry"_s, c.industry},
+        {u"team_size"_s, c.teamSize},
+        {u"accent_color"_s, c.accentColor.trimmed()},
+    });
+}
+
+QCoro::Task<void> SupabaseCompanyRepository::saveOnboarding(QString industry, QString name, QString teamSize) {
+    QJsonObject values{{u"industry"_s, industry}, {u"team_size"_s, teamSize}, {u"setup_done"_s, true}};
+    if (!name.trimmed().isEmpty()) values.insert(u"name"_s, name.trimmed());
+    return update(values);
+}
+
+QCoro::Task<void> SupabaseCompanyRepository::saveName(QString name) {
+    return update(QJsonObject{{u"name"_s, name.trimmed()}});
+}
+
+QCoro::Task<void> SupabaseCompanyRepository::saveNotifications(QString email, bool enabled) {
+    return update(QJsonObject{{u"notification_email"_s, trimmedOrNull(email)}, {u"notifications_enabled"_s, enabled}});
+}
+
+QCoro::Task<void> SupabaseCompanyRepository::saveLogo(std::optional<QByteArray> bytes) {
+    auto self = shared_from_this();
+    const QString id = co_await firmId();
+    auto bucket = client_->storage(u"company"_s);
+    if (bytes) {
+        const QString path = id + u"/logo.jpg"_s;
+        const backend::FileOptions options{.contentType = u"image/jpeg"_s, .upsert = true};
+        co_await bucket.upload(path, *bytes, options);
+        const QJsonObject values{{u"logo_path"_s, path}};
+        co_await client_->from(u"companies"_s).update(values).eq(u"id"_s, id).execute();
+    } else {
+        const auto row =
+            co_await client_->from(u"companies"_s).select(u"logo_path"_s).eq(u"id"_s, id).maybeSingle();
+        const QJsonValue path = row ? row->value(u"logo_path") : QJsonValue();
+        if (path.isString() && !path.toString().isEmpty()) {
+            const QStringList paths{path.toString()};
+            co_await bucket.remove(paths);
+        }
+        const QJsonObject values{{u"logo_path"_s, QJsonValue::Null}};
+        co_await client_->from(u"companies"_s).update(values).eq(u"id"_s, id).execute();
+    }
+    touch();
+}
+
+void SupabaseCompanyRepository::dispose() { refresh_.close(); }
+
+void SupabaseCompanyRepository::touch() {
+    if (!refresh_.isClosed()) refresh_.add(async::Signal{});
+}
