@@ -109,6 +109,13 @@ struct FakeHostedService::Impl {
     bool refuseSockets = false;
     bool refuseJoins = false;
 
+    // The connections are children of `server`, which outlives the other
+    // members: cut their handlers first, or a connection closed while the
+    // server goes away would touch `buffers` after it is gone.
+    ~Impl() {
+        for (QTcpSocket* socket : server.findChildren<QTcpSocket*>()) socket->disconnect();
+    }
+
     void accept() {
         while (QTcpSocket* socket = server.nextPendingConnection()) {
             QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] { onReadable(socket); });
