@@ -1,6 +1,7 @@
 #include "routing/app_router.h"
 
 #include "features/auth/data/providers.h"
+#include "features/auth/presentation/auth_controller.h"
 #include "features/company/data/providers.h"
 #include "routing/not_found_screen.h"
 #include "routing/redirect.h"
@@ -21,6 +22,7 @@ std::optional<QString> appRedirect(state::ProviderContainer& c, const router::Ro
         s.canManageRoles = user->canManageRoles();
         s.isPlatform = user->isPlatform;
     }
+    s.signUpInProgress = c.read(signUpInProgressProvider);
     if (const auto company = c.read(companyStreamProvider).valueOrNull()) s.setupDone = company->setupDone;
     return redirectFor(s, target.path);
 }
@@ -44,6 +46,7 @@ const state::Provider<std::shared_ptr<router::Router>> goRouterProvider =
             };
             ref.listen(authStateChangesProvider, bump);
             ref.listen(companyStreamProvider, bump);
+            ref.listen(signUpInProgressProvider, bump);
             return r;
         },
         state::keepAlive);
