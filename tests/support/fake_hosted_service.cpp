@@ -278,6 +278,12 @@ FakeHostedService::FakeHostedService() : d(std::make_unique<Impl>()) {
 }
 
 FakeHostedService::~FakeHostedService() {
+    // Connections still open are children of the server and die after the
+    // other members: their signals must no longer reach those members.
+    for (QTcpSocket* socket : d->server.findChildren<QTcpSocket*>()) {
+        socket->disconnect();
+        socket->abort();
+    }
     for (const auto& ws : d->open)
         if (ws) {
             ws->disconnect();
