@@ -1,0 +1,30 @@
+#include "features/entries/presentation/entries_controller.h"
+
+#include "features/entries/data/providers.h"
+
+// Tasks are made in statements of their own and then awaited: temporaries
+// inside a co_await expression are not safe with every compiler.
+
+QCoro::Task<bool> EntriesController::remove(QString id) {
+    auto task = guard([this, id]() -> QCoro::Task<void> {
+        auto repo = ref().read(entriesRepositoryProvider);
+        auto remove = repo->remove(id);
+        co_await std::move(remove);
+    });
+    co_return co_await std::move(task);
+}
+
+QString EntriesController::author() { return {}; }
+
+QCoro::Task<std::optional<WorkEntry>> EntriesController::duplicate(WorkEntry row, QDate date) {
+    auto self = retain();
+    const WorkEntry copy = row.duplicateFor(date, author());
+    auto task = guard([this, copy]() -> QCoro::Task<void> {
+        auto repo = ref().read(entriesRepositoryProvider);
+        auto save = repo->save(copy, false);
+        co_await std::move(save);
+    });
+    const bool saved = co_await std::move(task);
+    if (!saved) co_return std::nullopt;
+    co_return copy;
+}

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "core/utils/guarded_controller.h"
+#include "features/sites/domain/site.h"
+
+// The user's actions on sites: save (rename) and delete.
+class SitesController : public GuardedController {
+public:
+    // Saves the site through the current sites store; true when it worked.
+    QCoro::Task<bool> save(Site site);
+    // Removes the site's rows with their photos, then the site; stops at the
+    // first failure. True when it worked.
+    QCoro::Task<bool> remove(QString siteId);
+};
+
+inline const auto sitesControllerProvider = state::notifierProvider<SitesController>("sitesControllerProvider");

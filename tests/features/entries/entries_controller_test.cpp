@@ -1,0 +1,33 @@
+#include "features/entries/data/providers.h"
+#include "features/entries/presentation/entries_controller.h"
+
+#include "support/stream_recorder.h"
+
+#include <QCoro/QCoroTask>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::Literals::StringLiterals;
+
+TEST(EntriesControllerTest, DuplicateStoresACopyOnTheDay) {
+    state::ProviderContainer c;
+    auto keep = c.listen(entriesControllerProvider, [](const GuardedController::Status&) {});
+    auto repo = c.read(entriesRepositoryProvider);
+    testing_support::StreamRecorder<QList<WorkEntry>> rows(repo->watchAll());
+    ASSERT_TRUE(rows.waitFor(1));
+    const WorkEntry source = rows.last()[0];
+
+    const auto copy = QCoro::waitFor(c.read(entriesControllerProvider.notifier()).duplicate(source, QDate(2027, 3, 14)));
+    ASSERT_TRUE(copy.has_value());
+    EXPECT_NE(copy->id, source.id);
+    EXPECT_EQ(copy->date, QDate(2027, 3, 14));
+    EXPECT_FALSE(copy->updatedAt.has_value()) << "the copy as built, not as stored";
+    ASSERT_TRUE(rows.waitFor(2));
+    ASSERT_EQ(rows.last().size(), 3);
+    EXPECT_EQ(rows.last()[2].id, copy->id);
+    EXPECT_TRUE(rows.last()[2].updatedAt.has_value());
+
+    EXPECT_TRUE(QCoro::waitFor(c.read(entriesControllerProvider.notifier()).remove(source.id)));
+    ASSERT_TRUE(rows.waitFor(3));
+    EXPECT_EQ(rows.last().size(), 2);
+}
