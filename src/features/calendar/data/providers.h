@@ -3,6 +3,7 @@
 #include "core/data/backend.h"
 #include "features/calendar/data/calendar_repository.h"
 #include "features/calendar/data/local_calendar_repository.h"
+#include "features/calendar/data/supabase_calendar_repository.h"
 #include "state/providers.h"
 
 #include <QMap>
@@ -14,8 +15,11 @@
 inline const auto calendarRepositoryProvider = state::provider<std::shared_ptr<CalendarRepository>>(
     "calendarRepositoryProvider",
     [](state::Ref& ref) -> std::shared_ptr<CalendarRepository> {
-        ref.watch(backendProvider);
-        auto repo = std::make_shared<LocalCalendarRepository>();
+        std::shared_ptr<CalendarRepository> repo;
+        if (isHosted(ref.watch(backendProvider)))
+            repo = std::make_shared<SupabaseCalendarRepository>(ref.watch(supabaseClientProvider));
+        else
+            repo = std::make_shared<LocalCalendarRepository>();
         ref.onDispose([repo] { repo->dispose(); });
         return repo;
     },

@@ -3,6 +3,7 @@
 #include "core/data/backend.h"
 #include "features/columns/data/custom_columns_repository.h"
 #include "features/columns/data/local_custom_columns_repository.h"
+#include "features/columns/data/supabase_custom_columns_repository.h"
 #include "state/providers.h"
 
 #include <memory>
@@ -11,8 +12,11 @@
 inline const auto customColumnsRepositoryProvider = state::provider<std::shared_ptr<CustomColumnsRepository>>(
     "customColumnsRepositoryProvider",
     [](state::Ref& ref) -> std::shared_ptr<CustomColumnsRepository> {
-        ref.watch(backendProvider);
-        auto repo = std::make_shared<LocalCustomColumnsRepository>();
+        std::shared_ptr<CustomColumnsRepository> repo;
+        if (isHosted(ref.watch(backendProvider)))
+            repo = std::make_shared<SupabaseCustomColumnsRepository>(ref.watch(supabaseClientProvider));
+        else
+            repo = std::make_shared<LocalCustomColumnsRepository>();
         ref.onDispose([repo] { repo->dispose(); });
         return repo;
     },

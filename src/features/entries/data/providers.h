@@ -3,6 +3,7 @@
 #include "core/data/backend.h"
 #include "features/entries/data/entries_repository.h"
 #include "features/entries/data/local_entries_repository.h"
+#include "features/entries/data/supabase_entries_repository.h"
 #include "state/providers.h"
 
 #include <memory>
@@ -11,8 +12,11 @@
 inline const auto entriesRepositoryProvider = state::provider<std::shared_ptr<EntriesRepository>>(
     "entriesRepositoryProvider",
     [](state::Ref& ref) -> std::shared_ptr<EntriesRepository> {
-        ref.watch(backendProvider);
-        auto repo = std::make_shared<LocalEntriesRepository>();
+        std::shared_ptr<EntriesRepository> repo;
+        if (isHosted(ref.watch(backendProvider)))
+            repo = std::make_shared<SupabaseEntriesRepository>(ref.watch(supabaseClientProvider));
+        else
+            repo = std::make_shared<LocalEntriesRepository>();
         ref.onDispose([repo] { repo->dispose(); });
         return repo;
     },

@@ -2,6 +2,7 @@
 
 #include "core/data/backend.h"
 #include "features/sites/data/local_sites_repository.h"
+#include "features/sites/data/supabase_sites_repository.h"
 #include "features/sites/data/sites_repository.h"
 #include "state/providers.h"
 
@@ -11,8 +12,11 @@
 inline const auto sitesRepositoryProvider = state::provider<std::shared_ptr<SitesRepository>>(
     "sitesRepositoryProvider",
     [](state::Ref& ref) -> std::shared_ptr<SitesRepository> {
-        ref.watch(backendProvider);
-        auto repo = std::make_shared<LocalSitesRepository>();
+        std::shared_ptr<SitesRepository> repo;
+        if (isHosted(ref.watch(backendProvider)))
+            repo = std::make_shared<SupabaseSitesRepository>(ref.watch(supabaseClientProvider));
+        else
+            repo = std::make_shared<LocalSitesRepository>();
         ref.onDispose([repo] { repo->dispose(); });
         return repo;
     },

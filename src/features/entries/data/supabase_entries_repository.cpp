@@ -1,0 +1,148 @@
+#include "features/entries/data/supabase_entries_repository.h"
+
+#include "async/task.h"
+#include "core/data/attachments.h"
+#include "core/data/signed_in_user.h"
+#include "core/data/watch_query.h"
+#include "log/developer_log.h"
+
+#include <QJsonArray>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+const QString entriesTable = u"entries"_s;
+const QString shiftsTable = u"entry_shifts"_s;
+const QString photosTable = u"entry_photos"_s;
+const QString bucket = u"entry-photos"_s;
+const QString logName = u"entries"_s;
+
+const QString selectColumns =
+    u"id,site_id,work_date,description,custom_values,created_by_name,updated_at,"
+    u"entry_shifts(id,employee_id,worker_name,start_minutes,end_minutes,break_minutes,note,position),"
+    u"entry_photos(id,storage_path,captured_at)"_s;
+
+QStringList storagePaths(const QJsonArray& photoRows) {
+    QStringList paths;
+    for (const QJsonValue& photo : photoRows) {
+        const QJsonValue path = photo[u"storage_path"_s];
+        if (path.isString()) paths.append(path.toString());
+    }
+    return paths;
+}
+
+// Rows oldest day first, optionally of one site, with their photos' signed URLs.
+QCoro::Task<QList<WorkEntry>> fetchEntries(std::shared_ptr<backend::SupabaseClient> client,
+                                           std::optional<QString> siteId) {
+    auto query = client->from(entriesTable).select(selectColumns);
+    if (siteId) query.eq(u"site_id"_s, *siteId);
+    query.order(u"work_date"_s);
+    auto request = query.rows();
+    const QJsonArray rows = co_await std::move(request);
+
+    QStringList paths;
+    for (const QJsonValue& row : rows) paths.append(storagePaths(row[photosTable].toArray()));
+    auto signing = signedUrls(bucket, client, paths);
+    const auto urls = co_await std::move(signing);
+
+    QList<WorkEntry> entries;
+    entries.reserve(rows.size());
+    for (const QJsonValue& row : rows) entries.append(WorkEntry::fromRow(row.toObject(), urls));
+    co_return entries;
+}
+
+// Asks the server to send the protocol mail of a new row; failures are logged.
+QCoro::Task<void> notifyNewEntry(std::shared_ptr<backend::SupabaseClient> client, QString entryId) {
+    try {
+        auto request = client->invoke(u"notify-entry"_s, QJsonObject{{u"entryId"_s, entryId}});
+        co_await std::move(request);
+    } catch (...) {
+        devlog::write(u"protocol mail failed"_s, logName, std::current_exception());
+    }
+}
+
+// Removes stored photo files after their rows are gone. A failure leaves
+// unreferenced files behind, nothing the user can see: it is logged.
+QCoro::Task<void> removePhotoFiles(std::shared_ptr<backend::SupabaseClient> client, QStringList paths) {
+    if (paths.isEmpty()) co_return;
+    try {
+        auto request = client->storage(bucket).remove(paths);
+        co_await std::move(request);
+    } catch (...) {
+        devlog::write(u"removing photo files failed"_s, logName, std::current_exception());
+    }
+}
+
+}  // namespace
+
+SupabaseEntriesRepository::SupabaseEntriesRepository(std::shared_ptr<backend::SupabaseClient> client)
+    : client_(std::move(client)) {}
+
+async::Stream<QList<WorkEntry>> SupabaseEntriesRepository::watchEntriesForSite(QString siteId) {
+    auto client = client_;
+    return watchQuery<QList<WorkEntry>>(client, [client, siteId] { return fetchEntries(client, siteId); },
+                                        {entriesTable, shiftsTable, photosTable});
+}
+
+async::Stream<QList<WorkEntry>> SupabaseEntriesRepository::watchAll() {
+    auto client = client_;
+    return watchQuery<QList<WorkEntry>>(client, [client] { return fetchEntries(client, std::nullopt); },
+                                        {entriesTable, shiftsTable, photosTable});
+}
+
+QCoro::Task<WorkEntry> SupabaseEntriesRepository::save(WorkEntry row, bool notify) {
+    auto client = client_;
+    auto upsertRow = client->from(entriesTable).upsert(row.toRow(signedInUserId(*client))).execute();
+    co_await std::move(upsertRow);
+
+    // The new shifts first, then the ones no longer listed: a failure in
+    // between never leaves the row without its hours.
+    QJsonArray shiftRows;
+    QStringList keptIds;
+    for (qsizetype i = 0; i < row.shifts.size(); ++i) {
+        shiftRows.append(row.shifts[i].toRow(row.id, static_cast<int>(i)));
+        keptIds.append(row.shifts[i].id);
+    }
+    if (!shiftRows.isEmpty()) {
+        auto upsertShifts = client->from(shiftsTable).upsert(shiftRows).execute();
+        co_await std::move(upsertShifts);
+    }
+    auto stale = client->from(shiftsTable).remove().eq(u"entry_id"_s, row.id);
+    if (!keptIds.isEmpty()) stale.not_().in(u"id"_s, keptIds);
+    auto removeStale = stale.execute();
+    co_await std::move(removeStale);
+
+    auto sync = syncAttachments(bucket, client, u"entry_id"_s, row.id, row.photos, photosTable);
+    QList<Attachment> photos = co_await std::move(sync);
+
+    if (notify) async::spawn(notifyNewEntry(client, row.id), u"protocol mail failed"_s, logName);
+
+    row.photos = std::move(photos);
+    row.updatedAt = QDateTime::currentDateTime();
+    co_return row;
+}
+
+QCoro::Task<void> SupabaseEntriesRepository::remove(QString id) {
+    auto client = client_;
+    // Paths first, then the row, then the files: a failed delete leaves no
+    // row whose pictures are gone.
+    auto readPaths = client->from(photosTable).select(u"storage_path"_s).eq(u"entry_id"_s, id).rows();
+    const QJsonArray photoRows = co_await std::move(readPaths);
+    auto removeRow = client->from(entriesTable).remove().eq(u"id"_s, id).execute();
+    co_await std::move(removeRow);
+    auto removeFiles = removePhotoFiles(client, storagePaths(photoRows));
+    co_await std::move(removeFiles);
+}
+
+QCoro::Task<void> SupabaseEntriesRepository::deleteForSite(QString siteId) {
+    auto client = client_;
+    auto readRows = client->from(entriesTable).select(u"id,entry_photos(storage_path)"_s).eq(u"site_id"_s, siteId).rows();
+    const QJsonArray rows = co_await std::move(readRows);
+    QStringList paths;
+    for (const QJsonValue& row : rows) paths.append(storagePaths(row[photosTable].toArray()));
+    auto removeRows = client->from(entriesTable).remove().eq(u"site_id"_s, siteId).execute();
+    co_await std::move(removeRows);
+    auto removeFiles = removePhotoFiles(client, paths);
+    co_await std::move(removeFiles);
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "backend/supabase_client.h"
+#include "features/entries/data/entries_repository.h"
+
+#include <memory>
+
+// The rows of the hosted backend: tables `entries`, `entry_shifts` and
+// `entry_photos`, and the photo files in the bucket "entry-photos".
+class SupabaseEntriesRepository final : public EntriesRepository {
+public:
+    explicit SupabaseEntriesRepository(std::shared_ptr<backend::SupabaseClient> client);
+
+    async::Stream<QList<WorkEntry>> watchEntriesForSite(QString siteId) override;
+    async::Stream<QList<WorkEntry>> watchAll() override;
+    QCoro::Task<WorkEntry> save(WorkEntry row, bool notify = false) override;
+    QCoro::Task<void> remove(QString id) override;
+    QCoro::Task<void> deleteForSite(QString siteId) override;
+    void dispose() override {}
+
+private:
+    std::shared_ptr<backend::SupabaseClient> client_;
+};

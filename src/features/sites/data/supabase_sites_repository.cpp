@@ -1,0 +1,69 @@
+#include "features/sites/data/supabase_sites_repository.h"
+
+#include "core/data/signed_in_user.h"
+#include "core/data/watch_query.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+// Requests are made in statements of their own and then awaited:
+// temporaries inside a co_await expression are not safe with every compiler.
+
+namespace {
+
+const QString table = u"sites"_s;
+
+QCoro::Task<QList<Site>> fetchAll(std::shared_ptr<backend::SupabaseClient> client) {
+    auto request = client->from(table).select().order(u"name"_s).rows();
+    const QJsonArray rows = co_await std::move(request);
+    QList<Site> sites;
+    sites.reserve(rows.size());
+    for (const QJsonValue& row : rows) sites.append(Site::fromRow(row.toObject()));
+    co_return sites;
+}
+
+QCoro::Task<std::optional<Site>> fetchOne(std::shared_ptr<backend::SupabaseClient> client, QString id) {
+    auto request = client->from(table).select().eq(u"id"_s, id).maybeSingle();
+    const auto row = co_await std::move(request);
+    if (!row) co_return std::nullopt;
+    co_return Site::fromRow(*row);
+}
+
+}  // namespace
+
+SupabaseSitesRepository::SupabaseSitesRepository(std::shared_ptr<backend::SupabaseClient> client)
+    : client_(std::move(client)) {}
+
+async::Stream<QList<Site>> SupabaseSitesRepository::watchAll() {
+    auto client = client_;
+    return watchQuery<QList<Site>>(client, [client] { return fetchAll(client); }, {table});
+}
+
+async::Stream<std::optional<Site>> SupabaseSitesRepository::watchSite(QString id) {
+    auto client = client_;
+    return watchQuery<std::optional<Site>>(client, [client, id] { return fetchOne(client, id); }, {table});
+}
+
+QCoro::Task<std::optional<Site>> SupabaseSitesRepository::findByName(QString name, int month, int year) {
+    // A case-insensitive match of the whole name; the name's own wildcard
+    // signs are escaped so that it matches only itself.
+    auto request = client_->from(table)
+                       .select()
+                       .eq(u"year"_s, year)
+                       .eq(u"month"_s, month)
+                       .ilike(u"name"_s, backend::QueryBuilder::likeLiteral(name.trimmed()))
+                       .maybeSingle();
+    const auto row = co_await std::move(request);
+    if (!row) co_return std::nullopt;
+    co_return Site::fromRow(*row);
+}
+
+QCoro::Task<Site> SupabaseSitesRepository::save(Site site) {
+    auto request = client_->from(table).upsert(site.toRow(signedInUserId(*client_))).select().single();
+    const QJsonObject stored = co_await std::move(request);
+    co_return Site::fromRow(stored);
+}
+
+QCoro::Task<void> SupabaseSitesRepository::remove(QString id) {
+    auto request = client_->from(table).remove().eq(u"id"_s, id).execute();
+    co_await std::move(request);
+}

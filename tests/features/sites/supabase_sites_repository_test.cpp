@@ -1,0 +1,101 @@
+#include "features/sites/data/supabase_sites_repository.h"
+
+#include "platform/backend/client_fixture.h"
+#include "support/stream_recorder.h"
+
+#include <QJsonArray>
+
+using namespace Qt::Literals::StringLiterals;
+using testing_support::FakeReply;
+
+namespace {
+
+QJsonObject siteRow(const QString& id, const QString& name, int year, int month) {
+    return {{u"id"_s, id}, {u"name"_s, name}, {u"year"_s, year}, {u"month"_s, month}, {u"created_by"_s, QJsonValue()}};
+}
+
+class SupabaseSitesTest : public ClientTest {
+protected:
+    std::unique_ptr<SupabaseSitesRepository> store;
+    void SetUp() override {
+        ClientTest::SetUp();
+        store = std::make_unique<SupabaseSitesRepository>(client);
+    }
+    SupabaseSitesRepository& repo() { return *store; }
+};
+
+}  // namespace
+
+TEST_F(SupabaseSitesTest, ListsAllSitesByName) {
+    service.on("GET", "/rest/v1/sites",
+               FakeReply::json(QJsonArray{siteRow(u"b"_s, u"Alpha"_s, 2027, 3), siteRow(u"a"_s, u"Beta"_s, 2027, 4)}));
+    testing_support::StreamRecorder<QList<Site>> all(repo().watchAll());
+    ASSERT_TRUE(all.waitFor(1));
+    ASSERT_EQ(all.last().size(), 2);
+    EXPECT_EQ(all.last()[0].name, u"Alpha"_s);
+    EXPECT_EQ(all.last()[1].month, 4);
+    const auto r = service.requests("GET", "/rest/v1/sites").first();
+    EXPECT_EQ(r.param(u"select"_s), u"*"_s);
+    EXPECT_EQ(r.param(u"order"_s), u"name.asc"_s);
+}
+
+TEST_F(SupabaseSitesTest, AMalformedRowFailsTheWholeList) {
+    service.on("GET", "/rest/v1/sites",
+               FakeReply::json(QJsonArray{siteRow(u"a"_s, u"A"_s, 2027, 3), QJsonObject{{u"id"_s, u"b"_s}}}));
+    testing_support::StreamRecorder<QList<Site>> all(repo().watchAll());
+    ASSERT_TRUE(testing_support::waitUntil([&] { return !all.errors.isEmpty(); }));
+    EXPECT_TRUE(all.values.isEmpty());
+}
+
+TEST_F(SupabaseSitesTest, WatchSiteAsksForOneSite) {
+    service.on("GET", "/rest/v1/sites", FakeReply::json(QJsonArray{}));
+    testing_support::StreamRecorder<std::optional<Site>> one(repo().watchSite(u"s1"_s));
+    ASSERT_TRUE(one.waitFor(1));
+    EXPECT_FALSE(one.last().has_value());
+    EXPECT_EQ(service.requests("GET", "/rest/v1/sites").first().param(u"id"_s), u"eq.s1"_s);
+}
+
+TEST_F(SupabaseSitesTest, FindByNameMatchesTheTrimmedNameLiterally) {
+    service.on("GET", "/rest/v1/sites", FakeReply::json(QJsonArray{siteRow(u"m"_s, u"50% _Bau*"_s, 2027, 3)}));
+    const auto found = run(repo().findByName(u"  50% _bau* "_s, 3, 2027));
+    ASSERT_TRUE(found.has_value());
+    EXPECT_EQ(found->id, u"m"_s);
+    const auto r = service.requests("GET", "/rest/v1/sites").first();
+    EXPECT_EQ(r.param(u"year"_s), u"eq.2027"_s);
+    EXPECT_EQ(r.param(u"month"_s), u"eq.3"_s);
+    EXPECT_EQ(r.param(u"name"_s), u"ilike.50\\% \\_bau\\*"_s);
+
+    service.on("GET", "/rest/v1/sites", FakeReply::json(QJsonArray{}));
+    EXPECT_FALSE(run(repo().findByName(u"x"_s, 3, 2027)).has_value());
+
+    service.on("GET", "/rest/v1/sites",
+               FakeReply::json(QJsonArray{siteRow(u"1"_s, u"X"_s, 2027, 3), siteRow(u"2"_s, u"x"_s, 2027, 3)}));
+    EXPECT_THROW(run(repo().findByName(u"x"_s, 3, 2027)), backend::ServiceError) << "two sites of one name";
+}
+
+TEST_F(SupabaseSitesTest, SaveUpsertsTheTrimmedRowAndReadsItBack) {
+    service.on("POST", "/rest/v1/sites", [](const testing_support::RecordedRequest& r) {
+        return FakeReply::json(QJsonArray{r.json().toObject()}, 201);
+    });
+    const Site stored = run(repo().save(Site{.id = u"s1"_s, .name = u"  Hauptstraße 4 "_s, .year = 2027, .month = 3}));
+    EXPECT_EQ(stored.name, u"Hauptstraße 4"_s);
+    auto r = service.requests("POST", "/rest/v1/sites").first();
+    EXPECT_EQ(r.json().toObject(), siteRow(u"s1"_s, u"Hauptstraße 4"_s, 2027, 3)) << "created_by is null signed out";
+    EXPECT_TRUE(r.header("prefer").contains("resolution=merge-duplicates"));
+    EXPECT_TRUE(r.header("prefer").contains("return=representation"));
+    EXPECT_EQ(r.header("accept"), "application/vnd.pgrst.object+json");
+
+    signIn();
+    run(repo().save(Site{.id = u"s1"_s, .name = u"A"_s, .year = 2027, .month = 3}));
+    r = service.requests("POST", "/rest/v1/sites").last();
+    EXPECT_EQ(r.json()[u"created_by"_s].toString(), u"user-1"_s);
+}
+
+TEST_F(SupabaseSitesTest, RemoveDeletesById) {
+    service.on("DELETE", "/rest/v1/sites", FakeReply::empty());
+    run(repo().remove(u"s1"_s));
+    EXPECT_EQ(service.requests("DELETE", "/rest/v1/sites").first().param(u"id"_s), u"eq.s1"_s);
+
+    service.on("DELETE", "/rest/v1/sites", FakeReply::error(403, u"42501"_s, u"permission denied"_s));
+    EXPECT_THROW(run(repo().remove(u"s1"_s)), backend::ServiceError);
+}
