@@ -1,7 +1,7 @@
 #include "features/entries/data/supabase_entries_repository.h"
 
 #include "async/task.h"
-#include "core/data/attachments.h"
+#include "core/data/storage_sync.h"
 #include "core/data/signed_in_user.h"
 #include "core/data/watch_query.h"
 #include "log/developer_log.h"
