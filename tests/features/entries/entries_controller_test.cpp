@@ -1,3 +1,4 @@
+#include "features/auth/data/providers.h"
 #include "features/entries/data/providers.h"
 #include "features/entries/presentation/entries_controller.h"
 
@@ -30,4 +31,22 @@ TEST(EntriesControllerTest, DuplicateStoresACopyOnTheDay) {
     EXPECT_TRUE(QCoro::waitFor(c.read(entriesControllerProvider.notifier()).remove(source.id)));
     ASSERT_TRUE(rows.waitFor(3));
     EXPECT_EQ(rows.last().size(), 2);
+}
+
+TEST(EntriesControllerTest, ACopyIsSignedWithTheSignedInName) {
+    struct Case {
+        std::optional<AppUser> me;
+        QString author;
+    };
+    const Case cases[] = {{AppUser{.id = u"u1"_s, .fullName = u" Orvena Kelmadi "_s}, u"Orvena Kelmadi"_s},
+                          {std::nullopt, QString()}};
+    for (const auto& c : cases) {
+        state::ProviderContainer container{
+            state::ContainerOptions{.overrides = {currentUserProvider.overrideWithValue(c.me)}}};
+        auto keep = container.listen(entriesControllerProvider, [](const GuardedController::Status&) {});
+        const WorkEntry source{.id = u"e"_s, .siteId = u"s"_s, .date = QDate(2027, 3, 1), .createdByName = u"Telo"_s};
+        const auto copy = QCoro::waitFor(container.read(entriesControllerProvider.notifier()).duplicate(source, QDate(2027, 3, 2)));
+        ASSERT_TRUE(copy.has_value());
+        EXPECT_EQ(copy->createdByName, c.author);
+    }
 }

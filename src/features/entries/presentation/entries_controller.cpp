@@ -1,5 +1,6 @@
 #include "features/entries/presentation/entries_controller.h"
 
+#include "features/auth/data/providers.h"
 #include "features/entries/data/providers.h"
 
 // Tasks are made in statements of their own and then awaited: temporaries
@@ -14,7 +15,11 @@ QCoro::Task<bool> EntriesController::remove(QString id) {
     co_return co_await std::move(task);
 }
 
-QString EntriesController::author() { return {}; }
+// The author of a copy: the signed-in account's full name, or "".
+QString EntriesController::author() {
+    const auto me = ref().read(currentUserProvider);
+    return me ? me->fullName.trimmed() : QString();
+}
 
 QCoro::Task<std::optional<WorkEntry>> EntriesController::duplicate(WorkEntry row, QDate date) {
     auto self = retain();
