@@ -1,3 +1,4 @@
+#include "features/auth/data/my_identity.h"
 #include "features/auth/data/providers.h"
 #include "features/entries/data/providers.h"
 #include "features/entries/presentation/entries_controller.h"
@@ -11,7 +12,7 @@
 using namespace Qt::Literals::StringLiterals;
 
 TEST(EntriesControllerTest, DuplicateStoresACopyOnTheDay) {
-    state::ProviderContainer c;
+    state::ProviderContainer c{state::ContainerOptions{.overrides = {myIdentityProvider.overrideWithValue(DeviceIdentity{})}}};
     auto keep = c.listen(entriesControllerProvider, [](const GuardedController::Status&) {});
     auto repo = c.read(entriesRepositoryProvider);
     testing_support::StreamRecorder<QList<WorkEntry>> rows(repo->watchAll());
@@ -33,16 +34,20 @@ TEST(EntriesControllerTest, DuplicateStoresACopyOnTheDay) {
     EXPECT_EQ(rows.last().size(), 2);
 }
 
-TEST(EntriesControllerTest, ACopyIsSignedWithTheSignedInName) {
+TEST(EntriesControllerTest, ACopyIsSignedWithTheIdentityNameElseTheAccountName) {
     struct Case {
+        QString identity;
         std::optional<AppUser> me;
         QString author;
     };
-    const Case cases[] = {{AppUser{.id = u"u1"_s, .fullName = u" Orvena Kelmadi "_s}, u"Orvena Kelmadi"_s},
-                          {std::nullopt, QString()}};
+    const AppUser orvena{.id = u"u1"_s, .fullName = u"Orvena Kelmadi"_s};
+    const Case cases[] = {{u" Bo Ravin "_s, orvena, u"Bo Ravin"_s},
+                          {u"  "_s, orvena, u"Orvena Kelmadi"_s},
+                          {QString(), std::nullopt, QString()}};
     for (const auto& c : cases) {
-        state::ProviderContainer container{
-            state::ContainerOptions{.overrides = {currentUserProvider.overrideWithValue(c.me)}}};
+        state::ProviderContainer container{state::ContainerOptions{
+            .overrides = {currentUserProvider.overrideWithValue(c.me),
+                          myIdentityProvider.overrideWithValue(DeviceIdentity{c.identity})}}};
         auto keep = container.listen(entriesControllerProvider, [](const GuardedController::Status&) {});
         const WorkEntry source{.id = u"e"_s, .siteId = u"s"_s, .date = QDate(2027, 3, 1), .createdByName = u"Telo"_s};
         const auto copy = QCoro::waitFor(container.read(entriesControllerProvider.notifier()).duplicate(source, QDate(2027, 3, 2)));

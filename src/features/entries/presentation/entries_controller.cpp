@@ -1,5 +1,6 @@
 #include "features/entries/presentation/entries_controller.h"
 
+#include "features/auth/data/my_identity.h"
 #include "features/auth/data/providers.h"
 #include "features/entries/data/providers.h"
 
@@ -15,18 +16,22 @@ QCoro::Task<bool> EntriesController::remove(QString id) {
     co_return co_await std::move(task);
 }
 
-// The author of a copy: the signed-in account's full name, or "".
+// The author of a copy: this user's identity name, else the signed-in
+// account's full name, else "".
 QString EntriesController::author() {
+    const QString identity = ref().read(myIdentityProvider).name.trimmed();
+    if (!identity.isEmpty()) return identity;
     const auto me = ref().read(currentUserProvider);
-    return me ? me->fullName.trimmed() : QString();
+    return me ? me->fullName : QString();
 }
 
 QCoro::Task<std::optional<WorkEntry>> EntriesController::duplicate(WorkEntry row, QDate date) {
     auto self = retain();
-    const WorkEntry copy = row.duplicateFor(date, author());
-    auto task = guard([this, copy]() -> QCoro::Task<void> {
+    std::optional<WorkEntry> copy;
+    auto task = guard([this, row, date, &copy]() -> QCoro::Task<void> {
+        copy = row.duplicateFor(date, author());
         auto repo = ref().read(entriesRepositoryProvider);
-        auto save = repo->save(copy, false);
+        auto save = repo->save(*copy, false);
         co_await std::move(save);
     });
     const bool saved = co_await std::move(task);
