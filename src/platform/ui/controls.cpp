@@ -160,7 +160,7 @@ public:
     QSize sizeHint() const override {
         const QFontMetricsF fm(Theme::of().textTheme.labelLarge.font());
         qreal w = fm.horizontalAdvance(text()) + 32;
-        if (isChecked() || !icon_.isEmpty()) w += 18 + 8;
+        if ((isChecked() && checkmark) || !icon_.isEmpty()) w += 18 + 8;
         return {int(std::ceil(w)), 40};
     }
 
@@ -194,7 +194,7 @@ protected:
         const QColor fg = on ? sb.selectedForeground : sb.foreground;
         const TextStyle ts = t.textTheme.labelLarge;
         const QFontMetricsF fm(ts.font());
-        const QString lead = on ? QStringLiteral("check") : icon_;
+        const QString lead = on && checkmark ? QStringLiteral("check") : icon_;
         const qreal contentW = fm.horizontalAdvance(text()) + (lead.isEmpty() ? 0 : 18 + 8);
         qreal x = std::max<qreal>(8, (width() - contentW) / 2);
         if (!lead.isEmpty()) {
@@ -211,6 +211,9 @@ protected:
             p.drawRect(box.adjusted(2, 2, -2, -2));
         }
     }
+
+public:
+    bool checkmark = true;  // the selected segment shows a tick instead of its icon
 
 private:
     QString icon_;
@@ -234,6 +237,14 @@ SegmentedButton::SegmentedButton(const QList<Segment>& segments, QWidget* parent
     }
     connect(group_, &QButtonGroup::idClicked, this, [this](int id) { Q_EMIT selectionChanged(id); });
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+}
+
+void SegmentedButton::setShowCheckmark(bool show) {
+    for (auto* b : buttons_) {
+        static_cast<SegmentButton*>(b)->checkmark = show;
+        b->updateGeometry();
+        b->update();
+    }
 }
 
 int SegmentedButton::selected() const { return group_->checkedId(); }

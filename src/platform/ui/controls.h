@@ -85,6 +85,8 @@ public:
 
     int selected() const;
     void setSelected(int index);
+    // Whether the selected segment shows a tick in place of its icon (the default).
+    void setShowCheckmark(bool show);
     QAbstractButton* segment(int index) const { return buttons_.value(index); }
     int count() const { return int(buttons_.size()); }
 
