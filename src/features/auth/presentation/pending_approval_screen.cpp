@@ -25,7 +25,7 @@ PendingApprovalScreen::PendingApprovalScreen(state::ProviderContainer& container
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     icon_ = new ui::IconView(u"hourglass_top"_s, 40, ui::ColorRole::secondary, content);
-    column->addWidget(icon_, 0, Qt::AlignLeft);
+    column->addWidget(icon_, 0, Qt::AlignHCenter);
     column->addSpacing(24);
     retry_ = ui::makeButton(ui::ButtonVariant::filled, {}, u"refresh"_s, 18, content);
     connect(retry_, &QPushButton::clicked, this, [this] { container_.invalidate(authStateChangesProvider); });
