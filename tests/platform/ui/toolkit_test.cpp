@@ -181,6 +181,19 @@ TEST(SegmentedButton, OneSegmentSelectedAtATime) {
     EXPECT_EQ(seg.segment(1)->accessibleName(), u"Karten");
 }
 
+TEST(SegmentedButton, WithoutCheckmarkTheSelectedSegmentKeepsOnlyItsIcon) {
+    ui::SegmentedButton plain({{QStringLiteral("Passwort"), {}}, {QStringLiteral("Code"), {}}});
+    plain.setSelected(0);
+    const int ticked = plain.segment(0)->sizeHint().width();
+    plain.setShowCheckmark(false);
+    EXPECT_LT(plain.segment(0)->sizeHint().width(), ticked) << "no room for a tick any more";
+
+    ui::SegmentedButton withIcons({{QStringLiteral("Passwort"), QStringLiteral("lock")}, {QStringLiteral("Code"), {}}});
+    withIcons.setSelected(0);
+    withIcons.setShowCheckmark(false);
+    EXPECT_EQ(withIcons.segment(0)->sizeHint().width(), ticked) << "the icon keeps its room";
+}
+
 TEST(Controls, SwitchAndFilterChipToggle) {
     ui::Switch sw;
     sw.show();
