@@ -64,6 +64,7 @@ TEST_F(Pending, RetryReadsTheAccountAgainAndSignOutEndsTheSession) {
     auto sub = container->listen(authStateChangesProvider, [&](const auto&) { ++deliveries; });
     QTest::mouseClick(s->retryButton(), Qt::LeftButton);
     ASSERT_TRUE(settle([&] { return deliveries > 0 && !container->read(authStateChangesProvider).isLoading(); }));
+    ASSERT_TRUE(currentUser().has_value());
     EXPECT_EQ(currentUser()->id, u"user-telo"_s);
 
     QTest::mouseClick(s->signOutButton(), Qt::LeftButton);

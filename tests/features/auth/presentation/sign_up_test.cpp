@@ -232,7 +232,7 @@ TEST_F(SignUp, TheCodePageVerifiesAndSavesTheAnswers) {
     EXPECT_TRUE(ui::snackBarsOf(s).isEmpty());
 
     typeCode(step->input(), code);
-    ASSERT_TRUE(settle([&] { return company->saved.size() == 1 && !inProgress(); }));
+    ASSERT_TRUE(settle([&] { return company->saved.size() == 1 && !inProgress() && currentUser().has_value(); }));
     EXPECT_EQ(currentUser()->email, u"ana@firm.de"_s);
     EXPECT_EQ(company->saved[0].name, u"Maler Berg"_s);
 }
