@@ -1,0 +1,152 @@
+#include "features/measures/data/supabase_measures_repository.h"
+
+#include "core/data/storage_sync.h"
+#include "core/data/watch_query.h"
+#include "log/developer_log.h"
+
+#include <QJsonArray>
+
+#include <algorithm>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+const QString sheetsTable = u"measure_sheets"_s;
+const QString itemsTable = u"measure_items"_s;
+const QString photosTable = u"measure_photos"_s;
+const QString linesTable = u"measure_lines"_s;
+const QString bucket = u"measure-photos"_s;
+const QString logName = u"measures"_s;
+
+const QString selectColumns =
+    u"id,year,month,name,description,created_by_name,"
+    u"measure_items(id,label,length_m,height_m,first_dim,second_dim,position),"
+    u"measure_photos(id,storage_path,caption,captured_at,measure_lines(id,x1,y1,x2,y2,label))"_s;
+
+QStringList storagePaths(const QJsonArray& photoRows) {
+    QStringList paths;
+    for (const QJsonValue& photo : photoRows) {
+        const QJsonValue path = photo[u"storage_path"_s];
+        if (path.isString()) paths.append(path.toString());
+    }
+    return paths;
+}
+
+// The sheets, optionally of one year and month, with all their children in
+// one request, and all photo URLs signed in one more.
+QCoro::Task<QList<MeasureSheet>> fetchSheets(std::shared_ptr<backend::SupabaseClient> client,
+                                             std::optional<int> year, std::optional<int> month) {
+    auto query = client->from(sheetsTable).select(selectColumns);
+    if (year) query.eq(u"year"_s, *year);
+    if (month) query.eq(u"month"_s, *month);
+    query.order(u"name"_s, {.ascending = false, .nullsFirst = false});
+    auto request = query.rows();
+    const QJsonArray rows = co_await std::move(request);
+
+    QStringList paths;
+    for (const QJsonValue& row : rows) paths.append(storagePaths(row[photosTable].toArray()));
+    auto signing = signedUrls(bucket, client, paths);
+    const auto urls = co_await std::move(signing);
+
+    QList<MeasureSheet> sheets;
+    sheets.reserve(rows.size());
+    for (const QJsonValue& row : rows) sheets.append(MeasureSheet::fromRow(row.toObject(), urls));
+    co_return sheets;
+}
+
+// Writes `rows` (if any), then deletes the rows of `table` linked to
+// `parentId` whose ids are not among them: a failure in between leaves the
+// old rows, never none.
+QCoro::Task<void> replaceChildren(std::shared_ptr<backend::SupabaseClient> client, QString table,
+                                  QString linkColumn, QString parentId, QJsonArray rows) {
+    QStringList keptIds;
+    for (const QJsonValue& row : rows) keptIds.append(row[u"id"_s].toString());
+    if (!rows.isEmpty()) {
+        auto write = client->from(table).upsert(rows).execute();
+        co_await std::move(write);
+    }
+    auto stale = client->from(table).remove().eq(linkColumn, parentId);
+    if (!keptIds.isEmpty()) stale.not_().in(u"id"_s, keptIds);
+    auto removeStale = stale.execute();
+    co_await std::move(removeStale);
+}
+
+// Removes stored photo files after their rows are gone. A failure leaves
+// unreferenced files behind, nothing the user can see: it is logged.
+QCoro::Task<void> removePhotoFiles(std::shared_ptr<backend::SupabaseClient> client, QStringList paths) {
+    if (paths.isEmpty()) co_return;
+    try {
+        auto request = client->storage(bucket).remove(paths);
+        co_await std::move(request);
+    } catch (...) {
+        devlog::write(u"removing photo files failed"_s, logName, std::current_exception());
+    }
+}
+
+}  // namespace
+
+SupabaseMeasuresRepository::SupabaseMeasuresRepository(std::shared_ptr<backend::SupabaseClient> client)
+    : client_(std::move(client)) {}
+
+async::Stream<QList<MeasureSheet>> SupabaseMeasuresRepository::watch(std::optional<int> year,
+                                                                     std::optional<int> month) {
+    auto client = client_;
+    return watchQuery<QList<MeasureSheet>>(
+        client, [client, year, month] { return fetchSheets(client, year, month); },
+        {sheetsTable, itemsTable, photosTable, linesTable});
+}
+
+async::Stream<QList<MeasureSheet>> SupabaseMeasuresRepository::watchSheetsForMonth(int year, int month) {
+    return watch(year, month);
+}
+
+async::Stream<QList<MeasureSheet>> SupabaseMeasuresRepository::watchAll() { return watch(std::nullopt, std::nullopt); }
+
+QCoro::Task<MeasureSheet> SupabaseMeasuresRepository::save(MeasureSheet sheet) {
+    sheet.requireFiniteNumbers();
+    auto client = client_;
+    auto upsertSheet = client->from(sheetsTable).upsert(sheet.toRow()).execute();
+    co_await std::move(upsertSheet);
+
+    QJsonArray itemRows;
+    for (qsizetype i = 0; i < sheet.items.size(); ++i) itemRows.append(sheet.items[i].toRow(sheet.id, static_cast<int>(i)));
+    auto items = replaceChildren(client, itemsTable, u"sheet_id"_s, sheet.id, itemRows);
+    co_await std::move(items);
+
+    QList<Attachment> attachments;
+    for (const MeasurePhoto& photo : sheet.photos) attachments.append(photo.attachment);
+    auto sync = syncAttachments(bucket, client, u"sheet_id"_s, sheet.id, attachments, photosTable,
+                                [](const Attachment& a) { return QJsonObject{{u"caption"_s, a.caption}}; });
+    const QList<Attachment> stored = co_await std::move(sync);
+
+    QList<MeasurePhoto> photos;
+    for (const MeasurePhoto& photo : sheet.photos) {
+        const auto match = std::find_if(stored.cbegin(), stored.cend(),
+                                        [&photo](const Attachment& a) { return a.id == photo.id(); });
+        // A photo the sync left out (no file to point at) has no row to hang lines on.
+        if (match == stored.cend()) {
+            photos.append(photo);
+            continue;
+        }
+        QJsonArray lineRows;
+        for (const MeasureLine& line : photo.lines) lineRows.append(line.toRow(photo.id()));
+        auto lines = replaceChildren(client, linesTable, u"photo_id"_s, photo.id(), lineRows);
+        co_await std::move(lines);
+        photos.append(photo.copyWith(*match));
+    }
+    sheet.photos = std::move(photos);
+    co_return sheet;
+}
+
+QCoro::Task<void> SupabaseMeasuresRepository::remove(QString id) {
+    auto client = client_;
+    // Paths first, then the row (items, photos and lines go with it), then
+    // the files: a failed delete leaves no sheet whose pictures are gone.
+    auto readPaths = client->from(photosTable).select(u"storage_path"_s).eq(u"sheet_id"_s, id).rows();
+    const QJsonArray photoRows = co_await std::move(readPaths);
+    auto removeRow = client->from(sheetsTable).remove().eq(u"id"_s, id).execute();
+    co_await std::move(removeRow);
+    auto removeFiles = removePhotoFiles(client, storagePaths(photoRows));
+    co_await std::move(removeFiles);
+}
