@@ -194,8 +194,10 @@ std::optional<QByteArray> compressWithQt(const QByteArray& bytes, QByteArray exi
     return compressRows(source, orientation, exif, icc);
 }
 
+// Runs `fn` in a worker thread of its own that ends with its result. The
+// future finishes with fn's result or exception.
 template <typename Fn>
-QCoro::Task<std::invoke_result_t<Fn>> runInWorker(Fn fn) {
+QFuture<std::invoke_result_t<Fn>> startWorker(Fn fn) {
     using T = std::invoke_result_t<Fn>;
     QPromise<T> promise;
     QFuture<T> future = promise.future();
@@ -210,7 +212,7 @@ QCoro::Task<std::invoke_result_t<Fn>> runInWorker(Fn fn) {
     });
     QObject::connect(worker, &QThread::finished, worker, &QObject::deleteLater);
     worker->start();
-    co_return co_await future;
+    return future;
 }
 
 }  // namespace
@@ -240,12 +242,15 @@ QByteArray compressPhoto(const QByteArray& bytes) {
     return bytes;
 }
 
+// The futures are made outside the co_await expressions: GCC 12 may destroy
+// a temporary that holds the bytes twice when it is created inside one.
 QCoro::Task<QByteArray> compressPhotoInBackground(QByteArray bytes) {
-    co_return co_await runInWorker([bytes = std::move(bytes)] { return compressPhoto(bytes); });
+    QFuture<QByteArray> result = startWorker([bytes = std::move(bytes)] { return compressPhoto(bytes); });
+    co_return co_await result;
 }
 
 QCoro::Task<QByteArray> compressPhotoFileInBackground(QString path) {
-    co_return co_await runInWorker([path = std::move(path)] {
+    QFuture<QByteArray> result = startWorker([path = std::move(path)] {
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
             throw PhotoReadError(QStringLiteral("cannot read %1: %2").arg(path, file.errorString()).toStdString());
@@ -254,4 +259,5 @@ QCoro::Task<QByteArray> compressPhotoFileInBackground(QString path) {
             throw PhotoReadError(QStringLiteral("cannot read %1: %2").arg(path, file.errorString()).toStdString());
         return compressPhoto(bytes);
     });
+    co_return co_await result;
 }
