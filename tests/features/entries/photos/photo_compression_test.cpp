@@ -13,6 +13,8 @@
 
 #include <QCoro/QCoroTask>
 
+#include "support/await.h"
+
 using namespace photo_fixtures;
 
 namespace {
@@ -241,7 +243,7 @@ QCoro::Task<QByteArray> compressAndNoteThread(QByteArray input, QThread** resume
 TEST(CompressPhotoInBackground, ResumesOnTheCallingThreadWithTheResult) {
     const QByteArray input = jpeg(plain(1800, 1000));
     QThread* resumedOn = nullptr;
-    const QByteArray out = QCoro::waitFor(compressAndNoteThread(input, &resumedOn));
+    const QByteArray out = testing_support::await(compressAndNoteThread(input, &resumedOn));
     EXPECT_EQ(resumedOn, QCoreApplication::instance()->thread());
     EXPECT_EQ(out, compressPhoto(input));
 }
@@ -254,7 +256,7 @@ TEST(CompressPhotoInBackground, ReadsFilesAndReportsUnreadableOnes) {
     const QByteArray input = jpeg(plain(300, 200));
     file.write(input);
     file.close();
-    EXPECT_EQ(QCoro::waitFor(compressPhotoFileInBackground(path)), compressPhoto(input));
-    EXPECT_THROW(QCoro::waitFor(compressPhotoFileInBackground(dir.filePath(QStringLiteral("missing.jpg")))),
+    EXPECT_EQ(testing_support::await(compressPhotoFileInBackground(path)), compressPhoto(input));
+    EXPECT_THROW(testing_support::await(compressPhotoFileInBackground(dir.filePath(QStringLiteral("missing.jpg")))),
                  PhotoReadError);
 }

@@ -1,0 +1,54 @@
+#include "features/entries/data/photo_picker.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QPointer>
+#include <QStandardPaths>
+
+#include <QCoro/QCoroSignal>
+
+namespace {
+
+// "*.jpg *.jpeg *.png ..." for every format the picture codec reads.
+QString pictureFilePatterns() {
+    QStringList patterns;
+    for (const QByteArray& format : QImageReader::supportedImageFormats())
+        patterns << QStringLiteral("*.") + QString::fromLatin1(format).toLower();
+    for (const char* extra : {"jpg", "jpeg", "heic", "heif"})
+        if (!patterns.contains(QStringLiteral("*.") + QLatin1String(extra)))
+            patterns << QStringLiteral("*.") + QLatin1String(extra);
+    return patterns.join(QLatin1Char(' '));
+}
+
+}  // namespace
+
+QCoro::Task<QStringList> FileDialogPhotoPicker::pickImages(PhotoSource source, bool multiple) {
+    if (source == PhotoSource::camera) throw PhotoPickerError("no camera on this device");
+
+    QPointer<QFileDialog> dialog = new QFileDialog(QApplication::activeWindow());
+    dialog->setWindowTitle(multiple ? texts_.titleMany : texts_.titleOne);
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    dialog->setFileMode(multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+    dialog->setNameFilter(QStringLiteral("%1 (%2)").arg(texts_.filterName, pictureFilePatterns()));
+    dialog->setDirectory(lastDirectory_.isEmpty()
+                             ? QStandardPaths::writableLocation(QStandardPaths::PicturesLocation)
+                             : lastDirectory_);
+    // Words of Qt's own panel, where the platform has no native one.
+    const std::pair<QFileDialog::DialogLabel, QString> labels[] = {
+        {QFileDialog::Accept, texts_.accept},     {QFileDialog::Reject, texts_.cancel},
+        {QFileDialog::LookIn, texts_.lookIn},     {QFileDialog::FileName, texts_.fileName},
+        {QFileDialog::FileType, texts_.fileType},
+    };
+    for (const auto& [label, text] : labels)
+        if (!text.isEmpty()) dialog->setLabelText(label, text);
+
+    dialog->open();
+    const int result = co_await qCoro(dialog.data(), &QDialog::finished);
+    if (!dialog) co_return QStringList();
+    QStringList files = result == QDialog::Accepted ? dialog->selectedFiles() : QStringList();
+    dialog->deleteLater();
+    if (!files.isEmpty()) lastDirectory_ = QFileInfo(files.constFirst()).absolutePath();
+    co_return files;
+}
