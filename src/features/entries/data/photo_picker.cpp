@@ -7,7 +7,10 @@
 #include <QPointer>
 #include <QStandardPaths>
 
-#include <QCoro/QCoroSignal>
+#include <QFuture>
+#include <QPromise>
+
+#include <QCoro/QCoroFuture>
 
 namespace {
 
@@ -27,7 +30,8 @@ QString pictureFilePatterns() {
 QCoro::Task<QStringList> FileDialogPhotoPicker::pickImages(PhotoSource source, bool multiple) {
     if (source == PhotoSource::camera) throw PhotoPickerError("no camera on this device");
 
-    QPointer<QFileDialog> dialog = new QFileDialog(QApplication::activeWindow());
+    QWidget* window = QApplication::activeWindow();
+    QPointer<QFileDialog> dialog = new QFileDialog(window && window->isVisible() ? window : nullptr);
     dialog->setWindowTitle(multiple ? texts_.titleMany : texts_.titleOne);
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
     dialog->setFileMode(multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
@@ -44,8 +48,25 @@ QCoro::Task<QStringList> FileDialogPhotoPicker::pickImages(PhotoSource source, b
     for (const auto& [label, text] : labels)
         if (!text.isEmpty()) dialog->setLabelText(label, text);
 
+    // The answer arrives through a future rather than a queued call on the
+    // panel, so that the wait also ends when the panel is destroyed with its
+    // window before it finished.
+    struct Answer {
+        QPromise<int> promise;
+        bool given = false;
+    };
+    auto answer = std::make_shared<Answer>();
+    QFuture<int> answered = answer->promise.future();
+    answer->promise.start();
+    auto settle = [answer](int result) {
+        if (std::exchange(answer->given, true)) return;
+        answer->promise.addResult(result);
+        answer->promise.finish();
+    };
+    QObject::connect(dialog, &QDialog::finished, settle);
+    QObject::connect(dialog, &QObject::destroyed, [settle] { settle(QDialog::Rejected); });
     dialog->open();
-    const int result = co_await qCoro(dialog.data(), &QDialog::finished);
+    const int result = co_await answered;
     if (!dialog) co_return QStringList();
     QStringList files = result == QDialog::Accepted ? dialog->selectedFiles() : QStringList();
     dialog->deleteLater();

@@ -2,6 +2,7 @@
 
 #include "core/utils/new_id.h"
 #include "features/entries/data/photo_compression.h"
+#include "features/entries/data/photo_service_provider.h"
 
 #include <QDateTime>
 
@@ -36,4 +37,18 @@ QCoro::Task<std::optional<QByteArray>> PhotoService::pickImageBytes(PhotoSource 
     if (files.isEmpty()) co_return std::nullopt;
     auto compressing = compressPhotoFileInBackground(files.constFirst());
     co_return co_await std::move(compressing);
+}
+
+FileDialogPhotoPicker::Texts photoPickerTexts(const AppL10n& l10n) {
+    using namespace Qt::StringLiterals;
+    return {
+        .titleOne = l10n.pick(u"Foto auswählen"_s, u"Choose a photo"_s, u"Zgjidh një foto"_s),
+        .titleMany = l10n.pick(u"Fotos auswählen"_s, u"Choose photos"_s, u"Zgjidh fotot"_s),
+        .filterName = l10n.pick(u"Bilder"_s, u"Pictures"_s, u"Imazhe"_s),
+        .accept = l10n.pick(u"Öffnen"_s, u"Open"_s, u"Hap"_s),
+        .cancel = l10n.pick(u"Abbrechen"_s, u"Cancel"_s, u"Anulo"_s),
+        .lookIn = l10n.pick(u"Suchen in:"_s, u"Look in:"_s, u"Kërko në:"_s),
+        .fileName = l10n.pick(u"Dateiname:"_s, u"File name:"_s, u"Emri i skedarit:"_s),
+        .fileType = l10n.pick(u"Dateityp:"_s, u"Files of type:"_s, u"Lloji i skedarit:"_s),
+    };
 }

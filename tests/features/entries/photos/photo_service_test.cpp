@@ -1,0 +1,163 @@
+#include "features/entries/data/photo_compression.h"
+#include "features/entries/data/photo_service.h"
+#include "features/entries/data/photo_service_provider.h"
+#include "photo_fixtures.h"
+#include "support/await.h"
+#include "support/event_loop.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFile>
+#include <QFileDialog>
+#include <QSet>
+#include <QTemporaryDir>
+
+using namespace photo_fixtures;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Answers every pick with the files (or the error) it was given.
+class FakePicker final : public PhotoPicker {
+public:
+    QStringList files;
+    bool fail = false;
+    QList<std::pair<PhotoSource, bool>> calls;
+
+    QCoro::Task<QStringList> pickImages(PhotoSource source, bool multiple) override {
+        calls.append({source, multiple});
+        if (fail) throw PhotoPickerError("no permission to read the pictures");
+        co_return files;
+    }
+};
+
+class PhotoServiceTest : public testing::Test {
+protected:
+    QString write(const QString& name, const QByteArray& bytes) {
+        const QString path = dir.filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return path;
+    }
+
+    QTemporaryDir dir;
+    std::shared_ptr<FakePicker> picker = std::make_shared<FakePicker>();
+    PhotoService service{picker};
+};
+
+}  // namespace
+
+TEST_F(PhotoServiceTest, GalleryPickCompressesEveryPictureInThePickersOrder) {
+    const QByteArray inputs[] = {jpeg(plain(2400, 1200)), png(plain(30, 20, Qt::blue)), QByteArray("not a picture")};
+    picker->files = {write(u"b.jpg"_s, inputs[0]), write(u"a.png"_s, inputs[1]), write(u"c.txt"_s, inputs[2])};
+
+    const QDateTime before = QDateTime::currentDateTime();
+    const QList<Attachment> photos = testing_support::await(service.pickFrom(PhotoSource::gallery));
+    const QDateTime after = QDateTime::currentDateTime();
+
+    EXPECT_EQ(picker->calls, (QList<std::pair<PhotoSource, bool>>{{PhotoSource::gallery, true}}));
+    ASSERT_EQ(photos.size(), 3);
+    QSet<QString> ids;
+    for (int i = 0; i < 3; ++i) {
+        const Attachment& a = photos[i];
+        ids.insert(a.id);
+        EXPECT_EQ(a.id.size(), 36);
+        EXPECT_EQ(a.caption, u""_s);
+        EXPECT_FALSE(a.storagePath.has_value());
+        EXPECT_FALSE(a.url.has_value());
+        ASSERT_TRUE(a.bytes.has_value());
+        EXPECT_EQ(*a.bytes, compressPhoto(inputs[i])) << i;
+        EXPECT_GE(a.capturedAt, before);
+        EXPECT_LE(a.capturedAt, after);
+    }
+    EXPECT_EQ(ids.size(), 3);
+    EXPECT_EQ(inspect(*photos[0].bytes).width, 1600);
+    EXPECT_EQ(*photos[2].bytes, inputs[2]);  // kept as it is
+    EXPECT_LE(photos[0].capturedAt, photos[1].capturedAt);
+}
+
+TEST_F(PhotoServiceTest, CancellingGivesNothing) {
+    EXPECT_TRUE(testing_support::await(service.pickFrom(PhotoSource::gallery)).isEmpty());
+    EXPECT_TRUE(testing_support::await(service.pickFrom(PhotoSource::camera)).isEmpty());
+    EXPECT_EQ(testing_support::await(service.pickImageBytes(PhotoSource::gallery)), std::nullopt);
+    EXPECT_EQ(picker->calls, (QList<std::pair<PhotoSource, bool>>{
+                                 {PhotoSource::gallery, true}, {PhotoSource::camera, false}, {PhotoSource::gallery, false}}));
+}
+
+TEST_F(PhotoServiceTest, PickImageBytesGivesTheCompressedPicture) {
+    const QByteArray input = jpeg(plain(1700, 400));
+    picker->files = {write(u"logo.jpg"_s, input)};
+    const auto bytes = testing_support::await(service.pickImageBytes(PhotoSource::gallery));
+    ASSERT_TRUE(bytes.has_value());
+    EXPECT_EQ(*bytes, compressPhoto(input));
+    EXPECT_EQ(picker->calls, (QList<std::pair<PhotoSource, bool>>{{PhotoSource::gallery, false}}));
+}
+
+TEST_F(PhotoServiceTest, PickerErrorsReachTheCaller) {
+    picker->fail = true;
+    EXPECT_THROW(testing_support::await(service.pickFrom(PhotoSource::gallery)), PhotoPickerError);
+    EXPECT_THROW(testing_support::await(service.pickImageBytes(PhotoSource::camera)), PhotoPickerError);
+}
+
+TEST_F(PhotoServiceTest, OneUnreadablePictureFailsTheWholePick) {
+    picker->files = {write(u"a.jpg"_s, jpeg(plain(40, 30))), dir.filePath(u"gone.jpg"_s)};
+    EXPECT_THROW(testing_support::await(service.pickFrom(PhotoSource::gallery)), PhotoReadError);
+}
+
+namespace {
+
+QFileDialog* openFileDialog() {
+    QFileDialog* found = nullptr;
+    testing_support::waitUntil([&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* d = qobject_cast<QFileDialog*>(w); d && d->isVisible()) found = d;
+        return found != nullptr;
+    });
+    return found;
+}
+
+}  // namespace
+
+TEST_F(PhotoServiceTest, DesktopPanelReturnsTheChosenFilesOrNothing) {
+    const QString path = write(u"site.jpg"_s, jpeg(plain(40, 30)));
+    FileDialogPhotoPicker desktop;
+    desktop.setTexts(photoPickerTexts(AppL10nDe()));
+
+    auto chosen = desktop.pickImages(PhotoSource::gallery, true);
+    QFileDialog* dialog = openFileDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->windowTitle(), u"Fotos auswählen"_s);
+    EXPECT_EQ(dialog->fileMode(), QFileDialog::ExistingFiles);
+    EXPECT_EQ(dialog->labelText(QFileDialog::Reject), u"Abbrechen"_s);
+    dialog->setDirectory(dir.path());
+    dialog->selectFile(path);
+    QMetaObject::invokeMethod(dialog, "accept");
+    EXPECT_EQ(testing_support::await(std::move(chosen)), QStringList{path});
+
+    auto cancelled = desktop.pickImages(PhotoSource::gallery, false);
+    dialog = openFileDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->fileMode(), QFileDialog::ExistingFile);
+    QMetaObject::invokeMethod(dialog, "reject");
+    EXPECT_TRUE(testing_support::await(std::move(cancelled)).isEmpty());
+
+    // A panel that goes away with its window ends the pick as a cancel.
+    auto dropped = desktop.pickImages(PhotoSource::gallery, true);
+    dialog = openFileDialog();
+    ASSERT_NE(dialog, nullptr);
+    delete dialog;
+    EXPECT_TRUE(testing_support::await(std::move(dropped)).isEmpty());
+
+    EXPECT_THROW(testing_support::await(desktop.pickImages(PhotoSource::camera, false)), PhotoPickerError);
+}
+
+TEST(PhotoServiceProvider, OneServiceWhosePanelSpeaksTheAppsLanguage) {
+    state::ProviderContainer container({.overrides = {appL10nProvider.overrideWithValue(AppL10nSq())}});
+    const auto service = container.read(photoServiceProvider);
+    EXPECT_EQ(container.read(photoServiceProvider), service);
+    auto* desktop = dynamic_cast<FileDialogPhotoPicker*>(&service->picker());
+    ASSERT_NE(desktop, nullptr);
+    EXPECT_EQ(desktop->texts().titleMany, u"Zgjidh fotot"_s);
+}
