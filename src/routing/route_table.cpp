@@ -2,6 +2,7 @@
 #include "features/auth/presentation/pending_approval_screen.h"
 #include "features/auth/presentation/sign_in_screen.h"
 #include "features/auth/presentation/sign_up_screen.h"
+#include "features/settings/presentation/settings_screen.h"
 #include "routing/app_router.h"
 
 // The route tree in matching order. Children are tried in the order listed,
@@ -10,6 +11,8 @@
 QList<router::Route> appRoutes(state::ProviderContainer& container) {
     auto& c = container;
     QList<router::Route> shell;
+    shell.append({.path = QStringLiteral("/settings"), .name = QStringLiteral("settings"),
+                  .screen = [&c](const router::RouteMatch&) -> QWidget* { return new SettingsScreen(c); }});
     QList<router::Route> top;
     top.append({.path = QStringLiteral("/sign-in"), .name = QStringLiteral("signIn"),
                 .screen = [&c](const router::RouteMatch& m) { return makeSignInScreen(c, m); }});
