@@ -2,24 +2,33 @@
 #include "features/auth/presentation/pending_approval_screen.h"
 #include "features/auth/presentation/sign_in_screen.h"
 #include "features/auth/presentation/sign_up_screen.h"
+#include "features/home/presentation/home_hub_screen.h"
 #include "features/settings/presentation/settings_screen.h"
 #include "routing/app_router.h"
 
+using router::Route;
+using namespace Qt::StringLiterals;
+
 // The route tree in matching order. Children are tried in the order listed,
 // so "new" wins over an identifier and "<id>/edit" over a bare identifier.
-// A feature adds its routes here when its screens exist.
-QList<router::Route> appRoutes(state::ProviderContainer& container) {
+// Top level: "/sign-in", "/sign-up", the shell, "/setup", "/pending". A
+// feature adds its routes here when its screens exist.
+QList<Route> appRoutes(state::ProviderContainer& container) {
     auto& c = container;
-    QList<router::Route> shell;
-    shell.append({.path = QStringLiteral("/settings"), .name = QStringLiteral("settings"),
+
+    Route home{.path = u"/"_s, .name = u"home"_s,
+               .screen = [&c](const router::RouteMatch&) -> QWidget* { return new HomeHubScreen(c); }};
+    QList<Route> shell{home};
+    shell.append({.path = u"/settings"_s, .name = u"settings"_s,
                   .screen = [&c](const router::RouteMatch&) -> QWidget* { return new SettingsScreen(c); }});
-    QList<router::Route> top;
-    top.append({.path = QStringLiteral("/sign-in"), .name = QStringLiteral("signIn"),
+
+    QList<Route> top;
+    top.append({.path = u"/sign-in"_s, .name = u"signIn"_s,
                 .screen = [&c](const router::RouteMatch& m) { return makeSignInScreen(c, m); }});
-    top.append({.path = QStringLiteral("/sign-up"), .name = QStringLiteral("signUp"),
+    top.append({.path = u"/sign-up"_s, .name = u"signUp"_s,
                 .screen = [&c](const router::RouteMatch& m) { return makeSignUpScreen(c, m); }});
-    top.append({.path = QStringLiteral("/pending"), .name = QStringLiteral("pending"),
+    top.append(Route::shellRoute([&c] { return new AppShell(c); }, shell));
+    top.append({.path = u"/pending"_s, .name = u"pending"_s,
                 .screen = [&c](const router::RouteMatch& m) { return makePendingApprovalScreen(c, m); }});
-    top.append(router::Route::shellRoute([&c] { return new AppShell(c); }, shell));
     return top;
 }

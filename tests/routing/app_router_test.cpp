@@ -27,7 +27,7 @@ struct Fixture {
 TEST(AppRouterTest, SignInStateDrivesTheRedirects) {
     Fixture f;
     auto r = f.router();
-    r->view();
+    QWidget* view = r->view();
     ASSERT_TRUE(testing_support::waitUntil([&] { return r->current().path == u"/sign-in"_s; }))
         << r->current().path.toStdString();
 
@@ -39,6 +39,9 @@ TEST(AppRouterTest, SignInStateDrivesTheRedirects) {
                                         demo_accounts::Passwords::fromEnvironment().worker));
     ASSERT_TRUE(testing_support::waitUntil([&] { return r->current().path == u"/"_s; }))
         << "signing in leaves the sign-in page: " << r->current().path.toStdString();
+    testing_support::drainEvents();
+    EXPECT_EQ(view->findChildren<QWidget*>(u"appShell"_s).size(), 1);
+    EXPECT_EQ(view->findChildren<QWidget*>(u"homeHubScreen"_s).size(), 1);
 
     testing_support::await(repo->signOut());
     ASSERT_TRUE(testing_support::waitUntil([&] { return r->current().path == u"/sign-in"_s; }));

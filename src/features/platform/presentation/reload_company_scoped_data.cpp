@@ -3,9 +3,12 @@
 #include "features/auth/data/providers.h"
 #include "features/calendar/data/providers.h"
 #include "features/columns/data/providers.h"
+#include "features/customers/data/providers.h"
 #include "features/company/data/providers.h"
 #include "features/employees/data/providers.h"
 #include "features/entries/data/providers.h"
+#include "features/measures/data/providers.h"
+#include "features/offers/data/providers.h"
 #include "features/platform/data/providers.h"
 #include "features/sites/data/providers.h"
 
@@ -17,5 +20,8 @@ void reloadCompanyScopedData(state::ProviderContainer& c) {
     c.invalidate(customColumnsStreamProvider);
     c.invalidate(allSitesProvider);
     c.invalidate(allEntriesProvider);
+    c.invalidate(allOffersProvider);
+    c.invalidate(allSheetsProvider);
+    c.invalidate(customersProvider);
     c.invalidate(appointmentsProvider);
 }
