@@ -12,6 +12,17 @@ FlowLayout::FlowLayout(QWidget* parent, int spacing, int lineSpacing)
     setContentsMargins(0, 0, 0, 0);
 }
 
+namespace {
+bool fillsLine(const QLayoutItem* item) {
+    return item->widget() && item->widget()->property("ui.fillsLine").toBool();
+}
+}  // namespace
+
+void FlowLayout::setFillsLine(QWidget* widget, bool fills) {
+    widget->setProperty("ui.fillsLine", fills);
+    widget->updateGeometry();
+}
+
 FlowLayout::~FlowLayout() {
     while (QLayoutItem* item = takeAt(0)) delete item;
 }
@@ -95,7 +106,12 @@ int FlowLayout::doLayout(const QRect& rect, bool apply) const {
         if (item->isEmpty()) continue;
         any = true;
         QSize size = item->sizeHint().expandedTo(item->minimumSize()).boundedTo(item->maximumSize());
-        if (size.width() > maxWidth && maxWidth > 0) {
+        const bool fill = fillsLine(item);
+        if (fill && maxWidth > 0) {
+            size.setWidth(std::max(item->minimumSize().width(), maxWidth));
+            if (item->hasHeightForWidth()) size.setHeight(item->heightForWidth(size.width()));
+            if (!line.isEmpty()) flush();
+        } else if (size.width() > maxWidth && maxWidth > 0) {
             size.setWidth(std::max(item->minimumSize().width(), maxWidth));
             if (item->hasHeightForWidth()) size.setHeight(item->heightForWidth(size.width()));
         }
@@ -104,6 +120,7 @@ int FlowLayout::doLayout(const QRect& rect, bool apply) const {
         lineWidth = line.isEmpty() ? size.width() : lineWidth + spacing_ + size.width();
         lineHeight = std::max(lineHeight, size.height());
         line.append({item, size});
+        if (fill) flush();
     }
     flush();
     const QMargins m = contentsMargins();

@@ -9,9 +9,12 @@ namespace ui {
 // runs out (a wrapping row). Items keep their size hints (an item wider than
 // the line is narrowed to it); within a line they are centred vertically.
 // Height depends on width, so parents that honour heightForWidth grow and
-// shrink with it.
+// shrink with it. A widget marked with setFillsLine takes a line of its own
+// and the whole width of it.
 class FlowLayout : public QLayout {
 public:
+    static void setFillsLine(QWidget* widget, bool fills);
+
     explicit FlowLayout(QWidget* parent = nullptr, int spacing = 8, int lineSpacing = 8);
     ~FlowLayout() override;
 

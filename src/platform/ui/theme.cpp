@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QEvent>
 #include <QFocusEvent>
+#include <QMenu>
 #include <QWidget>
 #include <QPainter>
 #include <QPixmap>
@@ -106,6 +107,13 @@ void Theme::apply(const ThemeData& theme) {
 }
 
 bool Theme::eventFilter(QObject* watched, QEvent* event) {
+    // Menus are windows: they can show rounded corners only when their
+    // background is translucent, which must be set before they are shown.
+    if (event->type() == QEvent::Polish)
+        if (auto* menu = qobject_cast<QMenu*>(watched); menu && !menu->testAttribute(Qt::WA_TranslucentBackground)) {
+            menu->setAttribute(Qt::WA_TranslucentBackground);
+            menu->setWindowFlag(Qt::NoDropShadowWindowHint);
+        }
     if (event->type() == QEvent::FocusIn) {
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
         watched->setProperty("ui.keyboardFocus", reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
@@ -235,7 +243,8 @@ QString styleSheetFor(const ThemeData& t) {
 
     // Menus and tool tips.
     css += QStringLiteral("QMenu { background: %1; color: %2; %3 border-radius: %4; padding: 6px 0px; }\n"
-                          "QMenu::item { padding: 0px 20px 0px 16px; min-height: 48px; background: transparent; }\n"
+                          "QMenu::item { padding: 0px 24px 0px 12px; min-height: 48px; min-width: 120px; background: transparent;"
+                          " border-radius: 8px; margin: 0px 6px; }\n"
                           "QMenu::item:selected { background: %5; }\n"
                           "QMenu::icon { padding-left: 12px; }\n"
                           "QMenu::separator { height: 1px; background: %6; margin: 4px 0px; }\n")

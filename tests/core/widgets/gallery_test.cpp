@@ -1,7 +1,15 @@
 // Renders every shared component to PNG files, in both themes, for people to
 // look at. Runs only when VELTRANO_GALLERY_DIR names a folder:
 //   VELTRANO_GALLERY_DIR=/tmp/gallery build-tests/tests/test_core_widgets --gtest_filter='Gallery.*'
+#include "core/l10n/providers.h"
+#include "core/preferences/providers.h"
 #include "core/theme/app_theme.h"
+#include "core/widgets/async_value_widget.h"
+#include "core/widgets/error_view.h"
+#include "core/widgets/filter_bar.h"
+#include "core/widgets/language_menu.h"
+#include "core/widgets/month_stepper.h"
+#include "core/widgets/period_picker.h"
 #include "core/widgets/app_card.h"
 #include "core/widgets/app_pill.h"
 #include "core/widgets/choice_grid.h"
@@ -24,12 +32,18 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QCoro/QCoroTask>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QDir>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
+#include <QMenu>
+
+#include <stdexcept>
 
 namespace {
 
@@ -267,6 +281,82 @@ void overlayPage(const QString& dir, const QString& suffix) {
     ui::hideSnackBars(&window);
 }
 
+void controlsPage(state::ProviderContainer& container, const QString& dir, const QString& suffix) {
+    Sheet s(980);
+    const QStringList people{u"Telo Quarnet"_qs, u"Orvena Dakli"_qs, u"Ravin Sholla"_qs};
+    auto filterOptions = [&](bool inlineLayout, bool active) {
+        return FilterBar::Options{.inlineLayout = inlineLayout,
+                                  .initialQuery = active ? u"Fassade"_qs : QString(),
+                                  .hint = u"Suchen …"_qs,
+                                  .people = people,
+                                  .selectedPerson = active ? std::optional<QString>(people[0]) : std::nullopt,
+                                  .extra = active ? new AppPill({.label = u"3 / 12"_qs, .tone = PillTone::accent, .mono = true})
+                                                  : nullptr,
+                                  .hasActiveFilters = active};
+    };
+    s.add(u"FilterBar (card, active)"_qs, new FilterBar(container, filterOptions(false, true)));
+    s.add(u"FilterBar (inline)"_qs, new FilterBar(container, filterOptions(true, false)));
+    auto* narrowBox = new QWidget();
+    narrowBox->setFixedWidth(420);
+    auto* nl = new QVBoxLayout(narrowBox);
+    nl->setContentsMargins(0, 0, 0, 0);
+    nl->addWidget(new FilterBar(container, filterOptions(false, false)));
+    auto* open = new FilterBar(container, filterOptions(false, true));
+    nl->addWidget(open);
+    s.add(u"FilterBar, 420 wide: folded, and opened"_qs, narrowBox);
+
+    s.add(u"PeriodPicker"_qs, new PeriodPicker(container, Period::lastMonth, {}));
+    auto* steppers = new QWidget();
+    auto* sl = new QVBoxLayout(steppers);
+    sl->setContentsMargins(0, 0, 0, 0);
+    auto* one = new MonthStepper(container, {.month = QDate(2027, 3, 1)});
+    one->setFixedWidth(420);
+    auto* all = new MonthStepper(container, {.month = QDate(2027, 3, 1), .allMonths = true});
+    all->setFixedWidth(420);
+    sl->addWidget(one);
+    sl->addWidget(all);
+    s.add(u"MonthStepper: one month, all months"_qs, steppers);
+    s.add(u"LanguageMenu"_qs, row({new LanguageMenu(container)}));
+    auto* errors = new QWidget();
+    auto* el = new QHBoxLayout(errors);
+    el->setContentsMargins(0, 0, 0, 0);
+    el->addWidget(new ErrorView(container, std::make_exception_ptr(std::runtime_error("HTTP 503: service unavailable")),
+                                [] {}));
+    auto* loading = new AsyncValueWidget<int>(container, new QWidget(), {});
+    loading->setMinimumSize(200, 120);
+    el->addWidget(loading);
+    s.add(u"ErrorView with retry; AsyncValueWidget loading"_qs, errors);
+    save(s, dir, u"controls-"_qs + suffix);
+
+    // The language menu opened.
+    QWidget host;
+    host.setAutoFillBackground(true);
+    host.resize(240, 220);
+    auto* menu = new LanguageMenu(container, &host);
+    menu->move(16, 16);
+    host.show();
+    menu->menu()->popup(host.mapToGlobal(QPoint(16, 60)));
+    QTest::qWait(50);
+    EXPECT_TRUE(menu->menu()->grab().save(QDir(dir).filePath(u"language-menu-"_qs + suffix + u".png"_qs)));
+    menu->menu()->hide();
+
+    // A confirmation dialog.
+    QWidget parent;
+    parent.show();
+    auto task = ui::confirm(&parent, {.title = u"Spalte löschen"_qs,
+                                      .message = u"„Material“ wird aus allen Zeilen entfernt."_qs,
+                                      .cancelLabel = u"Abbrechen"_qs,
+                                      .confirmLabel = u"Löschen"_qs,
+                                      .danger = true});
+    QTest::qWait(50);
+    if (auto* dialog = parent.findChild<ui::AppDialog*>()) {
+        dialog->adjustSize();
+        EXPECT_TRUE(dialog->grab().save(QDir(dir).filePath(u"confirm-"_qs + suffix + u".png"_qs)));
+        dialog->reject();
+    }
+    QTest::qWait(10);
+}
+
 TEST(Gallery, WritesPngs) {
     const QString dir = qEnvironmentVariable("VELTRANO_GALLERY_DIR");
     if (dir.isEmpty()) GTEST_SKIP() << "set VELTRANO_GALLERY_DIR to write the gallery";
@@ -278,6 +368,16 @@ TEST(Gallery, WritesPngs) {
         framePage(dir, suffix);
         wizardPage(dir, suffix);
         overlayPage(dir, suffix);
+        QTemporaryDir prefsDir;
+        auto prefs = std::make_shared<QSettings>(prefsDir.filePath(u"p.ini"_qs), QSettings::IniFormat);
+        state::ProviderContainer container(
+            state::ContainerOptions{.overrides = {sharedPreferencesProvider.overrideWithValue(prefs)}});
+        for (auto language : {QLocale::German, QLocale::Albanian}) {
+            QCoro::waitFor(container.read(localeControllerProvider.notifier()).set(QLocale(language)));
+            QTest::qWait(5);
+            const QString code = language == QLocale::German ? u"de"_qs : u"sq"_qs;
+            controlsPage(container, dir, code + u"-"_qs + suffix);
+        }
     }
     ui::Theme::apply(AppTheme::light());
 }

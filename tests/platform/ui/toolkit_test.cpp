@@ -46,6 +46,24 @@ TEST(FlowLayout, WrapsIntoLinesAndReportsHeightForWidth) {
     EXPECT_EQ(flow->heightForWidth(220), 30);  // hidden items take no room
 }
 
+TEST(FlowLayout, AFillingItemTakesAWholeLine) {
+    QWidget host;
+    auto* flow = new ui::FlowLayout(&host, 8, 6);
+    QWidget* a = fixedBox(50, 30);
+    auto* wide = new QWidget();
+    wide->setMinimumSize(40, 20);
+    ui::FlowLayout::setFillsLine(wide, true);
+    QWidget* c = fixedBox(50, 30);
+    flow->addWidget(a);
+    flow->addWidget(wide);
+    flow->addWidget(c);
+    flow->setGeometry(QRect(0, 0, 300, 200));
+    EXPECT_EQ(a->geometry(), QRect(0, 0, 50, 30));
+    EXPECT_EQ(wide->geometry(), QRect(0, 36, 300, 20));
+    EXPECT_EQ(c->geometry(), QRect(0, 62, 50, 30));
+    EXPECT_EQ(flow->minimumSize().width(), 50) << "a filling item does not hold the width up";
+}
+
 TEST(SnackBars, ANewOneReplacesTheOnesShown) {
     QWidget window;
     window.resize(600, 400);
