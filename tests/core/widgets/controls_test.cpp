@@ -1,4 +1,6 @@
 #include "core/widgets/ask_photo_source.h"
+#include "core/widgets/confirm_dialog.h"
+#include "ui/dialog.h"
 #include "core/widgets/async_value_widget.h"
 #include "core/widgets/error_view.h"
 #include "core/widgets/filter_bar.h"
@@ -245,6 +247,27 @@ TEST_F(Components, ErrorViewOffersRetryOnlyWhenGiven) {
     setLanguage(QLocale::English);
     EXPECT_EQ(view.title(), u"Something went wrong");
     EXPECT_EQ(view.retryButton()->text(), u"Retry");
+}
+
+TEST_F(Components, ConfirmationCancelsInTheCurrentLanguage) {
+    QWidget parent;
+    parent.show();
+    std::optional<bool> answer;
+    auto ask = [&]() -> QCoro::Task<void> {
+        answer = co_await askConfirmation(&parent, AppL10nSq(), QStringLiteral("Fshi kolonën"), QStringLiteral("Material"),
+                                          QStringLiteral("Fshi"), true);
+    };
+    auto task = ask();
+    ui::AppDialog* dialog = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (dialog = parent.findChild<ui::AppDialog*>()) != nullptr; }, 1000));
+    QPushButton* cancel = nullptr;
+    for (auto* b : dialog->findChildren<QPushButton*>())
+        if (b->text() == u"Anulo") cancel = b;
+    ASSERT_TRUE(cancel);
+    EXPECT_EQ(cancel->property("variant").toByteArray(), "text");
+    QTest::mouseClick(cancel, Qt::LeftButton);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return answer.has_value(); }, 1000));
+    EXPECT_EQ(answer, std::optional<bool>(false));
 }
 
 TEST_F(Components, AskPhotoSourceAnswersTheGalleryAtOnce) {
