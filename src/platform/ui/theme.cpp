@@ -107,13 +107,14 @@ void Theme::apply(const ThemeData& theme) {
 }
 
 bool Theme::eventFilter(QObject* watched, QEvent* event) {
-    // Menus are windows: they can show rounded corners only when their
-    // background is translucent, which must be set before they are shown.
-    if (event->type() == QEvent::Polish)
-        if (auto* menu = qobject_cast<QMenu*>(watched); menu && !menu->testAttribute(Qt::WA_TranslucentBackground)) {
-            menu->setAttribute(Qt::WA_TranslucentBackground);
-            menu->setWindowFlag(Qt::NoDropShadowWindowHint);
-        }
+    // Menus and tool tips are windows: they can show rounded corners only
+    // when their background is translucent, set before they are shown.
+    if (event->type() == QEvent::Polish && watched->isWidgetType()) {
+        auto* widget = static_cast<QWidget*>(watched);
+        const bool popup = qobject_cast<QMenu*>(widget) || widget->objectName() == u"qtooltip_label";
+        if (popup && widget->isWindow() && !widget->testAttribute(Qt::WA_TranslucentBackground))
+            widget->setAttribute(Qt::WA_TranslucentBackground);
+    }
     if (event->type() == QEvent::FocusIn) {
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
         watched->setProperty("ui.keyboardFocus", reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
