@@ -18,6 +18,9 @@
 #include <QPushButton>
 #include <QToolButton>
 
+#include "async/stream.h"
+#include "state/providers.h"
+
 #include <stdexcept>
 
 namespace {
@@ -231,6 +234,25 @@ TEST_F(Components, AsyncValueKeepsDataOverLaterErrors) {
     EXPECT_EQ(widget.errorView()->title(), u"Etwas ist schiefgelaufen");
     EXPECT_EQ(widget.errorView()->message(), u"Netzwerk nicht erreichbar");
     EXPECT_EQ(widget.errorView()->retryButton(), nullptr) << "no retry action: no button";
+}
+
+TEST_F(Components, AsyncValueWidgetFollowsAStreamProvider) {
+    auto controller = std::make_shared<async::StreamController<int>>();
+    const auto numbers = state::streamProvider<int>(
+        "numbersProvider", [controller](state::Ref&) { return controller->stream(); });
+    auto* view = new ui::Text();
+    int retries = 0;
+    AsyncValueWidget<int> widget(container(), view, [view](const int& n) { view->setText(QString::number(n)); },
+                                 [&] { ++retries; });
+    widget.watch(numbers);
+    widget.show();
+    EXPECT_EQ(widget.shown(), AsyncValueView::Shown::loading);
+    controller->add(3);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return widget.shown() == AsyncValueView::Shown::data; }, 1000));
+    EXPECT_EQ(view->text(), u"3");
+    controller->addError(std::make_exception_ptr(std::runtime_error("weg")));
+    QTest::qWait(5);
+    EXPECT_EQ(widget.shown(), AsyncValueView::Shown::data) << "a failure after data keeps the data";
 }
 
 TEST_F(Components, ErrorViewOffersRetryOnlyWhenGiven) {
