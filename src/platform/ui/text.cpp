@@ -58,14 +58,29 @@ void Text::restyle() {
     update();
 }
 
-QSize Text::minimumSizeHint() const {
-    if (!elide_) return QLabel::minimumSizeHint();
-    const QFontMetrics fm(font());
-    return {fm.horizontalAdvance(QStringLiteral("…")) + contentsMargins().left() + contentsMargins().right(),
-            QLabel::sizeHint().height()};
+// A single line is as tall as the role's line height (the font's own line
+// spacing when that is taller).
+static int lineBox(const Text* text, int natural) {
+    if (text->wordWrap()) return natural;
+    const TextStyle style = text->effectiveStyle();
+    const QMargins m = text->contentsMargins();
+    return std::max(natural, int(std::ceil(style.lineHeight())) + m.top() + m.bottom());
 }
 
-QSize Text::sizeHint() const { return QLabel::sizeHint(); }
+QSize Text::minimumSizeHint() const {
+    if (!elide_) {
+        const QSize base = QLabel::minimumSizeHint();
+        return {base.width(), lineBox(this, base.height())};
+    }
+    const QFontMetrics fm(font());
+    return {fm.horizontalAdvance(QStringLiteral("…")) + contentsMargins().left() + contentsMargins().right(),
+            lineBox(this, QLabel::sizeHint().height())};
+}
+
+QSize Text::sizeHint() const {
+    const QSize base = QLabel::sizeHint();
+    return {base.width(), lineBox(this, base.height())};
+}
 
 void Text::paintEvent(QPaintEvent* event) {
     if (!elide_) {
