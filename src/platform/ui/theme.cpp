@@ -82,7 +82,7 @@ QString arrowImage(const QColor& color) {
 }  // namespace
 
 Theme::Theme() {
-    current_ = ThemeData::base(ColorScheme{}, QApplication::font().family());
+    current_ = ThemeData::base(ColorScheme::baselineLight(), QApplication::font().family());
     platformBrightness_ = brightnessOf(QGuiApplication::palette());
     if (qApp) qApp->installEventFilter(this);
 }

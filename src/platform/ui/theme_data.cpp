@@ -8,6 +8,39 @@
 
 namespace ui {
 
+ColorScheme ColorScheme::baselineLight() {
+    auto c = [](QRgb rgb) { return QColor::fromRgb(rgb); };
+    ColorScheme s;
+    s.brightness = Brightness::light;
+    s.primary = c(0x6750A4);
+    s.onPrimary = c(0xFFFFFF);
+    s.primaryContainer = c(0xEADDFF);
+    s.onPrimaryContainer = c(0x21005D);
+    s.secondary = c(0x625B71);
+    s.onSecondary = c(0xFFFFFF);
+    s.secondaryContainer = c(0xE8DEF8);
+    s.onSecondaryContainer = c(0x1D192B);
+    s.tertiary = c(0x7D5260);
+    s.onTertiary = c(0xFFFFFF);
+    s.tertiaryContainer = c(0xFFD8E4);
+    s.onTertiaryContainer = c(0x31111D);
+    s.error = c(0xB3261E);
+    s.onError = c(0xFFFFFF);
+    s.errorContainer = c(0xF9DEDC);
+    s.onErrorContainer = c(0x410E0B);
+    s.surface = c(0xFEF7FF);
+    s.onSurface = c(0x1D1B20);
+    s.onSurfaceVariant = c(0x49454F);
+    s.surfaceContainerLowest = c(0xFFFFFF);
+    s.surfaceContainerLow = c(0xF7F2FA);
+    s.surfaceContainer = c(0xF3EDF7);
+    s.surfaceContainerHigh = c(0xECE6F0);
+    s.surfaceContainerHighest = c(0xE6E0E9);
+    s.outline = c(0x79747E);
+    s.outlineVariant = c(0xCAC4D0);
+    return s;
+}
+
 QColor roleColor(const ColorScheme& s, ColorRole role) {
     switch (role) {
     case ColorRole::primary: return s.primary;

@@ -27,6 +27,9 @@ struct ColorScheme {
         surfaceContainerHighest;
     QColor outline, outlineVariant;
     QColor shadow = QColor(0, 0, 0), scrim = QColor(0, 0, 0);
+
+    // The toolkit's own light scheme, in force until an app applies its theme.
+    static ColorScheme baselineLight();
 };
 
 // Names of the colour roles, for widgets that keep a role rather than a colour
