@@ -20,9 +20,8 @@ public:
                          QWidget* parent = nullptr);
 
 private:
-    void applyTheme(bool animate);
+    void fadeOutOldLook();
 
     state::Watcher watcher_;
     QPointer<QLabel> fade_;
-    bool themed_ = false;
 };

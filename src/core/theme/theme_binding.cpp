@@ -28,6 +28,7 @@ AppThemeBinding::AppThemeBinding(state::ProviderContainer& container, QObject* p
 void AppThemeBinding::apply() {
     const ui::Brightness wanted = brightnessFor(mode_, ui::Theme::instance().platformBrightness());
     if (applied_ && wanted == brightness_) return;
+    if (applied_) Q_EMIT aboutToChange();
     applied_ = true;
     brightness_ = wanted;
     ui::Theme::apply(AppTheme::forBrightness(wanted));

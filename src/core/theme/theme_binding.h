@@ -20,6 +20,11 @@ public:
 
     ThemeMode mode() const { return mode_; }
 
+Q_SIGNALS:
+    // Emitted just before a different theme replaces the applied one (not
+    // for the first), so the window can picture its old look for a fade.
+    void aboutToChange();
+
 private:
     void apply();
 

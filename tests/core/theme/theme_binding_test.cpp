@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QCoro/QCoroTask>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -28,15 +29,19 @@ TEST(ThemeBinding, FollowsTheSettingAndThePlatform) {
     state::ProviderContainer container(
         state::ContainerOptions{.overrides = {sharedPreferencesProvider.overrideWithValue(store)}});
     AppThemeBinding binding(container);
+    QSignalSpy changing(&binding, &AppThemeBinding::aboutToChange);
     EXPECT_EQ(ui::Theme::of().brightness, ui::Brightness::dark);
 
     QCoro::waitFor(container.read(themeModeControllerProvider.notifier()).set(ThemeMode::light));
     EXPECT_TRUE(QTest::qWaitFor([] { return ui::Theme::of().brightness == ui::Brightness::light; }, 1000));
+    EXPECT_EQ(changing.count(), 1);
 
     // "system" takes the platform's brightness.
     QCoro::waitFor(container.read(themeModeControllerProvider.notifier()).set(ThemeMode::system));
     QTest::qWait(5);
     EXPECT_EQ(ui::Theme::of().brightness, ui::Theme::instance().platformBrightness());
+    // The offscreen platform is light: nothing changed, so no fade.
+    EXPECT_EQ(changing.count(), 1);
 }
 
 TEST(ThemeHost, APlatformThemeChangeKeepsTheAppPalette) {
