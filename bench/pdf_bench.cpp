@@ -1,4 +1,5 @@
 // A month's work log of 1,000 entries printed to PDF: by the layout engine
+// (a hand-made document, and the same month through SiteReportPrinter)
 // in memory, and the same rows as an HTML table by headless Chromium
 // (--print-to-pdf). Prints both times and the ratio; the goal is at most
 // half of Chromium's time.
@@ -6,6 +7,7 @@
 //   build-tests/bench/pdf_bench [--benchmark_min_time=...]
 
 #include "features/print/pdf_theme.h"
+#include "features/print/site_report_printer.h"
 #include "pdf/render.h"
 
 #include <benchmark/benchmark.h>
@@ -135,6 +137,40 @@ void EnginePdf(benchmark::State& state) {
     state.counters["bytes"] = double(size);
 }
 
+// The same month through the app's own work log printer (models in, PDF out).
+SiteReportPrinter::Input siteMonth() {
+    SiteReportPrinter::Input in{.columns = {CustomColumn{.id = u"geruest"_s, .label = u"Gerüst"_s}},
+                                .l10n = AppL10nDe(),
+                                .languageCode = u"de"_s,
+                                .site = {.id = u"s"_s, .name = u"Baustelle Süd"_s, .year = 2026, .month = 3}};
+    in.company.name = u"Malerbetrieb Muster"_s;
+    const QStringList names{u"Anna Muster"_s, u"Besnik Krasniqi"_s, u"Jonas Weber"_s};
+    for (int i = 0; i < entries; ++i) {
+        WorkEntry e;
+        e.id = QString::number(i);
+        e.date = QDate(2026, 3, i % 31 + 1);
+        for (int s = 0; s <= i % 3; ++s)
+            e.shifts.push_back({.id = QString::number(s), .workerName = names[s], .startMinutes = 420,
+                                .endMinutes = 930, .breakMinutes = 30});
+        e.description = u"Wände im Erdgeschoss gespachtelt und zweimal gestrichen, Raum %1"_s.arg(i);
+        if (i % 4) e.customValues.insert(u"geruest"_s, u"Ja"_s);
+        in.entries.push_back(std::move(e));
+    }
+    return in;
+}
+
+void SiteReportPdf(benchmark::State& state) {
+    pdfTheme();
+    const SiteReportPrinter::Input in = siteMonth();
+    qint64 size = 0;
+    for (auto _ : state) {
+        const QByteArray bytes = pdf::writePdf(SiteReportPrinter{}.layout(in, pdf::PageFormat::a4()));
+        size = bytes.size();
+        benchmark::DoNotOptimize(bytes.data());
+    }
+    state.counters["bytes"] = double(size);
+}
+
 void ChromiumPdf(benchmark::State& state) {
     const QString chromium = QStandardPaths::findExecutable(u"chromium"_s);
     if (chromium.isEmpty()) {
@@ -169,6 +205,7 @@ void ChromiumPdf(benchmark::State& state) {
 }
 
 BENCHMARK(EnginePdf)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(SiteReportPdf)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(ChromiumPdf)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 // Prints the usual table and, at the end, the two times and their ratio.
@@ -191,14 +228,18 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    double engineMs = -1, chromiumMs = -1;
+    double engineMs = -1, chromiumMs = -1, printerMs = -1;
     for (const auto& [name, ms] : reporter.millis) {
         if (name.rfind("EnginePdf", 0) == 0) engineMs = ms;
         if (name.rfind("ChromiumPdf", 0) == 0) chromiumMs = ms;
+        if (name.rfind("SiteReportPdf", 0) == 0) printerMs = ms;
     }
     if (engineMs > 0 && chromiumMs > 0)
         std::printf("\nwork log of %d entries to PDF: engine %.1f ms, chromium %.1f ms, ratio %.3f (goal: at most 0.5)\n",
                     entries, engineMs, chromiumMs, engineMs / chromiumMs);
+    if (printerMs > 0 && chromiumMs > 0)
+        std::printf("site work log printer, %d entries: %.1f ms, chromium %.1f ms, ratio %.3f (goal: at most 0.5)\n",
+                    entries, printerMs, chromiumMs, printerMs / chromiumMs);
     benchmark::Shutdown();
     return 0;
 }

@@ -89,8 +89,10 @@ QString monthYearLabelFor(const QString& localeName, int year, int month) {
     return format(*skeletonFormatter(u"yMMMM", localeName), first);
 }
 
-QString weekdayName(const AppL10n& l10n, QDate date) {
-    return format(*formatter(u"EEEE", gregorian(l10n.localeName())), date);
+QString weekdayName(const AppL10n& l10n, QDate date) { return weekdayNameFor(l10n.localeName(), date); }
+
+QString weekdayNameFor(const QString& localeName, QDate date) {
+    return format(*formatter(u"EEEE", gregorian(localeName)), date);
 }
 
 QStringList weekdayInitials(const AppL10n& l10n) {

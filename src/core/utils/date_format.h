@@ -23,6 +23,7 @@ QString monthYearLabelFor(const QString& localeName, int year, int month);
 
 // The full weekday name: "Montag", "Monday", "e hënë".
 QString weekdayName(const AppL10n& l10n, QDate date);
+QString weekdayNameFor(const QString& localeName, QDate date);
 
 // The seven abbreviated weekday names, Monday first.
 QStringList weekdayInitials(const AppL10n& l10n);

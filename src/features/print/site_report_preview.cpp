@@ -1,0 +1,166 @@
+#include "features/print/site_report_preview.h"
+
+#include "core/l10n/providers.h"
+#include "features/columns/data/providers.h"
+#include "features/company/data/providers.h"
+#include "features/entries/data/providers.h"
+#include "features/print/pdf_preview_texts.h"
+#include "features/print/site_report_printer.h"
+#include "ui/buttons.h"
+#include "ui/progress.h"
+#include "ui/text.h"
+#include "ui/theme.h"
+
+#include <QCoro/QCoroSignal>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+SiteReportPreviewPage::SiteReportPreviewPage(state::ProviderContainer& container, QWidget* window, Site site,
+                                             std::shared_ptr<pdf::PrintDialog> printDialog,
+                                             std::shared_ptr<pdf::SaveFileChooser> chooser)
+    : QWidget(window->window()),
+      watcher_(container),
+      site_(std::move(site)),
+      printDialog_(std::move(printDialog)),
+      chooser_(std::move(chooser)),
+      l10n_(container.read(appL10nProvider)) {
+    setObjectName(u"sitePreviewPage"_s);
+    setAttribute(Qt::WA_StyledBackground);
+    setFocusPolicy(Qt::StrongFocus);
+    hide();
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    auto* bar = new QWidget(this);
+    auto* barLayout = new QHBoxLayout(bar);
+    barLayout->setContentsMargins(8, 8, 16, 8);
+    barLayout->setSpacing(8);
+    auto* close = ui::makeIconButton(u"close"_s, QString(), bar);
+    connect(close, &QToolButton::clicked, this, &SiteReportPreviewPage::close);
+    closeButton_ = close;
+    barLayout->addWidget(close);
+    auto* titles = new QVBoxLayout();
+    titles->setSpacing(0);
+    title_ = new ui::Text(site_.name, ui::TextRole::titleLarge, bar);
+    title_->setElide(true);
+    subtitle_ = new ui::Text(QString(), ui::TextRole::labelSmall, bar);
+    subtitle_->setColorRole(ui::ColorRole::onSurfaceVariant);
+    titles->addWidget(title_);
+    titles->addWidget(subtitle_);
+    barLayout->addLayout(titles, 1);
+    layout->addWidget(bar);
+
+    stack_ = new QStackedWidget(this);
+    auto* loading = new QWidget(stack_);
+    auto* loadingLayout = new QVBoxLayout(loading);
+    loadingLayout->addWidget(new ui::CircularProgress(36, 3, loading), 0, Qt::AlignCenter);
+    stack_->addWidget(loading);
+    layout->addWidget(stack_, 1);
+
+    window->window()->installEventFilter(this);
+    ui::onThemeChanged(this, [this] { QWidget::update(); });
+    retext();
+
+    watcher_.watch(appL10nProvider, [this](const AppL10n& l10n) {
+        l10n_ = l10n;
+        retext();
+        refresh();
+    });
+    // Errors of the streams leave the page waiting: only values count.
+    watcher_.watch(companyStreamProvider, [this](const state::AsyncValue<Company>& v) {
+        if (!v.hasValue()) return;
+        company_ = v.valueOrNull();
+        refresh();
+    });
+    watcher_.watch(siteEntriesStreamProvider(site_.id), [this](const state::AsyncValue<QList<WorkEntry>>& v) {
+        if (!v.hasValue()) return;
+        entries_ = v.valueOrNull();
+        refresh();
+    });
+    watcher_.watch(customColumnsStreamProvider, [this](const state::AsyncValue<QList<CustomColumn>>& v) {
+        columns_ = v.valueOrNull().value_or(QList<CustomColumn>{});
+        refresh();
+    });
+}
+
+SiteReportPreviewPage::~SiteReportPreviewPage() {
+    // Gone with its window: whoever waits for the page is released.
+    if (!closed_) Q_EMIT closed();
+}
+
+bool SiteReportPreviewPage::isLoading() const { return !company_ || !entries_; }
+
+void SiteReportPreviewPage::retext() {
+    subtitle_->setText(l10n_.pick(u"Vorschau"_s, u"Preview"_s, u"Parapamje"_s));
+    closeButton_->setToolTip(l10n_.pick(u"Schließen"_s, u"Close"_s, u"Mbyll"_s));
+    closeButton_->setAccessibleName(closeButton_->toolTip());
+    if (preview_) preview_->setTexts(pdfPreviewTexts(l10n_));
+}
+
+pdf::LayoutFn SiteReportPreviewPage::layoutFn() const {
+    const SiteReportPrinter printer = watcher_.container().read(siteReportPrinterProvider);
+    SiteReportPrinter::Input input{columns_, *company_, *entries_, l10n_, l10n_.localeName(), site_};
+    return [printer, input = std::move(input)](const pdf::PageFormat& format) { return printer.layout(input, format); };
+}
+
+void SiteReportPreviewPage::refresh() {
+    if (isLoading() || closed_) return;
+    if (!preview_) {
+        preview_ = new pdf::PdfPreview(layoutFn(), {.fileName = SiteReportPrinter::documentName(site_)},
+                                       pdfPreviewTexts(l10n_), printDialog_, chooser_, stack_);
+        stack_->addWidget(preview_);
+        stack_->setCurrentWidget(preview_);
+        return;
+    }
+    preview_->setDocumentLayout(layoutFn());
+}
+
+void SiteReportPreviewPage::open() {
+    setGeometry(parentWidget()->rect());
+    show();
+    raise();
+    setFocus();
+}
+
+void SiteReportPreviewPage::close() {
+    if (closed_) return;
+    closed_ = true;
+    watcher_.clear();
+    hide();
+    Q_EMIT closed();
+    deleteLater();
+}
+
+bool SiteReportPreviewPage::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == parentWidget() && event->type() == QEvent::Resize) setGeometry(parentWidget()->rect());
+    return QWidget::eventFilter(watched, event);
+}
+
+void SiteReportPreviewPage::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void SiteReportPreviewPage::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.fillRect(rect(), ui::roleColor(ui::Theme::of().colorScheme, ui::ColorRole::surface));
+}
+
+QCoro::Task<void> showSiteReportPreview(state::ProviderContainer& container, QWidget* anchor, Site site) {
+    QPointer<SiteReportPreviewPage> page = new SiteReportPreviewPage(container, anchor, std::move(site));
+    page->open();
+    co_await qCoro(page.data(), &SiteReportPreviewPage::closed);
+}

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "core/l10n/app_l10n.h"
+#include "features/columns/domain/custom_column.h"
+#include "features/company/domain/company.h"
+#include "features/entries/domain/work_entry.h"
+#include "features/sites/domain/site.h"
+#include "pdf/pdf_preview.h"
+#include "state/container.h"
+
+#include <QCoro/QCoroTask>
+#include <QWidget>
+
+#include <memory>
+#include <optional>
+
+class QStackedWidget;
+
+namespace ui {
+class Text;
+}
+
+// The full-window preview of a site's work log: the site's name above
+// "Vorschau" in the title bar, a close button, and below either a progress
+// indicator (until the firm's profile and the site's entries are loaded) or
+// the work log in the PDF preview with print and share. Every change of the
+// entries, the custom columns, the profile or the language shows it anew.
+class SiteReportPreviewPage : public QWidget {
+    Q_OBJECT
+public:
+    // Covers `window` (the root window) as an overlay; call open() to show it.
+    SiteReportPreviewPage(state::ProviderContainer& container, QWidget* window, Site site,
+                          std::shared_ptr<pdf::PrintDialog> printDialog = std::make_shared<pdf::SystemPrintDialog>(),
+                          std::shared_ptr<pdf::SaveFileChooser> chooser =
+                              std::make_shared<pdf::SystemSaveFileChooser>());
+    ~SiteReportPreviewPage() override;
+
+    void open();
+    void close();
+
+    // The PDF preview once the data is loaded, else null.
+    pdf::PdfPreview* preview() const { return preview_; }
+    bool isLoading() const;
+
+Q_SIGNALS:
+    void closed();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void retext();
+    void refresh();
+    pdf::LayoutFn layoutFn() const;
+
+    state::Watcher watcher_;
+    Site site_;
+    std::shared_ptr<pdf::PrintDialog> printDialog_;
+    std::shared_ptr<pdf::SaveFileChooser> chooser_;
+    AppL10n l10n_;
+    std::optional<Company> company_;
+    std::optional<QList<WorkEntry>> entries_;
+    QList<CustomColumn> columns_;
+    bool closed_ = false;
+
+    ui::Text* title_ = nullptr;
+    ui::Text* subtitle_ = nullptr;
+    QWidget* closeButton_ = nullptr;
+    QStackedWidget* stack_ = nullptr;
+    pdf::PdfPreview* preview_ = nullptr;
+};
+
+// Shows the work log preview of `site` over the window of `anchor` and
+// completes when it is closed.
+QCoro::Task<void> showSiteReportPreview(state::ProviderContainer& container, QWidget* anchor, Site site);

@@ -1,0 +1,156 @@
+#include "features/print/site_report_printer.h"
+
+#include "core/utils/date_format.h"
+#include "core/utils/duration_format.h"
+#include "features/print/pdf_theme.h"
+#include "pdf/render.h"
+
+#include <QDate>
+#include <QImage>
+#include <QStringList>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QColor labelGrey(0xFF616161);
+const QColor footerGrey(0xFF757575);
+const QColor lineGrey(0xFFBDBDBD);
+const QColor headingGrey(0xFFEEEEEE);
+
+constexpr double margin = 24;
+constexpr double cellPadding = 5;
+// Wide enough for the longest date heading ("Datum", 9 bold) on one line
+// inside the cell padding; the day numbers need far less.
+constexpr double dateWidth = 42;
+
+QString shiftParagraph(const WorkerShift& shift, const AppL10n& l10n) {
+    QString text = shift.workerName + u'\n' + asClockTime(shift.startMinutes) + u'–' +
+                   asClockTime(shift.endMinutes) + u" · "_s + l10n.pick(u"Pause"_s, u"Break"_s, u"Pushimi"_s) +
+                   u' ' + QString::number(shift.breakMinutes) + l10n.pick(u" Min."_s, u"min"_s, u" min"_s) +
+                   u" · "_s + formatHoursMinutes(shift.workedMinutes(), l10n);
+    if (!shift.note.trimmed().isEmpty()) text += u'\n' + shift.note;
+    return text;
+}
+
+pdf::Block header(const SiteReportPrinter::Input& in, const QImage& logo) {
+    const QString title = in.l10n.pick(u"Sarnovik"_s, u"Work log"_s, u"Ditar pune"_s);
+    std::vector<pdf::RowItem> items;
+    if (!logo.isNull()) {
+        items.push_back(pdf::fixed(34, pdf::image(logo, {34, 34})));
+        items.push_back(pdf::fixed(12, pdf::spacer(0)));
+    }
+    items.push_back(pdf::flex(1, pdf::column({pdf::text(in.company.name, {.size = 14, .bold = true}),
+                                              pdf::text(title, {.size = 9, .color = labelGrey})})));
+    items.push_back(pdf::content(pdf::column(
+        {pdf::text(in.site.name, {.size = 12, .bold = true}, pdf::Align::right),
+         pdf::text(monthYearLabelFor(in.languageCode, in.site.year, in.site.month), {.size = 9, .color = labelGrey},
+                   pdf::Align::right)})));
+    return pdf::column({pdf::row(std::move(items), pdf::VAlign::center), pdf::spacer(8), pdf::bar(1, lineGrey),
+                        pdf::spacer(14)});
+}
+
+pdf::Block table(const SiteReportPrinter::Input& in) {
+    const AppL10n& l10n = in.l10n;
+    pdf::Table t{.columns = {pdf::Width::fixed(dateWidth), pdf::Width::fixed(62), pdf::Width::flex(3),
+                             pdf::Width::fixed(52), pdf::Width::flex(2)},
+                 .lines = pdf::Table::Lines::grid,
+                 .lineWidth = 0.5,
+                 .lineColor = lineGrey,
+                 .cellPadding = {cellPadding, cellPadding, cellPadding, cellPadding},
+                 .headingPadding = {cellPadding, cellPadding, cellPadding, cellPadding},
+                 .headingBackground = headingGrey,
+                 .cellAlign = pdf::VAlign::top,
+                 .headingAlign = pdf::VAlign::center,
+                 .repeatHeading = true};
+    QStringList headings{l10n.pick(u"Datum"_s, u"Date"_s, u"Data"_s), l10n.pick(u"Tag"_s, u"Day"_s, u"Dita"_s),
+                         l10n.pick(u"Personen & Arbeitszeiten"_s, u"People & working hours"_s, u"Personat & oraret"_s),
+                         l10n.pick(u"Gesamt"_s, u"Total"_s, u"Totali"_s),
+                         l10n.pick(u"Beschreibung der Arbeit"_s, u"Description of the work"_s, u"Përshkrimi i punës"_s)};
+    for (const CustomColumn& column : in.columns) {
+        t.columns.push_back(pdf::Width::content());
+        headings << column.label;
+    }
+    for (const QString& heading : headings)
+        t.heading.push_back(pdf::text(heading, {.size = 9, .bold = true}, pdf::Align::center));
+
+    const pdf::TextStyle cell{.size = 9};
+    t.rows.reserve(in.entries.size());
+    for (const WorkEntry& entry : in.entries) {
+        QStringList paragraphs;
+        for (const WorkerShift& shift : entry.shifts) paragraphs << shiftParagraph(shift, l10n);
+        std::vector<pdf::Block> row{
+            pdf::text(entry.date.isValid() ? QString::number(entry.date.day()) : QString(), cell),
+            pdf::text(weekdayNameFor(in.languageCode, entry.date), cell),
+            pdf::text(paragraphs.join(u"\n\n"_s), cell),
+            pdf::text(formatHoursMinutes(entry.totalMinutes(), l10n), cell),
+            pdf::text(entry.description, cell),
+        };
+        for (const CustomColumn& column : in.columns) row.push_back(pdf::text(entry.customValues.value(column.id), cell));
+        t.rows.push_back(std::move(row));
+    }
+    return pdf::table(std::move(t));
+}
+
+}  // namespace
+
+pdf::Document SiteReportPrinter::layout(const Input& in, const pdf::PageFormat& format) const {
+    pdf::Document d;
+    d.theme = pdfTheme();
+    d.title = in.site.name;
+    d.pageSize = format.landscape().size;
+    d.margins = {margin, margin, margin, margin};
+
+    QImage logo;
+    if (in.company.hasLogo()) logo = QImage::fromData(*in.company.logo);
+
+    int total = 0;
+    for (const WorkEntry& entry : in.entries) total += entry.totalMinutes();
+
+    const pdf::Block top = header(in, logo);
+    d.header = [top](const pdf::PageInfo&) { return top; };
+    const QString printed = in.l10n.pick(u"Gedruckt am "_s, u"Printed on "_s, u"Printuar më "_s) +
+                            formatShortDateFor(in.languageCode, QDate::currentDate());
+    d.footer = [printed](const pdf::PageInfo& page) {
+        const pdf::TextStyle small{.size = 8, .color = footerGrey};
+        return pdf::row({pdf::flex(1, pdf::text(printed, small)),
+                         pdf::content(pdf::text(u"%1 / %2"_s.arg(page.number).arg(page.count), small,
+                                                pdf::Align::right))});
+    };
+    d.body = {table(in), pdf::spacer(10),
+              pdf::text(in.l10n.pick(u"Gesamt"_s, u"Total"_s, u"Totali"_s) + u": "_s +
+                            formatHoursMinutes(total, in.l10n),
+                        {.size = 11, .bold = true}, pdf::Align::right)};
+    return d;
+}
+
+QCoro::Task<QByteArray> SiteReportPrinter::build(const QList<CustomColumn>& columns, const Company& company,
+                                                 const QList<WorkEntry>& entries, const pdf::PageFormat& format,
+                                                 const AppL10n& l10n, const QString& languageCode,
+                                                 const Site& site) const {
+    // Laid out before the first suspension, so the arguments are still alive.
+    pdf::Document document = layout({columns, company, entries, l10n, languageCode, site}, format);
+    co_return co_await pdf::writePdfInBackground(std::move(document));
+}
+
+QCoro::Task<bool> SiteReportPrinter::printSiteReport(const QList<CustomColumn>& columns, const Company& company,
+                                                     const QList<WorkEntry>& entries, const AppL10n& l10n,
+                                                     const QString& languageCode, const Site& site, QWidget* parent,
+                                                     pdf::PrintDialog& dialog) const {
+    Input input{columns, company, entries, l10n, languageCode, site};
+    const SiteReportPrinter printer = *this;
+    co_return co_await pdf::printDocument(dialog, parent, documentName(site),
+                                          [printer, input = std::move(input)](const pdf::PageFormat& format) {
+                                              return printer.layout(input, format);
+                                          });
+}
+
+QCoro::Task<bool> SiteReportPrinter::printSiteReport(const QList<CustomColumn>& columns, const Company& company,
+                                                     const QList<WorkEntry>& entries, const AppL10n& l10n,
+                                                     const QString& languageCode, const Site& site,
+                                                     QWidget* parent) const {
+    pdf::SystemPrintDialog dialog;
+    co_return co_await printSiteReport(columns, company, entries, l10n, languageCode, site, parent, dialog);
+}
+
+QString SiteReportPrinter::documentName(const Site& site) { return site.name + u".pdf"_s; }
