@@ -124,10 +124,11 @@ TEST(SiteReportPreview, WaitsForTheDataThenShowsTheWorkLogAndFollowsChanges) {
 TEST(SiteReportPreview, ShowCompletesWhenThePageIsClosed) {
     PreviewFixture f;
     bool done = false;
-    auto task = [&]() -> QCoro::Task<void> {
+    // Parameters, not captures: the lambda object is gone once it suspends.
+    auto task = [](PreviewFixture& f, bool& done) -> QCoro::Task<void> {
         co_await showSiteReportPreview(f.container, &f.window, f.site);
         done = true;
-    }();
+    }(f, done);
     QCoreApplication::processEvents();
     auto* page = f.window.findChild<SiteReportPreviewPage*>();
     ASSERT_NE(page, nullptr);
