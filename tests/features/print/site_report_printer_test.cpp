@@ -23,6 +23,7 @@ QString flatTimes(const QString& s) {
     QString out = PdfReader::flat(s);
     out.remove(u':');
     out.remove(u'–');
+    out.removeIf([](QChar c) { return !c.isPrint(); });
     return out;
 }
 
