@@ -129,8 +129,10 @@ QCoro::Task<QByteArray> SiteReportPrinter::build(const QList<CustomColumn>& colu
                                                  const AppL10n& l10n, const QString& languageCode,
                                                  const Site& site) const {
     // Laid out before the first suspension, so the arguments are still alive.
-    pdf::Document document = layout({columns, company, entries, l10n, languageCode, site}, format);
-    co_return co_await pdf::writePdfInBackground(std::move(document));
+    // The task is made outside the co_await: GCC 12 may destroy temporaries
+    // of a co_await expression twice.
+    auto written = pdf::writePdfInBackground(layout({columns, company, entries, l10n, languageCode, site}, format));
+    co_return co_await std::move(written);
 }
 
 QCoro::Task<bool> SiteReportPrinter::printSiteReport(const QList<CustomColumn>& columns, const Company& company,
@@ -139,10 +141,11 @@ QCoro::Task<bool> SiteReportPrinter::printSiteReport(const QList<CustomColumn>& 
                                                      pdf::PrintDialog& dialog) const {
     Input input{columns, company, entries, l10n, languageCode, site};
     const SiteReportPrinter printer = *this;
-    co_return co_await pdf::printDocument(dialog, parent, documentName(site),
-                                          [printer, input = std::move(input)](const pdf::PageFormat& format) {
-                                              return printer.layout(input, format);
-                                          });
+    auto printed = pdf::printDocument(dialog, parent, documentName(site),
+                                      [printer, input = std::move(input)](const pdf::PageFormat& format) {
+                                          return printer.layout(input, format);
+                                      });
+    co_return co_await std::move(printed);
 }
 
 QCoro::Task<bool> SiteReportPrinter::printSiteReport(const QList<CustomColumn>& columns, const Company& company,
@@ -150,7 +153,8 @@ QCoro::Task<bool> SiteReportPrinter::printSiteReport(const QList<CustomColumn>& 
                                                      const QString& languageCode, const Site& site,
                                                      QWidget* parent) const {
     pdf::SystemPrintDialog dialog;
-    co_return co_await printSiteReport(columns, company, entries, l10n, languageCode, site, parent, dialog);
+    auto printed = printSiteReport(columns, company, entries, l10n, languageCode, site, parent, dialog);
+    co_return co_await std::move(printed);
 }
 
 QString SiteReportPrinter::documentName(const Site& site) { return site.name + u".pdf"_s; }

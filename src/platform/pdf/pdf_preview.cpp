@@ -133,7 +133,10 @@ QCoro::Task<void> PdfPreview::renderTask(quint64 generation) {
     QByteArray bytes;
     std::exception_ptr error;
     try {
-        bytes = co_await writePdfInBackground(layout_(options_.format));
+        // Tasks are named before they are awaited: GCC 12 may destroy a
+        // temporary of a co_await expression twice.
+        auto written = writePdfInBackground(layout_(options_.format));
+        bytes = co_await std::move(written);
     } catch (...) {
         error = std::current_exception();
     }
@@ -184,7 +187,8 @@ QCoro::Task<void> PdfPreview::print() {
     const LayoutFn layout = layout_;
     bool failed = false;
     try {
-        co_await printDocument(*dialog, window(), options_.fileName, layout, options_.format);
+        auto printed = printDocument(*dialog, window(), options_.fileName, layout, options_.format);
+        co_await std::move(printed);
     } catch (...) {
         devlog::write(QStringLiteral("print failed"), logName, std::current_exception());
         failed = true;
@@ -203,8 +207,8 @@ QCoro::Task<void> PdfPreview::share() {
     const QByteArray bytes = bytes_;
     bool failed = false;
     try {
-        const std::optional<QString> path =
-            co_await chooser->choose(window(), sanitizeFileName(options_.fileName), texts_.save);
+        auto chosen = chooser->choose(window(), sanitizeFileName(options_.fileName), texts_.save);
+        const std::optional<QString> path = co_await std::move(chosen);
         if (path) saveFile(bytes, *path);
     } catch (...) {
         devlog::write(QStringLiteral("share failed"), logName, std::current_exception());

@@ -211,7 +211,8 @@ private:
 }  // namespace
 
 QCoro::Task<QByteArray> writePdfInBackground(Document document) {
-    co_return co_await WriteInBackground(std::make_shared<const Document>(std::move(document)));
+    WriteInBackground writing(std::make_shared<const Document>(std::move(document)));
+    co_return co_await writing;
 }
 
 void print(const Document& document, QPrinter& printer) {

@@ -126,7 +126,8 @@ TEST(SiteReportPreview, ShowCompletesWhenThePageIsClosed) {
     bool done = false;
     // Parameters, not captures: the lambda object is gone once it suspends.
     auto task = [](PreviewFixture& f, bool& done) -> QCoro::Task<void> {
-        co_await showSiteReportPreview(f.container, &f.window, f.site);
+        auto shown = showSiteReportPreview(f.container, &f.window, f.site);
+        co_await std::move(shown);
         done = true;
     }(f, done);
     QCoreApplication::processEvents();
