@@ -2,6 +2,7 @@
 #include "features/auth/presentation/pending_approval_screen.h"
 #include "features/auth/presentation/sign_in_screen.h"
 #include "features/auth/presentation/sign_up_screen.h"
+#include "features/company/presentation/company_profile_screen.h"
 #include "features/home/presentation/home_hub_screen.h"
 #include "features/settings/presentation/settings_screen.h"
 #include "routing/app_router.h"
@@ -21,6 +22,8 @@ QList<Route> appRoutes(state::ProviderContainer& container) {
     QList<Route> shell{home};
     shell.append({.path = u"/settings"_s, .name = u"settings"_s,
                   .screen = [&c](const router::RouteMatch&) -> QWidget* { return new SettingsScreen(c); }});
+    shell.append({.path = u"/company"_s, .name = u"companyProfile"_s,
+                  .screen = [&c](const router::RouteMatch&) -> QWidget* { return new CompanyProfileScreen(c); }});
 
     QList<Route> top;
     top.append({.path = u"/sign-in"_s, .name = u"signIn"_s,
