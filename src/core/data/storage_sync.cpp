@@ -72,3 +72,54 @@ QCoro::Task<QHash<QString, QString>> signedUrls(QString bucket, std::shared_ptr<
     }
     co_return urls;
 }
+
+QStringList storagePathsOf(const QJsonArray& photoRows) {
+    QStringList paths;
+    for (const QJsonValue& photo : photoRows) {
+        const QJsonValue path = photo[QStringLiteral("storage_path")];
+        if (path.isString()) paths.append(path.toString());
+    }
+    return paths;
+}
+
+QStringList embeddedStoragePaths(const QJsonArray& rows, const QString& photosKey) {
+    QStringList paths;
+    for (const QJsonValue& row : rows) paths.append(storagePathsOf(row[photosKey].toArray()));
+    return paths;
+}
+
+QCoro::Task<void> replaceChildRows(std::shared_ptr<backend::SupabaseClient> client, QString table,
+                                   QString linkColumn, QString parentId, QJsonArray rows) {
+    QStringList keptIds;
+    for (const QJsonValue& row : rows) keptIds.append(row[QStringLiteral("id")].toString());
+    if (!rows.isEmpty()) {
+        auto write = client->from(table).upsert(rows).execute();
+        co_await std::move(write);
+    }
+    auto stale = client->from(table).remove().eq(linkColumn, parentId);
+    if (!keptIds.isEmpty()) stale.not_().in(QStringLiteral("id"), keptIds);
+    auto removeStale = stale.execute();
+    co_await std::move(removeStale);
+}
+
+QCoro::Task<void> removeStoredFiles(QString bucket, std::shared_ptr<backend::SupabaseClient> client,
+                                    QStringList paths, QString logName) {
+    if (paths.isEmpty()) co_return;
+    try {
+        auto request = client->storage(bucket).remove(paths);
+        co_await std::move(request);
+    } catch (...) {
+        devlog::write(QStringLiteral("removing photo files failed"), logName, std::current_exception());
+    }
+}
+
+QCoro::Task<void> deleteRowWithPhotos(std::shared_ptr<backend::SupabaseClient> client, PhotoOwnerTables tables,
+                                      QString id) {
+    auto readPaths =
+        client->from(tables.photosTable).select(QStringLiteral("storage_path")).eq(tables.linkColumn, id).rows();
+    const QJsonArray photoRows = co_await std::move(readPaths);
+    auto removeRow = client->from(tables.table).remove().eq(QStringLiteral("id"), id).execute();
+    co_await std::move(removeRow);
+    auto removeFiles = removeStoredFiles(tables.bucket, client, storagePathsOf(photoRows), tables.logName);
+    co_await std::move(removeFiles);
+}

@@ -37,6 +37,39 @@ QCoro::Task<QList<Attachment>> syncAttachments(QString bucket, std::shared_ptr<b
 QCoro::Task<QHash<QString, QString>> signedUrls(QString bucket, std::shared_ptr<backend::SupabaseClient> client,
                                                 QStringList paths);
 
+// The storage paths of photo rows ("storage_path"; rows without one are skipped).
+QStringList storagePathsOf(const QJsonArray& photoRows);
+
+// The storage paths of the photo rows embedded under `photosKey` in each of `rows`.
+QStringList embeddedStoragePaths(const QJsonArray& rows, const QString& photosKey);
+
+// Writes a parent's child rows: upserts `rows` (if any), then deletes the
+// rows of `table` linked to `parentId` whose ids are not among them, so a
+// failure in between leaves the old children, never none.
+QCoro::Task<void> replaceChildRows(std::shared_ptr<backend::SupabaseClient> client, QString table,
+                                   QString linkColumn, QString parentId, QJsonArray rows);
+
+// Removes stored files whose rows are already gone, in one request. A
+// failure leaves unreferenced files behind, nothing the user can see: it is
+// logged under `logName` as "removing photo files failed". No paths: no request.
+QCoro::Task<void> removeStoredFiles(QString bucket, std::shared_ptr<backend::SupabaseClient> client,
+                                    QStringList paths, QString logName);
+
+// Where a record with photos lives.
+struct PhotoOwnerTables {
+    QString table;        // the records
+    QString photosTable;  // their photo rows
+    QString linkColumn;   // the photo rows' link to the record
+    QString bucket;       // the photo files
+    QString logName;
+};
+
+// Deletes the record `id` with its photos: reads the photo rows' paths,
+// deletes the record (its child rows go with it), then removes the files,
+// so a failed delete leaves no record whose pictures are gone.
+QCoro::Task<void> deleteRowWithPhotos(std::shared_ptr<backend::SupabaseClient> client, PhotoOwnerTables tables,
+                                      QString id);
+
 // captured_at as written to the photo tables: ISO 8601 with milliseconds,
 // no zone designator for a local time.
 QString capturedAtText(const QDateTime& t);

@@ -23,15 +23,6 @@ const QString selectColumns =
     u"entry_shifts(id,employee_id,worker_name,start_minutes,end_minutes,break_minutes,note,position),"
     u"entry_photos(id,storage_path,captured_at)"_s;
 
-QStringList storagePaths(const QJsonArray& photoRows) {
-    QStringList paths;
-    for (const QJsonValue& photo : photoRows) {
-        const QJsonValue path = photo[u"storage_path"_s];
-        if (path.isString()) paths.append(path.toString());
-    }
-    return paths;
-}
-
 // Rows oldest day first, optionally of one site, with their photos' signed URLs.
 QCoro::Task<QList<WorkEntry>> fetchEntries(std::shared_ptr<backend::SupabaseClient> client,
                                            std::optional<QString> siteId) {
@@ -41,9 +32,7 @@ QCoro::Task<QList<WorkEntry>> fetchEntries(std::shared_ptr<backend::SupabaseClie
     auto request = query.rows();
     const QJsonArray rows = co_await std::move(request);
 
-    QStringList paths;
-    for (const QJsonValue& row : rows) paths.append(storagePaths(row[photosTable].toArray()));
-    auto signing = signedUrls(bucket, client, paths);
+    auto signing = signedUrls(bucket, client, embeddedStoragePaths(rows, photosTable));
     const auto urls = co_await std::move(signing);
 
     QList<WorkEntry> entries;
@@ -59,18 +48,6 @@ QCoro::Task<void> notifyNewEntry(std::shared_ptr<backend::SupabaseClient> client
         co_await std::move(request);
     } catch (...) {
         devlog::write(u"protocol mail failed"_s, logName, std::current_exception());
-    }
-}
-
-// Removes stored photo files after their rows are gone. A failure leaves
-// unreferenced files behind, nothing the user can see: it is logged.
-QCoro::Task<void> removePhotoFiles(std::shared_ptr<backend::SupabaseClient> client, QStringList paths) {
-    if (paths.isEmpty()) co_return;
-    try {
-        auto request = client->storage(bucket).remove(paths);
-        co_await std::move(request);
-    } catch (...) {
-        devlog::write(u"removing photo files failed"_s, logName, std::current_exception());
     }
 }
 
@@ -99,19 +76,10 @@ QCoro::Task<WorkEntry> SupabaseEntriesRepository::save(WorkEntry row, bool notif
     // The new shifts first, then the ones no longer listed: a failure in
     // between never leaves the row without its hours.
     QJsonArray shiftRows;
-    QStringList keptIds;
-    for (qsizetype i = 0; i < row.shifts.size(); ++i) {
+    for (qsizetype i = 0; i < row.shifts.size(); ++i)
         shiftRows.append(row.shifts[i].toRow(row.id, static_cast<int>(i)));
-        keptIds.append(row.shifts[i].id);
-    }
-    if (!shiftRows.isEmpty()) {
-        auto upsertShifts = client->from(shiftsTable).upsert(shiftRows).execute();
-        co_await std::move(upsertShifts);
-    }
-    auto stale = client->from(shiftsTable).remove().eq(u"entry_id"_s, row.id);
-    if (!keptIds.isEmpty()) stale.not_().in(u"id"_s, keptIds);
-    auto removeStale = stale.execute();
-    co_await std::move(removeStale);
+    auto shifts = replaceChildRows(client, shiftsTable, u"entry_id"_s, row.id, shiftRows);
+    co_await std::move(shifts);
 
     auto sync = syncAttachments(bucket, client, u"entry_id"_s, row.id, row.photos, photosTable);
     QList<Attachment> photos = co_await std::move(sync);
@@ -124,25 +92,23 @@ QCoro::Task<WorkEntry> SupabaseEntriesRepository::save(WorkEntry row, bool notif
 }
 
 QCoro::Task<void> SupabaseEntriesRepository::remove(QString id) {
-    auto client = client_;
-    // Paths first, then the row, then the files: a failed delete leaves no
-    // row whose pictures are gone.
-    auto readPaths = client->from(photosTable).select(u"storage_path"_s).eq(u"entry_id"_s, id).rows();
-    const QJsonArray photoRows = co_await std::move(readPaths);
-    auto removeRow = client->from(entriesTable).remove().eq(u"id"_s, id).execute();
-    co_await std::move(removeRow);
-    auto removeFiles = removePhotoFiles(client, storagePaths(photoRows));
-    co_await std::move(removeFiles);
+    // Paths first, then the entry, then the files.
+    return deleteRowWithPhotos(client_,
+                               {.table = entriesTable,
+                                .photosTable = photosTable,
+                                .linkColumn = u"entry_id"_s,
+                                .bucket = bucket,
+                                .logName = logName},
+                               std::move(id));
 }
 
 QCoro::Task<void> SupabaseEntriesRepository::deleteForSite(QString siteId) {
     auto client = client_;
     auto readRows = client->from(entriesTable).select(u"id,entry_photos(storage_path)"_s).eq(u"site_id"_s, siteId).rows();
     const QJsonArray rows = co_await std::move(readRows);
-    QStringList paths;
-    for (const QJsonValue& row : rows) paths.append(storagePaths(row[photosTable].toArray()));
+    const QStringList paths = embeddedStoragePaths(rows, photosTable);
     auto removeRows = client->from(entriesTable).remove().eq(u"site_id"_s, siteId).execute();
     co_await std::move(removeRows);
-    auto removeFiles = removePhotoFiles(client, paths);
+    auto removeFiles = removeStoredFiles(bucket, client, paths, logName);
     co_await std::move(removeFiles);
 }

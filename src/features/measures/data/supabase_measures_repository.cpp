@@ -24,15 +24,6 @@ const QString selectColumns =
     u"measure_items(id,label,length_m,height_m,first_dim,second_dim,position),"
     u"measure_photos(id,storage_path,caption,captured_at,measure_lines(id,x1,y1,x2,y2,label))"_s;
 
-QStringList storagePaths(const QJsonArray& photoRows) {
-    QStringList paths;
-    for (const QJsonValue& photo : photoRows) {
-        const QJsonValue path = photo[u"storage_path"_s];
-        if (path.isString()) paths.append(path.toString());
-    }
-    return paths;
-}
-
 // The sheets, optionally of one year and month, with all their children in
 // one request, and all photo URLs signed in one more.
 QCoro::Task<QList<MeasureSheet>> fetchSheets(std::shared_ptr<backend::SupabaseClient> client,
@@ -44,44 +35,13 @@ QCoro::Task<QList<MeasureSheet>> fetchSheets(std::shared_ptr<backend::SupabaseCl
     auto request = query.rows();
     const QJsonArray rows = co_await std::move(request);
 
-    QStringList paths;
-    for (const QJsonValue& row : rows) paths.append(storagePaths(row[photosTable].toArray()));
-    auto signing = signedUrls(bucket, client, paths);
+    auto signing = signedUrls(bucket, client, embeddedStoragePaths(rows, photosTable));
     const auto urls = co_await std::move(signing);
 
     QList<MeasureSheet> sheets;
     sheets.reserve(rows.size());
     for (const QJsonValue& row : rows) sheets.append(MeasureSheet::fromRow(row.toObject(), urls));
     co_return sheets;
-}
-
-// Writes `rows` (if any), then deletes the rows of `table` linked to
-// `parentId` whose ids are not among them: a failure in between leaves the
-// old rows, never none.
-QCoro::Task<void> replaceChildren(std::shared_ptr<backend::SupabaseClient> client, QString table,
-                                  QString linkColumn, QString parentId, QJsonArray rows) {
-    QStringList keptIds;
-    for (const QJsonValue& row : rows) keptIds.append(row[u"id"_s].toString());
-    if (!rows.isEmpty()) {
-        auto write = client->from(table).upsert(rows).execute();
-        co_await std::move(write);
-    }
-    auto stale = client->from(table).remove().eq(linkColumn, parentId);
-    if (!keptIds.isEmpty()) stale.not_().in(u"id"_s, keptIds);
-    auto removeStale = stale.execute();
-    co_await std::move(removeStale);
-}
-
-// Removes stored photo files after their rows are gone. A failure leaves
-// unreferenced files behind, nothing the user can see: it is logged.
-QCoro::Task<void> removePhotoFiles(std::shared_ptr<backend::SupabaseClient> client, QStringList paths) {
-    if (paths.isEmpty()) co_return;
-    try {
-        auto request = client->storage(bucket).remove(paths);
-        co_await std::move(request);
-    } catch (...) {
-        devlog::write(u"removing photo files failed"_s, logName, std::current_exception());
-    }
 }
 
 }  // namespace
@@ -111,7 +71,7 @@ QCoro::Task<MeasureSheet> SupabaseMeasuresRepository::save(MeasureSheet sheet) {
 
     QJsonArray itemRows;
     for (qsizetype i = 0; i < sheet.items.size(); ++i) itemRows.append(sheet.items[i].toRow(sheet.id, static_cast<int>(i)));
-    auto items = replaceChildren(client, itemsTable, u"sheet_id"_s, sheet.id, itemRows);
+    auto items = replaceChildRows(client, itemsTable, u"sheet_id"_s, sheet.id, itemRows);
     co_await std::move(items);
 
     QList<Attachment> attachments;
@@ -131,7 +91,7 @@ QCoro::Task<MeasureSheet> SupabaseMeasuresRepository::save(MeasureSheet sheet) {
         }
         QJsonArray lineRows;
         for (const MeasureLine& line : photo.lines) lineRows.append(line.toRow(photo.id()));
-        auto lines = replaceChildren(client, linesTable, u"photo_id"_s, photo.id(), lineRows);
+        auto lines = replaceChildRows(client, linesTable, u"photo_id"_s, photo.id(), lineRows);
         co_await std::move(lines);
         photos.append(photo.copyWith(*match));
     }
@@ -140,13 +100,12 @@ QCoro::Task<MeasureSheet> SupabaseMeasuresRepository::save(MeasureSheet sheet) {
 }
 
 QCoro::Task<void> SupabaseMeasuresRepository::remove(QString id) {
-    auto client = client_;
-    // Paths first, then the row (items, photos and lines go with it), then
-    // the files: a failed delete leaves no sheet whose pictures are gone.
-    auto readPaths = client->from(photosTable).select(u"storage_path"_s).eq(u"sheet_id"_s, id).rows();
-    const QJsonArray photoRows = co_await std::move(readPaths);
-    auto removeRow = client->from(sheetsTable).remove().eq(u"id"_s, id).execute();
-    co_await std::move(removeRow);
-    auto removeFiles = removePhotoFiles(client, storagePaths(photoRows));
-    co_await std::move(removeFiles);
+    // Paths first, then the sheet (items, photos and lines go with it), then the files.
+    return deleteRowWithPhotos(client_,
+                               {.table = sheetsTable,
+                                .photosTable = photosTable,
+                                .linkColumn = u"sheet_id"_s,
+                                .bucket = bucket,
+                                .logName = logName},
+                               std::move(id));
 }

@@ -21,15 +21,6 @@ const QString selectColumns =
     u"offer_positions(id,title,description,position,quantity,unit,unit_price),"
     u"offer_photos(id,storage_path,captured_at)"_s;
 
-QStringList storagePaths(const QJsonArray& photoRows) {
-    QStringList paths;
-    for (const QJsonValue& photo : photoRows) {
-        const QJsonValue path = photo[u"storage_path"_s];
-        if (path.isString()) paths.append(path.toString());
-    }
-    return paths;
-}
-
 // The quotes, optionally of one year and month, with their customer names,
 // positions and photos in one request, and all photo URLs signed in one more.
 QCoro::Task<QList<Offer>> fetchOffers(std::shared_ptr<backend::SupabaseClient> client, std::optional<int> year,
@@ -41,27 +32,13 @@ QCoro::Task<QList<Offer>> fetchOffers(std::shared_ptr<backend::SupabaseClient> c
     auto request = query.rows();
     const QJsonArray rows = co_await std::move(request);
 
-    QStringList paths;
-    for (const QJsonValue& row : rows) paths.append(storagePaths(row[photosTable].toArray()));
-    auto signing = signedUrls(bucket, client, paths);
+    auto signing = signedUrls(bucket, client, embeddedStoragePaths(rows, photosTable));
     const auto urls = co_await std::move(signing);
 
     QList<Offer> offers;
     offers.reserve(rows.size());
     for (const QJsonValue& row : rows) offers.append(Offer::fromRow(row.toObject(), urls));
     co_return offers;
-}
-
-// Removes stored photo files after their rows are gone. A failure leaves
-// unreferenced files behind, nothing the user can see: it is logged.
-QCoro::Task<void> removePhotoFiles(std::shared_ptr<backend::SupabaseClient> client, QStringList paths) {
-    if (paths.isEmpty()) co_return;
-    try {
-        auto request = client->storage(bucket).remove(paths);
-        co_await std::move(request);
-    } catch (...) {
-        devlog::write(u"removing photo files failed"_s, logName, std::current_exception());
-    }
 }
 
 }  // namespace
@@ -91,19 +68,10 @@ QCoro::Task<Offer> SupabaseOffersRepository::save(Offer offer) {
     // The current positions first, then the ones no longer listed: a failure
     // in between never leaves the quote without its positions.
     QJsonArray positionRows;
-    QStringList keptIds;
-    for (qsizetype i = 0; i < offer.positions.size(); ++i) {
+    for (qsizetype i = 0; i < offer.positions.size(); ++i)
         positionRows.append(offer.positions[i].toRow(offer.id, static_cast<int>(i)));
-        keptIds.append(offer.positions[i].id);
-    }
-    if (!positionRows.isEmpty()) {
-        auto upsertPositions = client->from(positionsTable).upsert(positionRows).execute();
-        co_await std::move(upsertPositions);
-    }
-    auto stale = client->from(positionsTable).remove().eq(u"offer_id"_s, offer.id);
-    if (!keptIds.isEmpty()) stale.not_().in(u"id"_s, keptIds);
-    auto removeStale = stale.execute();
-    co_await std::move(removeStale);
+    auto positions = replaceChildRows(client, positionsTable, u"offer_id"_s, offer.id, positionRows);
+    co_await std::move(positions);
 
     auto sync = syncAttachments(bucket, client, u"offer_id"_s, offer.id, offer.photos, photosTable);
     offer.photos = co_await std::move(sync);
@@ -111,13 +79,12 @@ QCoro::Task<Offer> SupabaseOffersRepository::save(Offer offer) {
 }
 
 QCoro::Task<void> SupabaseOffersRepository::remove(QString id) {
-    auto client = client_;
-    // Paths first, then the row (its positions and photo rows go with it),
-    // then the files: a failed delete leaves no quote whose pictures are gone.
-    auto readPaths = client->from(photosTable).select(u"storage_path"_s).eq(u"offer_id"_s, id).rows();
-    const QJsonArray photoRows = co_await std::move(readPaths);
-    auto removeRow = client->from(offersTable).remove().eq(u"id"_s, id).execute();
-    co_await std::move(removeRow);
-    auto removeFiles = removePhotoFiles(client, storagePaths(photoRows));
-    co_await std::move(removeFiles);
+    // Paths first, then the quote (its positions and photo rows go with it), then the files.
+    return deleteRowWithPhotos(client_,
+                               {.table = offersTable,
+                                .photosTable = photosTable,
+                                .linkColumn = u"offer_id"_s,
+                                .bucket = bucket,
+                                .logName = logName},
+                               std::move(id));
 }
