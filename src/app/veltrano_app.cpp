@@ -1,5 +1,6 @@
 #include "app/veltrano_app.h"
 
+#include "app/qt_texts.h"
 #include "app/refresh_on_resume.h"
 #include "core/l10n/providers.h"
 #include "core/theme/app_fonts.h"
@@ -26,7 +27,11 @@ VeltranoApp::VeltranoApp(state::ProviderContainer& container, AppLifecycle* life
 
     auto* binding = new AppThemeBinding(container, this);
     connect(binding, &AppThemeBinding::aboutToChange, this, &VeltranoApp::fadeOutOldLook);
-    watcher_.watch(appL10nProvider, [](const AppL10n& l10n) { QLocale::setDefault(l10n.locale()); });
+    auto* qtTexts = new QtTexts(this);
+    watcher_.watch(appL10nProvider, [qtTexts](const AppL10n& l10n) {
+        QLocale::setDefault(l10n.locale());
+        qtTexts->use(l10n.localeName());
+    });
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
