@@ -3,6 +3,7 @@
 #include "features/auth/presentation/sign_in_screen.h"
 #include "features/auth/presentation/sign_up_screen.h"
 #include "features/company/presentation/company_profile_screen.h"
+#include "features/company/presentation/company_setup_screen.h"
 #include "features/home/presentation/home_hub_screen.h"
 #include "features/settings/presentation/settings_screen.h"
 #include "routing/app_router.h"
@@ -31,6 +32,8 @@ QList<Route> appRoutes(state::ProviderContainer& container) {
     top.append({.path = u"/sign-up"_s, .name = u"signUp"_s,
                 .screen = [&c](const router::RouteMatch& m) { return makeSignUpScreen(c, m); }});
     top.append(Route::shellRoute([&c] { return new AppShell(c); }, shell));
+    top.append({.path = u"/setup"_s, .name = u"companySetup"_s,
+                .screen = [&c](const router::RouteMatch&) -> QWidget* { return new CompanySetupScreen(c); }});
     top.append({.path = u"/pending"_s, .name = u"pending"_s,
                 .screen = [&c](const router::RouteMatch& m) { return makePendingApprovalScreen(c, m); }});
     return top;

@@ -95,7 +95,8 @@ public:
     bool fail = false;
     QCoro::Task<QStringList> pickImages(PhotoSource, bool) override {
         if (fail) throw PhotoPickerError("no permission to read the pictures");
-        co_return files;
+        QStringList answer = files;  // a member in co_return may be moved from
+        co_return answer;
     }
 };
 
@@ -156,6 +157,13 @@ protected:
         config.initialLocation = u"/setup"_s;
         router = std::make_shared<router::Router>(config);
         routerView.reset(router->view());
+        makeContainer();
+    }
+
+    // A container of its own for every screen, so that no profile of an
+    // earlier screen stands in for the next one's.
+    void makeContainer() {
+        container.reset();
         auto* p = &profiles;
         container = std::make_unique<state::ProviderContainer>(state::ContainerOptions{
             .overrides = {sharedPreferencesProvider.overrideWithValue(prefs),
@@ -174,13 +182,13 @@ protected:
         testing_support::drainEvents();
     }
 
-    // Closes the window shown; the profile stream starts again without a
-    // value for the next screen.
+    // Closes the window shown and starts a new container (the stored
+    // language stays).
     void closeWindow() {
         if (window) ui::hideSnackBars(window.get());
         window.reset();
-        container->invalidate(companyStreamProvider);
         testing_support::drainEvents();
+        makeContainer();
     }
 
     // Shows `screen` in a window of the given size.
