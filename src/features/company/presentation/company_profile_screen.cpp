@@ -30,6 +30,9 @@
 #include <QStackedLayout>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QtMath>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 using Field = CompanyProfileScreen::Field;
@@ -178,7 +181,6 @@ public:
         column->addWidget(label_);
         edit_ = new QPlainTextEdit(this);
         edit_->setTabChangesFocus(true);
-        edit_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
         column->addWidget(edit_);
         connect(edit_, &QPlainTextEdit::textChanged, this, [this] { fitHeight(); });
         ui::onThemeChanged(this, [this] { fitHeight(); });
@@ -198,14 +200,16 @@ protected:
 
 private:
     void fitHeight() {
-        const int lineHeight = edit_->fontMetrics().lineSpacing();
         int lines = 0;
         for (QTextBlock b = edit_->document()->begin(); b.isValid(); b = b.next())
             lines += b.layout() && b.layout()->lineCount() > 0 ? b.layout()->lineCount() : 1;
+        // Up to four lines show whole, without a scroll bar.
+        edit_->setVerticalScrollBarPolicy(lines > 4 ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
         lines = std::clamp(lines, 2, 4);
-        const QMargins m = edit_->contentsMargins();
-        const int frame = m.top() + m.bottom() + 2 * static_cast<int>(edit_->document()->documentMargin());
-        edit_->setFixedHeight(lines * lineHeight + frame);
+        // Frame, padding and scroll bars around the text area.
+        const int chrome = edit_->height() - edit_->viewport()->height();
+        const int margin = 2 * qCeil(edit_->document()->documentMargin());
+        edit_->setFixedHeight(lines * edit_->fontMetrics().lineSpacing() + margin + chrome);
     }
 
     ui::Text* label_;

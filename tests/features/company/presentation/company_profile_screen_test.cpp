@@ -188,6 +188,26 @@ TEST_F(CompanyProfileScreenTest, EmailAndPhoneShareARowFromACardWidthOf520) {
     }
 }
 
+TEST_F(CompanyProfileScreenTest, TheFooterFieldGrowsFromTwoToFourLines) {
+    auto* screen = open();
+    QPlainTextEdit* footer = screen->footerEdit();
+    auto heightFor = [&](const QString& text) {
+        footer->setPlainText(text);
+        drainEvents();
+        return footer->height();
+    };
+    const int one = heightFor(u"eins"_s);
+    const int two = heightFor(u"eins\nzwei"_s);
+    const int three = heightFor(u"eins\nzwei\ndrei"_s);
+    const int four = heightFor(u"1\n2\n3\n4"_s);
+    const int six = heightFor(u"1\n2\n3\n4\n5\n6"_s);
+    EXPECT_EQ(one, two);
+    EXPECT_GT(three, two);
+    EXPECT_GT(four, three);
+    EXPECT_EQ(six, four);
+    EXPECT_EQ(footer->verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded) << "more than four lines scroll";
+}
+
 TEST_F(CompanyProfileScreenTest, RemoveLogoShowsOnlyForALogoWithBytes) {
     struct Case {
         const char* what;
