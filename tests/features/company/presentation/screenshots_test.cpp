@@ -3,6 +3,11 @@
 // at. Runs only when VELTRANO_GALLERY_DIR names a folder.
 #include "company_screen_fixture.h"
 
+#include "features/auth/data/demo_accounts.h"
+#include "features/auth/data/providers.h"
+#include "features/company/data/local_company_repository.h"
+#include "support/await.h"
+
 #include "core/widgets/wizard_scaffold.h"
 #include "features/auth/presentation/auth_field.h"
 #include "features/company/presentation/company_profile_screen.h"
@@ -60,6 +65,42 @@ TEST_F(Screenshots, CompanyPages) {
                 shoot(setup, u"company-setup-3"_s);
             }
         }
+    }
+}
+
+// The pages as the app shows them: the demo owner signed in over the
+// in-memory stores, "/setup" on its own and "/company" inside the shell.
+TEST(RoutedScreenshots, CompanyPagesInTheApp) {
+    const QString dir = qEnvironmentVariable("VELTRANO_GALLERY_DIR");
+    if (dir.isEmpty()) GTEST_SKIP() << "VELTRANO_GALLERY_DIR not set";
+    QDir().mkpath(dir);
+    ui::Theme::apply(AppTheme::light());
+    QTemporaryDir prefsDir;
+    state::ProviderContainer c{{.overrides = {sharedPreferencesProvider.overrideWithValue(std::make_shared<QSettings>(
+                                    prefsDir.filePath(u"p.ini"_s), QSettings::IniFormat))}}};
+    auto company = std::dynamic_pointer_cast<LocalCompanyRepository>(c.read(companyRepositoryProvider));
+    testing_support::await(company->saveProfile(LocalCompanyRepository::demoCompany().copyWith({.setupDone = false})));
+    auto router = c.read(goRouterProvider);
+    std::unique_ptr<QWidget> view(router->view());
+    testing_support::await(c.read(authRepositoryProvider)
+                               ->signIn(QString::fromLatin1(demo_accounts::foremanEmail),
+                                        demo_accounts::Passwords::fromEnvironment().foreman));
+    ASSERT_TRUE(testing_support::waitUntil([&] { return router->current().path == u"/setup"_s; }));
+    for (const int width : {1280, 600}) {
+        view->resize(width, 860);
+        view->show();
+        testing_support::drainEvents();
+        QTest::qWait(250);
+        view->grab().save(dir + u"/app-setup-%1.png"_s.arg(width));
+    }
+    testing_support::await(company->saveProfile(company->current().copyWith({.setupDone = true})));
+    ASSERT_TRUE(testing_support::waitUntil([&] { return router->current().path == u"/"_s; }));
+    router->go(u"/company"_s);
+    for (const int width : {1280, 600}) {
+        view->resize(width, 860);
+        testing_support::drainEvents();
+        QTest::qWait(250);
+        view->grab().save(dir + u"/app-company-%1.png"_s.arg(width));
     }
 }
 
