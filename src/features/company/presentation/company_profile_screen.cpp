@@ -3,14 +3,13 @@
 #include "async/task.h"
 #include "core/l10n/providers.h"
 #include "core/widgets/app_card.h"
-#include "core/widgets/ask_photo_source.h"
 #include "core/widgets/error_view.h"
 #include "core/widgets/page_frame.h"
 #include "core/widgets/page_header.h"
 #include "features/auth/presentation/auth_field.h"
 #include "features/company/data/providers.h"
 #include "features/company/presentation/company_logo.h"
-#include "features/entries/data/photo_service_provider.h"
+#include "features/company/presentation/logo_upload.h"
 #include "log/developer_log.h"
 #include "routing/app_router.h"
 #include "ui/buttons.h"
@@ -516,36 +515,7 @@ QCoro::Task<void> CompanyProfileScreen::save() {
 }
 
 QCoro::Task<void> CompanyProfileScreen::uploadLogo() {
-    QPointer<CompanyProfileScreen> self = this;
-    auto ask = askPhotoSource(this);
-    const std::optional<PhotoSource> source = co_await std::move(ask);
-    if (!source || !self) co_return;
-    auto photos = watcher_.read(photoServiceProvider);
-    auto repository = watcher_.read(companyRepositoryProvider);
-    setBusy(true);
-    std::exception_ptr failure;
-    try {
-        auto pick = photos->pickImageBytes(*source);
-        const std::optional<QByteArray> bytes = co_await std::move(pick);
-        if (bytes) {
-            auto task = repository->saveLogo(*bytes);
-            co_await std::move(task);
-            if (self) {
-                const AppL10n l10n = watcher_.read(appL10nProvider);
-                showMessage(l10n.pick(u"Gespeichert"_s, u"Saved"_s, u"U ruajt"_s));
-            }
-        }
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self) co_return;
-    if (failure) {
-        const AppL10n l10n = watcher_.read(appL10nProvider);
-        showMessage(AppL10n::fill(l10n.pick(u"Etwas ist schiefgelaufen — {error}"_s, u"Something went wrong — {error}"_s,
-                                            u"Diçka shkoi keq — {error}"_s),
-                                  {{u"error", errorText(failure)}}));
-    }
-    setBusy(false);
+    return uploadCompanyLogo(this, watcher_.container(), [this](bool busy) { setBusy(busy); });
 }
 
 QCoro::Task<void> CompanyProfileScreen::removeLogo() {

@@ -3,15 +3,13 @@
 #include "async/task.h"
 #include "core/l10n/providers.h"
 #include "core/widgets/app_card.h"
-#include "core/widgets/ask_photo_source.h"
 #include "core/widgets/choice_grid.h"
-#include "core/widgets/error_view.h"
 #include "core/widgets/wizard_scaffold.h"
 #include "features/auth/presentation/auth_field.h"
 #include "features/company/data/providers.h"
 #include "features/company/presentation/company_logo.h"
+#include "features/company/presentation/logo_upload.h"
 #include "features/company/presentation/firm_choices.h"
-#include "features/entries/data/photo_service_provider.h"
 #include "log/developer_log.h"
 #include "routing/app_router.h"
 #include "ui/buttons.h"
@@ -35,8 +33,6 @@ namespace {
 std::optional<QString> selection(const QString& answer) {
     return answer.isEmpty() ? std::nullopt : std::optional<QString>(answer);
 }
-
-QString saved(const AppL10n& l10n) { return l10n.pick(u"Gespeichert"_s, u"Saved"_s, u"U ruajt"_s); }
 
 }  // namespace
 
@@ -337,33 +333,5 @@ QCoro::Task<void> CompanySetupScreen::finish(bool later) {
 }
 
 QCoro::Task<void> CompanySetupScreen::uploadLogo() {
-    QPointer<CompanySetupScreen> self = this;
-    auto ask = askPhotoSource(this);
-    const std::optional<PhotoSource> source = co_await std::move(ask);
-    if (!source || !self) co_return;
-    auto photos = watcher_.read(photoServiceProvider);
-    auto repository = watcher_.read(companyRepositoryProvider);
-    setBusy(true);
-    std::exception_ptr failure;
-    try {
-        auto pick = photos->pickImageBytes(*source);
-        const std::optional<QByteArray> bytes = co_await std::move(pick);
-        if (bytes) {
-            // Stored at once, whatever becomes of the wizard.
-            auto task = repository->saveLogo(*bytes);
-            co_await std::move(task);
-            if (self) ui::showSnackBar(this, saved(watcher_.read(appL10nProvider)));
-        }
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self) co_return;
-    if (failure) {
-        const AppL10n l10n = watcher_.read(appL10nProvider);
-        ui::showSnackBar(this, AppL10n::fill(l10n.pick(u"Etwas ist schiefgelaufen — {error}"_s,
-                                                       u"Something went wrong — {error}"_s,
-                                                       u"Diçka shkoi keq — {error}"_s),
-                                             {{u"error", errorText(failure)}}));
-    }
-    setBusy(false);
+    return uploadCompanyLogo(this, watcher_.container(), [this](bool busy) { setBusy(busy); });
 }
