@@ -207,14 +207,18 @@ QCoro::Task<Session> AuthClient::refreshSession() {
         refreshing_.reset();
         flight->complete();
         if (refreshError_) std::rethrow_exception(refreshError_);
-        co_return *refreshResult_;
+        // Copies: GCC 12 moves from any operand of co_return, and the
+        // callers sharing this refresh still read the member.
+        const Session refreshed = *refreshResult_;
+        co_return refreshed;
     }
     // Another refresh is running: share its outcome.
     auto flight = refreshing_;
     co_await flight->wait();
     if (refreshError_) std::rethrow_exception(refreshError_);
     if (!refreshResult_) throw AuthError(401, QStringLiteral("session_missing"), QStringLiteral("no session"));
-    co_return *refreshResult_;
+    const Session shared = *refreshResult_;
+    co_return shared;
 }
 
 QCoro::Task<Session> AuthClient::refreshOnce(QString refreshToken) {

@@ -39,7 +39,11 @@ QJsonObject Session::toJson() const {
             {"expires_in", expiresIn},     {"expires_at", expiresAt},       {"user", user.raw}};
 }
 
-QCoro::Task<std::optional<QByteArray>> MemorySessionStore::load() { co_return data_; }
+QCoro::Task<std::optional<QByteArray>> MemorySessionStore::load() {
+    // A copy: GCC 12 moves from any operand of co_return, members included.
+    const std::optional<QByteArray> data = data_;
+    co_return data;
+}
 QCoro::Task<void> MemorySessionStore::save(QByteArray data) {
     data_ = std::move(data);
     co_return;

@@ -145,6 +145,20 @@ TEST_F(AuthTest, RequestsNearExpiryShareOneRefresh) {
     for (const auto& r : service.requests("GET", "/rest/v1/*")) EXPECT_EQ(r.header("authorization"), "Bearer access-2");
 }
 
+TEST_F(AuthTest, ConcurrentRefreshCallersAllGetTheNewSession) {
+    service.on("POST", "/auth/v1/token", [&](const testing_support::RecordedRequest& r) {
+        if (r.param("grant_type") == "refresh_token") return FakeReply::json(sessionJson("access-2", "refresh-2"));
+        return FakeReply::json(sessionJson("access-1", "refresh-1", 3600));
+    });
+    run(client->auth().signInWithPassword("ana@example.test", "pw"));
+
+    auto first = client->auth().refreshSession();
+    auto second = client->auth().refreshSession();
+    EXPECT_EQ(run(std::move(first)).accessToken, "access-2");
+    EXPECT_EQ(run(std::move(second)).accessToken, "access-2");
+    EXPECT_EQ(service.count("POST", "/auth/v1/token"), 2);  // sign-in and one refresh
+}
+
 TEST_F(AuthTest, AStoredValidSessionIsRestoredWithoutANetworkCall) {
     storeSession(sessionJson("access-R", "refresh-R", 3600));
     client = makeClient();
@@ -224,4 +238,13 @@ TEST_F(AuthTest, CurrentUserFromTheService) {
     const auto user = run(client->auth().getUser());
     EXPECT_EQ(user.email, "ana@example.test");
     EXPECT_EQ(service.requests().last().header("authorization"), "Bearer access-G");
+}
+
+TEST(MemorySessionStoreTest, ASavedSessionLoadsAgainAndAgain) {
+    backend::MemorySessionStore store;
+    EXPECT_FALSE(testing_support::await(store.load()).has_value());
+    testing_support::await(store.save("session-bytes"));
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(testing_support::await(store.load()), QByteArray("session-bytes")) << i;
+    testing_support::await(store.remove());
+    EXPECT_FALSE(testing_support::await(store.load()).has_value());
 }

@@ -6,12 +6,6 @@
 // console never shows a viewed firm.
 class LocalPlatformRepository final : public PlatformRepository {
 public:
-    QCoro::Task<std::optional<QString>> viewingCompany() override { co_return viewing_; }
-    QCoro::Task<void> closeCompany() override {
-        viewing_.reset();
-        co_return;
-    }
-
-private:
-    std::optional<QString> viewing_;
+    QCoro::Task<std::optional<QString>> viewingCompany() override { co_return std::nullopt; }
+    QCoro::Task<void> closeCompany() override { co_return; }
 };
