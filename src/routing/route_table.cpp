@@ -6,10 +6,30 @@
 #include "features/company/presentation/company_setup_screen.h"
 #include "features/home/presentation/home_hub_screen.h"
 #include "features/settings/presentation/settings_screen.h"
+#include "features/sites/presentation/month_screen.h"
 #include "routing/app_router.h"
+#include "routing/not_found_screen.h"
 
 using router::Route;
 using namespace Qt::StringLiterals;
+
+namespace {
+
+// The site log under "/plan": the month overview, the editor of a row
+// without a site, and one site's log (year and month by path or query,
+// defaulting to today's). The editor and the site's log show the not-found
+// page until their screens exist.
+QList<Route> siteLogRoutes(state::ProviderContainer& c) {
+    auto notYet = [&c](const router::RouteMatch&) -> QWidget* { return new NotFoundScreen(c); };
+    return {
+        {.path = u"/plan"_s, .name = u"planMonths"_s,
+         .screen = [&c](const router::RouteMatch&) -> QWidget* { return new MonthScreen(c); }},
+        {.path = u"/plan/row"_s, .name = u"entryNew"_s, .screen = notYet},
+        {.path = u"/plan/site/:siteId"_s, .name = u"site"_s, .screen = notYet},
+    };
+}
+
+}  // namespace
 
 // The route tree in matching order. Children are tried in the order listed,
 // so "new" wins over an identifier and "<id>/edit" over a bare identifier.
@@ -21,6 +41,7 @@ QList<Route> appRoutes(state::ProviderContainer& container) {
     Route home{.path = u"/"_s, .name = u"home"_s,
                .screen = [&c](const router::RouteMatch&) -> QWidget* { return new HomeHubScreen(c); }};
     QList<Route> shell{home};
+    shell.append(siteLogRoutes(c));
     shell.append({.path = u"/settings"_s, .name = u"settings"_s,
                   .screen = [&c](const router::RouteMatch&) -> QWidget* { return new SettingsScreen(c); }});
     shell.append({.path = u"/company"_s, .name = u"companyProfile"_s,

@@ -63,3 +63,31 @@ TEST(AppRouterTest, AnUnknownLocationShowsTheNotFoundPage) {
     for (auto* l : page->findChildren<QLabel*>()) found = found || l->text() == u"Diese Seite existiert nicht."_s;
     EXPECT_TRUE(found);
 }
+
+TEST(AppRouterTest, TheSiteLogRoutesMatchWithTheirParameters) {
+    Fixture f;
+    auto r = f.router();
+    const auto site = r->match(u"/plan/site/s1?year=2024&month=3"_s);
+    EXPECT_EQ(site.name, u"site"_s);
+    EXPECT_TRUE(site.inShell);
+    EXPECT_EQ(site.pathParams.value(u"siteId"_s), u"s1"_s);
+    EXPECT_EQ(site.queryParams.value(u"year"_s), u"2024"_s);
+    EXPECT_EQ(site.queryParams.value(u"month"_s), u"3"_s);
+    EXPECT_EQ(r->match(u"/plan"_s).name, u"planMonths"_s);
+    EXPECT_EQ(r->match(u"/plan/row"_s).name, u"entryNew"_s);
+    EXPECT_EQ(r->namedLocation(u"site"_s, {{u"siteId"_s, u"s 1"_s}}, {{u"year"_s, u"2024"_s}, {u"month"_s, u"3"_s}}),
+              u"/plan/site/s%201?month=3&year=2024"_s);
+    EXPECT_FALSE(r->match(u"/plan/site"_s).found()) << "a site needs its id";
+
+    // Signed in, "/plan" shows the month overview inside the shell.
+    QWidget* view = r->view();
+    auto repo = f.c.read(authRepositoryProvider);
+    testing_support::await(repo->signIn(QString::fromLatin1(demo_accounts::workerEmail),
+                                        demo_accounts::Passwords::fromEnvironment().worker));
+    ASSERT_TRUE(testing_support::waitUntil([&] { return r->current().path == u"/"_s; }));
+    r->goNamed(u"planMonths"_s);
+    testing_support::drainEvents();
+    EXPECT_EQ(r->current().path, u"/plan"_s);
+    EXPECT_EQ(view->findChildren<QWidget*>(u"monthScreen"_s).size(), 1);
+    EXPECT_EQ(view->findChildren<QWidget*>(u"appShell"_s).size(), 1);
+}

@@ -1,6 +1,7 @@
 #include "features/print/site_report_preview.h"
 
 #include "core/l10n/providers.h"
+#include "core/widgets/error_view.h"
 #include "features/columns/data/providers.h"
 #include "features/company/data/providers.h"
 #include "features/entries/data/providers.h"
@@ -76,14 +77,21 @@ SiteReportPreviewPage::SiteReportPreviewPage(state::ProviderContainer& container
         retext();
         refresh();
     });
-    // Errors of the streams leave the page waiting: only values count.
+    // A stream that fails before it has a value shows the failure (with a
+    // retry) instead of waiting for ever; a value that is already there stays.
     watcher_.watch(companyStreamProvider, [this](const state::AsyncValue<Company>& v) {
-        if (!v.hasValue()) return;
+        if (!v.hasValue()) {
+            if (v.hasError()) showError(v.error());
+            return;
+        }
         company_ = v.valueOrNull();
         refresh();
     });
     watcher_.watch(siteEntriesStreamProvider(site_.id), [this](const state::AsyncValue<QList<WorkEntry>>& v) {
-        if (!v.hasValue()) return;
+        if (!v.hasValue()) {
+            if (v.hasError()) showError(v.error());
+            return;
+        }
         entries_ = v.valueOrNull();
         refresh();
     });
@@ -111,6 +119,22 @@ pdf::LayoutFn SiteReportPreviewPage::layoutFn() const {
     const SiteReportPrinter printer = watcher_.container().read(siteReportPrinterProvider);
     SiteReportPrinter::Input input{columns_, *company_, *entries_, l10n_, l10n_.localeName(), site_};
     return [printer, input = std::move(input)](const pdf::PageFormat& format) { return printer.layout(input, format); };
+}
+
+void SiteReportPreviewPage::showError(std::exception_ptr error) {
+    if (closed_ || preview_) return;
+    if (!errorView_) {
+        errorView_ = new ErrorView(watcher_.container(), error, [this] {
+            auto& c = watcher_.container();
+            if (!company_) c.invalidate(companyStreamProvider);
+            if (!entries_) c.invalidate(siteEntriesStreamProvider(site_.id));
+            stack_->setCurrentIndex(0);
+        }, stack_);
+        stack_->addWidget(errorView_);
+    } else {
+        errorView_->setError(error);
+    }
+    stack_->setCurrentWidget(errorView_);
 }
 
 void SiteReportPreviewPage::refresh() {

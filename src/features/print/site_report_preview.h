@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 
+class ErrorView;
 class QStackedWidget;
 
 namespace ui {
@@ -23,7 +24,8 @@ class Text;
 // The full-window preview of a site's work log: the site's name above
 // "Vorschau" in the title bar, a close button, and below either a progress
 // indicator (until the firm's profile and the site's entries are loaded) or
-// the work log in the PDF preview with print and share. Every change of the
+// the work log in the PDF preview with print and share, or the failure of
+// the profile or the entries with a retry. Every change of the
 // entries, the custom columns, the profile or the language shows it anew.
 class SiteReportPreviewPage : public QWidget {
     Q_OBJECT
@@ -41,6 +43,8 @@ public:
     // The PDF preview once the data is loaded, else null.
     pdf::PdfPreview* preview() const { return preview_; }
     bool isLoading() const;
+    // Shown when the profile or the entries failed before they had a value.
+    ErrorView* errorView() const { return errorView_; }
 
 Q_SIGNALS:
     void closed();
@@ -53,6 +57,7 @@ protected:
 private:
     void retext();
     void refresh();
+    void showError(std::exception_ptr error);
     pdf::LayoutFn layoutFn() const;
 
     state::Watcher watcher_;
@@ -70,6 +75,7 @@ private:
     QWidget* closeButton_ = nullptr;
     QStackedWidget* stack_ = nullptr;
     pdf::PdfPreview* preview_ = nullptr;
+    ErrorView* errorView_ = nullptr;
 };
 
 // Shows the work log preview of `site` over the window of `anchor` and

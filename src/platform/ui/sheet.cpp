@@ -73,6 +73,9 @@ ModalSheet::ModalSheet(QWidget* anchor, bool fullHeight)
     content_->setSpacing(12);
     column->addLayout(content_, 1);
     parentWidget()->installEventFilter(this);
+    // The panel follows its content: a sheet whose content grows or shrinks
+    // while it is open takes its new height.
+    panel_->installEventFilter(this);
     onThemeChanged(this, [this] { update(); panel_->update(); });
 }
 
@@ -109,6 +112,16 @@ void ModalSheet::place() {
 
 bool ModalSheet::eventFilter(QObject* watched, QEvent* event) {
     if (watched == parentWidget() && event->type() == QEvent::Resize && open_) place();
+    if (watched == panel_ && event->type() == QEvent::LayoutRequest && open_) {
+        const bool handled = QWidget::eventFilter(watched, event);
+        QPointer<ModalSheet> self(this);
+        QMetaObject::invokeMethod(
+            this, [self] {
+                if (self && self->open_) self->place();
+            },
+            Qt::QueuedConnection);
+        return handled;
+    }
     if (watched == handle_) {
         switch (event->type()) {
         case QEvent::MouseButtonPress: {

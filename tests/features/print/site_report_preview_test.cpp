@@ -1,4 +1,5 @@
 #include "core/l10n/providers.h"
+#include "core/widgets/error_view.h"
 #include "features/columns/data/providers.h"
 #include "features/company/data/providers.h"
 #include "features/entries/data/local_entries_repository.h"
@@ -85,10 +86,14 @@ TEST(SiteReportPreview, WaitsForTheDataThenShowsTheWorkLogAndFollowsChanges) {
     EXPECT_TRUE(texts.contains(f.site.name));
     EXPECT_TRUE(texts.contains(u"Vorschau"_s));
 
-    // An error of a watched stream keeps it waiting.
+    // A watched stream that fails before it has a value shows the failure
+    // with its text instead of waiting; the value that comes later shows.
     f.companies.addError(std::make_exception_ptr(std::runtime_error("offline")));
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->errorView() && page->errorView()->isVisible(); }, 2000));
     EXPECT_EQ(page->preview(), nullptr);
+    EXPECT_EQ(page->errorView()->title(), u"Etwas ist schiefgelaufen"_s);
+    EXPECT_TRUE(page->errorView()->message().contains(u"offline"_s));
+    EXPECT_NE(page->errorView()->retryButton(), nullptr);
 
     Company firm;
     firm.name = u"Malerbetrieb Krasniqi"_s;

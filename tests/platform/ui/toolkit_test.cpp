@@ -137,6 +137,25 @@ TEST(ModalSheet, FullHeightMayFillTheWindow) {
     sheet->reject();
 }
 
+TEST(ModalSheet, FollowsContentThatGrowsAndShrinksWhileOpen) {
+    QWidget window;
+    window.resize(800, 900);
+    window.show();
+    auto* sheet = new ui::ModalSheet(&window, true);
+    auto* part = new QWidget();
+    part->setFixedHeight(100);
+    sheet->contentLayout()->addWidget(part);
+    sheet->open();
+    const int before = sheet->panel()->height();
+    part->setFixedHeight(400);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return sheet->panel()->height() == before + 300; }, 1000))
+        << sheet->panel()->height() << " instead of " << before + 300;
+    EXPECT_EQ(sheet->panel()->geometry().bottom(), window.height() - 1);
+    part->setFixedHeight(100);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return sheet->panel()->height() == before; }, 1000));
+    sheet->reject();
+}
+
 // Runs confirm() and answers it with `answer` once the dialog shows.
 std::optional<bool> answerConfirm(const std::function<void(ui::AppDialog*)>& answer) {
     QWidget parent;
