@@ -108,10 +108,22 @@ void PageHeader::resizeEvent(QResizeEvent* event) {
 
 void PageHeader::arrange(bool oneRow) {
     oneRow_ = oneRow;
-    delete layout();
+    // The widget keeps one layout for its whole life: Qt still uses a widget's layout after
+    // delivering the resize event in which this runs, so only the layout's content is replaced.
+    auto* root = qobject_cast<QVBoxLayout*>(layout());
+    if (!root) {
+        root = new QVBoxLayout(this);
+        root->setContentsMargins(0, 0, 0, 0);
+        root->setSpacing(0);
+    }
+    while (QLayoutItem* item = root->takeAt(0)) {
+        if (QLayout* inner = item->layout()) {
+            while (QLayoutItem* innerItem = inner->takeAt(0)) delete innerItem;
+        }
+        delete item;  // the widgets stay children of the header
+    }
     if (oneRow) {
-        auto* row = new QHBoxLayout(this);
-        row->setContentsMargins(0, 0, 0, 0);
+        auto* row = new QHBoxLayout();
         row->setSpacing(0);
         if (back_) {
             row->addWidget(back_, 0, Qt::AlignVCenter);
@@ -127,11 +139,9 @@ void PageHeader::arrange(bool oneRow) {
             row->addSpacing(8);
             row->addWidget(close_, 0, Qt::AlignVCenter);
         }
+        root->addLayout(row);
         return;
     }
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
     if (back_ || close_ || options_.leading) {
         auto* top = new QHBoxLayout();
         top->setSpacing(0);
@@ -142,12 +152,12 @@ void PageHeader::arrange(bool oneRow) {
         }
         top->addStretch(1);
         if (close_) top->addWidget(close_, 0, Qt::AlignVCenter);
-        column->addLayout(top);
+        root->addLayout(top);
     }
-    column->addSpacing(8);
-    column->addWidget(titleBlock_);
+    root->addSpacing(8);
+    root->addWidget(titleBlock_);
     if (actionsBox_) {
-        column->addSpacing(12);
-        column->addWidget(actionsBox_);
+        root->addSpacing(12);
+        root->addWidget(actionsBox_);
     }
 }

@@ -117,12 +117,21 @@ TEST_F(Widgets, HeaderLaysOutInOneRowFrom760) {
                        .actions = {ui::makeButton(ui::ButtonVariant::filled, QStringLiteral("Neu"))}});
     header.resize(760, 60);
     header.show();
+    // One row: the header's layout holds a single row with everything in it.
+    const auto titleBesideActions = [&] {
+        return header.layout()->count() == 1 && qobject_cast<QHBoxLayout*>(firstItem(&header)->layout());
+    };
     EXPECT_TRUE(header.isOneRow());
-    EXPECT_TRUE(qobject_cast<QHBoxLayout*>(header.layout()));
+    EXPECT_TRUE(titleBesideActions());
+    // Switching back and forth inside resize events keeps the widget's one layout alive, which
+    // Qt goes on using after the event.
+    QLayout* const root = header.layout();
     header.resize(759, 60);
     EXPECT_FALSE(header.isOneRow());
-    EXPECT_TRUE(qobject_cast<QVBoxLayout*>(header.layout()));
+    EXPECT_FALSE(titleBesideActions());
+    EXPECT_EQ(header.layout(), root);
     header.resize(1000, 60);
+    EXPECT_TRUE(titleBesideActions());
     EXPECT_TRUE(header.isOneRow());
     ASSERT_TRUE(header.backButton());
     EXPECT_TRUE(header.backButton()->toolTip().isEmpty()) << "no tooltip given: an empty one";
