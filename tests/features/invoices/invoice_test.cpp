@@ -5,9 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <QJsonArray>
+#include <QRandomGenerator>
 #include <QTimeZone>
 
+#include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <limits>
 
@@ -318,5 +321,98 @@ TEST(InvoiceAmounts, UnusableNumbersAreRefusedBeforeWriting) {
         EXPECT_THROW(invoiceOf({line(1, bad)}).requireUsableAmounts(), std::invalid_argument);
         EXPECT_THROW(invoiceOf({line(1, 1, bad)}).requireUsableAmounts(), std::invalid_argument);
         EXPECT_THROW(invoiceOf({line(1, 1, 20, bad)}).requireUsableAmounts(), std::invalid_argument);
+    }
+}
+
+namespace {
+
+// The figures computed literally as the rules state them, with std::round,
+// each share recomputing the subtotal.
+namespace reference {
+
+double cents(double x) { return std::round(x * 100.0) / 100.0; }
+double gross0(const InvoicePosition& p) { return cents(p.quantity * p.unitPrice); }
+double lineNet(const InvoicePosition& p) { return cents(gross0(p) - cents(gross0(p) * p.discountPercent / 100.0)); }
+double subtotal(const Invoice& inv) {
+    double sum = 0.0;
+    for (const InvoicePosition& p : inv.positions) sum += lineNet(p);
+    return cents(sum);
+}
+double discount(const Invoice& inv) { return cents(subtotal(inv) * inv.discountPercent / 100.0); }
+double net(const Invoice& inv) { return cents(subtotal(inv) - discount(inv)); }
+double share(const Invoice& inv, const InvoicePosition& p) {
+    return subtotal(inv) == 0 ? 0.0 : lineNet(p) / subtotal(inv);
+}
+double base(const Invoice& inv, const InvoicePosition& p) { return lineNet(p) - discount(inv) * share(inv, p); }
+double vatTotal(const Invoice& inv) {
+    if (inv.isSmallBusiness) return 0;
+    double sum = 0.0;
+    for (const InvoicePosition& p : inv.positions) sum += base(inv, p) * p.vatRate / 100.0;
+    return cents(sum);
+}
+QList<VatAmount> vatByRate(const Invoice& inv) {
+    QList<VatAmount> out;
+    if (inv.isSmallBusiness) return out;
+    for (const InvoicePosition& p : inv.positions) {
+        if (p.vatRate == 0) continue;
+        const double vat = base(inv, p) * p.vatRate / 100.0;
+        qsizetype i = 0;
+        while (i < out.size() && out[i].rate != p.vatRate) ++i;
+        if (i == out.size()) out.append({p.vatRate, cents(0.0 + vat)});
+        else out[i].amount = cents(out[i].amount + vat);
+    }
+    return out;
+}
+double gross(const Invoice& inv) { return cents(net(inv) + vatTotal(inv)); }
+
+}  // namespace reference
+
+// Equal as bit patterns: the same double, the sign of a zero included.
+bool same(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+}  // namespace
+
+TEST(InvoiceMoney, EveryFigureIsTheDoubleTheRulesGive) {
+    QRandomGenerator random(20261217);
+    const double rates[] = {20, 10, 13, 0, 7.7, 19};
+    const double percents[] = {0, 0, 0, 5, 12.5, 2.5, 33.333, 100};
+    const auto pick = [&](const auto& values) { return values[random.bounded(int(std::size(values)))]; };
+    // Quantities and prices with a few decimals, sometimes negative or zero.
+    const auto amount = [&](int decimals, int range) {
+        const double scale = std::pow(10.0, decimals);
+        return (std::floor(random.bounded(2.0 * range * scale)) - std::floor(range * scale / 8)) / scale;
+    };
+    // Single lines first: many of them, amounts small and large.
+    for (int i = 0; i < 300000; ++i) {
+        const InvoicePosition p = line(amount(random.bounded(4), i % 10 ? 500 : 2000000),
+                                       amount(2 + random.bounded(3), i % 7 ? 2000 : 50000000), 20,
+                                       i % 2 ? 0.0 : amount(random.bounded(4), 100));
+        ASSERT_TRUE(same(p.lineNet(), reference::lineNet(p)))
+            << p.quantity << " x " << p.unitPrice << " - " << p.discountPercent << "%";
+        ASSERT_TRUE(same(p.discount(), reference::cents(reference::gross0(p) * p.discountPercent / 100.0)));
+    }
+    for (int round = 0; round < 3000; ++round) {
+        Invoice inv = invoiceOf({}, round % 3 ? 0 : pick(percents), round % 11 == 0);
+        const int count = random.bounded(12);
+        for (int i = 0; i < count; ++i)
+            inv.positions.append(line(amount(random.bounded(4), 500), amount(2 + random.bounded(2), 2000),
+                                      pick(rates), pick(percents)));
+        SCOPED_TRACE(round);
+        for (const InvoicePosition& p : inv.positions) {
+            ASSERT_TRUE(same(p.gross0(), reference::gross0(p)));
+            ASSERT_TRUE(same(p.lineNet(), reference::lineNet(p))) << p.quantity << " x " << p.unitPrice;
+        }
+        ASSERT_TRUE(same(inv.subtotal(), reference::subtotal(inv)));
+        ASSERT_TRUE(same(inv.discount(), reference::discount(inv)));
+        ASSERT_TRUE(same(inv.net(), reference::net(inv)));
+        ASSERT_TRUE(same(inv.vatTotal(), reference::vatTotal(inv)));
+        ASSERT_TRUE(same(inv.gross(), reference::gross(inv)));
+        const QList<VatAmount> byRate = inv.vatByRate();
+        const QList<VatAmount> expected = reference::vatByRate(inv);
+        ASSERT_EQ(byRate.size(), expected.size());
+        for (qsizetype i = 0; i < byRate.size(); ++i) {
+            ASSERT_TRUE(same(byRate[i].rate, expected[i].rate));
+            ASSERT_TRUE(same(byRate[i].amount, expected[i].amount));
+        }
     }
 }

@@ -4,6 +4,7 @@
 #include "core/utils/money.h"
 
 #include <QJsonArray>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <cmath>
@@ -48,12 +49,52 @@ void requireUsable(double value, const char* what) {
     if (!isUsableAmount(value)) throw std::invalid_argument(std::string(what) + " is not a usable number");
 }
 
+// The rounding steps of one line, shared by the position's getters and the
+// invoice's passes (kept inline so a pass over many lines overlaps them).
+inline double gross0Of(const InvoicePosition& p) { return roundToCents(p.quantity * p.unitPrice); }
+
+inline double lineNetOf(const InvoicePosition& p) {
+    // Whole numbers of cents below 10^14 pass "divided by 100, times 100,
+    // rounded" unchanged, which spares two of the four divisions the steps
+    // name and gives the same doubles. A zero gross may change the sign of
+    // its zero, so it takes the long way, as do larger amounts.
+    constexpr double centsLimit = 1e14;
+    const double grossCents = roundHalfAwayFromZero(p.quantity * p.unitPrice * 100.0);
+    const double gross = grossCents / 100.0;
+    const bool small = std::fabs(grossCents) < centsLimit;
+    if (p.discountPercent == 0 && gross != 0 && small) return gross;
+    const double discountCents = roundHalfAwayFromZero(gross * p.discountPercent / 100.0 * 100.0);
+    if (small && std::fabs(discountCents) < centsLimit) return (grossCents - discountCents) / 100.0;
+    return roundToCents(gross - discountCents / 100.0);
+}
+
+// The line nets of one pass, and their sum rounded once: the subtotal.
+struct LineNets {
+    QVarLengthArray<double, 256> nets;
+    double subtotal = 0;
+
+    explicit LineNets(const QList<InvoicePosition>& positions) {
+        nets.reserve(positions.size());
+        double sum = 0.0;
+        for (const InvoicePosition& p : positions) {
+            const double net = lineNetOf(p);
+            nets.append(net);
+            sum += net;
+        }
+        subtotal = roundToCents(sum);
+    }
+};
+
 // The document discount of a subtotal.
 double discountOf(double subtotal, double percent) { return roundToCents(subtotal * percent / 100.0); }
 
 // A line net less its share of the document discount, the share being the
 // line's part of the subtotal (none of a zero subtotal).
 double discountedBase(double lineNet, double subtotal, double documentDiscount) {
+    // Without a document discount the base is the line net (at most the sign
+    // of a zero differs, which the sums that follow drop): a finite subtotal
+    // means finite line nets and shares, whose product with 0 is a zero.
+    if (documentDiscount == 0 && std::isfinite(subtotal)) return lineNet;
     const double share = subtotal == 0 ? 0.0 : lineNet / subtotal;
     return lineNet - documentDiscount * share;
 }
@@ -103,14 +144,11 @@ InvoicePosition InvoicePosition::copyWith(const Patch& p) const {
     return copy;
 }
 
-double InvoicePosition::gross0() const { return roundToCents(quantity * unitPrice); }
+double InvoicePosition::gross0() const { return gross0Of(*this); }
 
 double InvoicePosition::discount() const { return roundToCents(gross0() * discountPercent / 100.0); }
 
-double InvoicePosition::lineNet() const {
-    const double gross = gross0();
-    return roundToCents(gross - roundToCents(gross * discountPercent / 100.0));
-}
+double InvoicePosition::lineNet() const { return lineNetOf(*this); }
 
 InvoicePosition InvoicePosition::fromRow(const QJsonObject& row) {
     return InvoicePosition{
@@ -166,9 +204,12 @@ Invoice Invoice::copyWith(const Patch& p) const {
     return copy;
 }
 
+// Each getter makes one pass over the positions for their line nets; the
+// subtotal they sum to is the same for every share of a call.
+
 double Invoice::subtotal() const {
     double sum = 0.0;
-    for (const InvoicePosition& position : positions) sum += position.lineNet();
+    for (const InvoicePosition& position : positions) sum += lineNetOf(position);
     return roundToCents(sum);
 }
 
@@ -179,36 +220,45 @@ double Invoice::net() const {
     return roundToCents(sub - discountOf(sub, discountPercent));
 }
 
-double Invoice::vatTotal() const {
-    if (isSmallBusiness) return 0;
-    // The subtotal is the same for every share: computed once per call.
-    const double sub = subtotal();
-    const double documentDiscount = discountOf(sub, discountPercent);
+namespace {
+
+double vatTotalOf(const Invoice& invoice, const LineNets& lines) {
+    if (invoice.isSmallBusiness) return 0;
+    const double documentDiscount = discountOf(lines.subtotal, invoice.discountPercent);
     double sum = 0.0;
-    for (const InvoicePosition& position : positions)
-        sum += discountedBase(position.lineNet(), sub, documentDiscount) * position.vatRate / 100.0;
+    for (qsizetype i = 0; i < lines.nets.size(); ++i)
+        sum += discountedBase(lines.nets[i], lines.subtotal, documentDiscount) * invoice.positions[i].vatRate / 100.0;
     return roundToCents(sum);
 }
+
+}  // namespace
+
+double Invoice::vatTotal() const { return vatTotalOf(*this, LineNets(positions)); }
 
 QList<VatAmount> Invoice::vatByRate() const {
     QList<VatAmount> entries;
     if (isSmallBusiness) return entries;
-    const double sub = subtotal();
-    const double documentDiscount = discountOf(sub, discountPercent);
-    for (const InvoicePosition& position : positions) {
-        if (position.vatRate == 0) continue;
-        const double vat = discountedBase(position.lineNet(), sub, documentDiscount) * position.vatRate / 100.0;
-        const auto entry = std::find_if(entries.begin(), entries.end(),
-                                        [&](const VatAmount& e) { return e.rate == position.vatRate; });
+    const LineNets lines(positions);
+    const double documentDiscount = discountOf(lines.subtotal, discountPercent);
+    for (qsizetype i = 0; i < lines.nets.size(); ++i) {
+        const double rate = positions[i].vatRate;
+        if (rate == 0) continue;
+        const double vat = discountedBase(lines.nets[i], lines.subtotal, documentDiscount) * rate / 100.0;
+        const auto entry =
+            std::find_if(entries.begin(), entries.end(), [rate](const VatAmount& e) { return e.rate == rate; });
         if (entry == entries.end())
-            entries.append({.rate = position.vatRate, .amount = roundToCents(0.0 + vat)});
+            entries.append({.rate = rate, .amount = roundToCents(0.0 + vat)});
         else
             entry->amount = roundToCents(entry->amount + vat);
     }
     return entries;
 }
 
-double Invoice::gross() const { return roundToCents(net() + vatTotal()); }
+double Invoice::gross() const {
+    const LineNets lines(positions);
+    const double net = roundToCents(lines.subtotal - discountOf(lines.subtotal, discountPercent));
+    return roundToCents(net + vatTotalOf(*this, lines));
+}
 
 QDate Invoice::effectiveDueDate() const {
     // Calendar days: a term across a change of summer time still ends on
