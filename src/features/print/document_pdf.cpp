@@ -16,6 +16,7 @@ namespace {
 constexpr double tableLineWidth = 1;
 constexpr double totalsWidth = 240;
 constexpr double logoBoxWidth = 180;
+constexpr double cellGap = 6;
 
 void appendTrimmed(QStringList& out, const QString& value, const QString& label = {}) {
     const QString trimmed = value.trimmed();
@@ -102,6 +103,11 @@ pdf::Block positions(const DocumentPdf& doc) {
     if (vat) t.columns.push_back(pdf::Width::flex(1.1));
     t.columns.push_back(pdf::Width::flex(2.1));
 
+    // Every cell but the last keeps a little room on its right, so that
+    // right-aligned neighbours never run together ("SASIA ÇMIMI PËR NJËSI").
+    const auto gap = [](std::vector<pdf::Block>& cells) {
+        for (std::size_t i = 0; i + 1 < cells.size(); ++i) cells[i] = pdf::padded(cells[i], {0, 0, cellGap, 0});
+    };
     const pdf::TextStyle heading{.size = 8, .bold = true};
     const DocumentColumns& c = doc.columns;
     t.heading = {pdf::text(c.number.toUpper(), heading), pdf::text(c.description.toUpper(), heading),
@@ -109,6 +115,7 @@ pdf::Block positions(const DocumentPdf& doc) {
                  pdf::text(c.unitPrice.toUpper(), heading, pdf::Align::right)};
     if (vat) t.heading.push_back(pdf::text(c.vat.toUpper(), heading, pdf::Align::right));
     t.heading.push_back(pdf::text(c.amount.toUpper(), heading, pdf::Align::right));
+    gap(t.heading);
 
     const pdf::TextStyle cell{.size = 10};
     int index = 0;
@@ -123,6 +130,7 @@ pdf::Block positions(const DocumentPdf& doc) {
             row.push_back(pdf::text(line.vatRate ? doc.formatNumber(*line.vatRate) + u" %"_s : u"—"_s, cell,
                                     pdf::Align::right));
         row.push_back(pdf::text(doc.formatMoney(line.amount), cell, pdf::Align::right));
+        gap(row);
         t.rows.push_back(std::move(row));
     }
     return pdf::table(std::move(t));

@@ -11,6 +11,8 @@
 #include <QBuffer>
 #include <QImage>
 #include <QPainter>
+#include <QPrinter>
+#include <QTemporaryDir>
 
 using namespace Qt::Literals::StringLiterals;
 using testing_support::PdfReader;
@@ -288,4 +290,46 @@ TEST(DocumentPdf, FooterColumnsKeepTheirPlaceWhenEmpty) {
                                        u"Geschäftsführer: Arben Krasniqi"_s}));
     EXPECT_EQ(senderLine(Company{}), u""_s);
     EXPECT_EQ(senderLine(Company{.name = u" Bau "_s, .city = u"Wien"_s}), u"Bau · Wien"_s);
+}
+
+namespace {
+
+// Prints into a file on the paper it sets, as a user choosing would.
+class FilePrintDialog final : public pdf::PrintDialog {
+public:
+    FilePrintDialog(QString file, bool accept) : file_(std::move(file)), accept_(accept) {}
+    QCoro::Task<bool> choose(QPrinter& printer, QWidget*) override {
+        jobName = printer.docName();
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(file_);
+        printer.setPageSize(QPageSize(QPageSize::Letter));
+        co_return accept_;
+    }
+    QString jobName;
+
+private:
+    QString file_;
+    bool accept_;
+};
+
+}  // namespace
+
+TEST(DocumentPdf, PrintsOnThePaperChosenUnderItsSafeFileName) {
+    const AppL10n de = AppL10nDe();
+    QTemporaryDir dir;
+    const QString file = dir.filePath(u"out.pdf"_s);
+    DocumentPdf doc = pdfOf(de, invoiceDocument(de, invoice(), customer()));
+    doc.fileName = u"rechnung-RE/2026/004.pdf"_s;
+    for (const bool accept : {false, true}) {
+        FilePrintDialog dialog(file, accept);
+        EXPECT_EQ(testing_support::await(doc.printIt(nullptr, dialog)), accept);
+        EXPECT_EQ(dialog.jobName, u"rechnung-RE_2026_004.pdf"_s);
+        EXPECT_EQ(QFile::exists(file), accept);
+    }
+    QFile out(file);
+    ASSERT_TRUE(out.open(QIODevice::ReadOnly));
+    PdfReader pdf(out.readAll());
+    ASSERT_TRUE(pdf.ok());
+    EXPECT_NEAR(pdf.pageSize(0).width(), 612, 1);
+    EXPECT_TRUE(contains(pdf.flatText(0), u"Leistung Nummer 2"_s));
 }
