@@ -6,6 +6,7 @@
 #include <unicode/currunit.h>
 #include <unicode/numberformatter.h>
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -37,6 +38,21 @@ QString formatPrice(const AppL10n& l10n, double amount) {
 double parsePrice(const QString& text) {
     QString normalised = text;
     normalised.remove(u' ');
+    // With both separators typed, the last one is the decimal point and the
+    // others group thousands: "1.234,50" and "1,234.50" are both 1234.5.
+    const qsizetype lastComma = normalised.lastIndexOf(u',');
+    const qsizetype lastDot = normalised.lastIndexOf(u'.');
+    if (lastComma >= 0 && lastDot >= 0) {
+        const qsizetype point = std::max(lastComma, lastDot);
+        QString digits;
+        digits.reserve(normalised.size());
+        for (qsizetype i = 0; i < normalised.size(); ++i) {
+            const QChar c = normalised[i];
+            if (i == point) digits += u'.';
+            else if (c != u',' && c != u'.') digits += c;
+        }
+        normalised = digits;
+    }
     normalised.replace(u',', u'.');
     bool ok = false;
     const double value = normalised.trimmed().toDouble(&ok);

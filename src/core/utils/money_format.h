@@ -10,6 +10,8 @@ class AppL10n;
 QString formatPrice(const AppL10n& l10n, double amount);
 
 // The amount typed in `text`: every blank removed, every "," read as the
-// decimal point. 0 when that is not a finite number ("1.234,50", "abc",
-// "", "NaN", "Infinity" all read as 0).
+// decimal point; when both "," and "." occur, the last of them is the
+// decimal point and the others group thousands ("1.234,50" and "1,234.50"
+// read 1234.5). 0 when that is not a finite number ("abc", "", "NaN",
+// "Infinity" all read as 0).
 double parsePrice(const QString& text);

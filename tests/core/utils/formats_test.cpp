@@ -1,11 +1,16 @@
 #include "core/l10n/app_l10n.h"
 #include "core/utils/date_format.h"
 #include "core/utils/duration_format.h"
+#include "core/utils/money.h"
 #include "core/utils/money_format.h"
 
 #include <gtest/gtest.h>
 
+#include <QRandomGenerator>
+
 #include <cmath>
+#include <cstring>
+#include <limits>
 
 using namespace Qt::StringLiterals;
 
@@ -128,7 +133,9 @@ TEST(MoneyFormat, ParsePriceReadsTypedAmounts) {
         QString text;
         double value;
     } cases[] = {
-        {u"1 234,5"_s, 1234.5}, {u"12.50"_s, 12.5},   {u"1.234,50"_s, 0},     {u""_s, 0},
+        {u"1 234,5"_s, 1234.5}, {u"12.50"_s, 12.5},   {u"1.234,50"_s, 1234.5}, {u""_s, 0},
+        {u"1,234.50"_s, 1234.5}, {u"1.234.567,5"_s, 1234567.5}, {u"1,234,567.5"_s, 1234567.5},
+        {u"-1.234,5"_s, -1234.5}, {u"1 234.567,25"_s, 1234567.25}, {u"1.2.3"_s, 0}, {u"1,5,"_s, 0},
         {u" 12,5 "_s, 12.5},    {u"abc"_s, 0},        {u"-3,25"_s, -3.25},    {u"7"_s, 7},
         {u"NaN"_s, 0},          {u"nan"_s, 0},        {u"Infinity"_s, 0},     {u"-Infinity"_s, 0},
         {u"inf"_s, 0},          {u"1e999"_s, 0},      {u"12,5€"_s, 0},        {u"\t12,5\n"_s, 12.5},
@@ -138,4 +145,26 @@ TEST(MoneyFormat, ParsePriceReadsTypedAmounts) {
         EXPECT_TRUE(std::isfinite(v)) << c.text.toStdString();
         EXPECT_EQ(v, c.value) << c.text.toStdString();
     }
+}
+
+TEST(MoneyRounding, HalvesAwayFromZeroAsTheLibraryRounds) {
+    const double edge[] = {0.0, -0.0, 0.5, -0.5, 1.5, -1.5, 2.5, 0.49999999999999994, -0.49999999999999994,
+                           100.49999999999999, 267.5, -267.5, 4503599627370495.5, 4503599627370496.0,
+                           -4503599627370497.0, 1e300, -1e300, std::numeric_limits<double>::infinity(),
+                           -std::numeric_limits<double>::infinity(), std::numeric_limits<double>::denorm_min(),
+                           -std::numeric_limits<double>::denorm_min(), 9.2233720368547758e18};
+    QList<double> values(std::begin(edge), std::end(edge));
+    QRandomGenerator random(42);
+    for (int i = 0; i < 200000; ++i) {
+        const double magnitude = std::pow(10.0, random.bounded(-3, 17));
+        values.append((random.generateDouble() * 2 - 1) * magnitude);
+        values.append(std::floor(random.generateDouble() * 2000000) / 2 - 500000);  // exact halves
+    }
+    for (double v : values) {
+        const double ours = roundHalfAwayFromZero(v);
+        const double library = std::round(v);
+        EXPECT_EQ(std::memcmp(&ours, &library, sizeof ours), 0) << v;
+    }
+    EXPECT_TRUE(std::isnan(roundHalfAwayFromZero(std::numeric_limits<double>::quiet_NaN())));
+    EXPECT_TRUE(std::isnan(roundToCents(std::numeric_limits<double>::quiet_NaN())));
 }

@@ -7,6 +7,7 @@
 #include "features/company/data/providers.h"
 #include "features/employees/data/providers.h"
 #include "features/entries/data/providers.h"
+#include "features/invoices/data/providers.h"
 #include "features/measures/data/providers.h"
 #include "features/offers/data/providers.h"
 #include "features/platform/data/providers.h"
@@ -20,6 +21,8 @@ void reloadCompanyScopedData(state::ProviderContainer& c) {
     c.invalidate(customColumnsStreamProvider);
     c.invalidate(allSitesProvider);
     c.invalidate(allEntriesProvider);
+    c.invalidate(allInvoicesProvider);
+    c.invalidate(materialsProvider);
     c.invalidate(allOffersProvider);
     c.invalidate(allSheetsProvider);
     c.invalidate(customersProvider);

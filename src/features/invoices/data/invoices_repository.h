@@ -1,0 +1,30 @@
+#pragma once
+
+#include "async/stream.h"
+#include "features/invoices/domain/invoice.h"
+
+#include <QCoro/QCoroTask>
+#include <QList>
+
+// The firm's invoices with their positions, and the materials remembered
+// from typed positions. Invoices are never deleted.
+class InvoicesRepository {
+public:
+    virtual ~InvoicesRepository() = default;
+
+    // Every invoice with its positions in order: the current list, then a
+    // new list after every change. The order is the backend's.
+    virtual async::Stream<QList<Invoice>> watchAll() = 0;
+    // Inserts the invoice or replaces the one with its id, with all its
+    // positions, and yields the invoice given. Throws std::invalid_argument,
+    // before storing anything, when an amount, rate or percentage is not a
+    // usable number (Invoice::requireUsableAmounts).
+    virtual QCoro::Task<Invoice> save(Invoice invoice) = 0;
+    // The remembered materials in name order, live.
+    virtual async::Stream<QList<MaterialItem>> watchMaterials() = 0;
+    // Remembers a material under the trimmed name unless one of that name,
+    // in any case of letters, is stored already. A blank name does nothing.
+    // Never fails.
+    virtual QCoro::Task<void> rememberMaterial(QString name, QString unit, double unitPrice) = 0;
+    virtual void dispose() = 0;
+};

@@ -1,0 +1,173 @@
+#include "features/invoices/presentation/invoices_controller.h"
+
+#include "backend/errors.h"
+#include "core/data/backend.h"
+#include "core/l10n/providers.h"
+#include "core/utils/money_format.h"
+#include "core/utils/new_id.h"
+#include "core/utils/number_format.h"
+#include "features/auth/data/my_identity.h"
+#include "features/company/data/providers.h"
+#include "features/customers/data/providers.h"
+#include "features/invoices/data/providers.h"
+#include "features/print/document_builders.h"
+
+#include <memory>
+#include <stdexcept>
+
+using namespace Qt::Literals::StringLiterals;
+
+// Tasks are made in statements of their own and then awaited: temporaries
+// inside a co_await expression are not safe with every compiler.
+
+namespace {
+
+// Stores the invoice (with the author when it has none) and remembers its
+// materials one after another; answers what was stored.
+QCoro::Task<Invoice> storeWithMaterials(std::shared_ptr<InvoicesRepository> repo, Invoice invoice, QString author) {
+    if (invoice.authorName.isEmpty() && !author.isEmpty()) invoice.authorName = author;
+    auto save = repo->save(invoice);
+    Invoice saved = co_await std::move(save);
+    for (const InvoicePosition& position : invoice.positions) {
+        auto remember = repo->rememberMaterial(position.description, position.unit, position.unitPrice);
+        co_await std::move(remember);
+    }
+    co_return saved;
+}
+
+}  // namespace
+
+QCoro::Task<std::optional<Invoice>> InvoicesController::save(Invoice invoice) {
+    const QString author = ref().read(myIdentityProvider).name.trimmed();
+    auto result = std::make_shared<std::optional<Invoice>>();
+    auto task = guard([this, invoice, author, result]() -> QCoro::Task<void> {
+        auto repo = ref().read(invoicesRepositoryProvider);
+        auto store = storeWithMaterials(repo, invoice, author);
+        *result = co_await std::move(store);
+    });
+    const bool ok = co_await std::move(task);
+    const std::optional<Invoice> saved = ok ? *result : std::nullopt;
+    co_return saved;
+}
+
+QCoro::Task<bool> InvoicesController::updateStatus(Invoice invoice, InvoiceStatus status) {
+    Invoice::Patch patch{.status = status};
+    if (status == InvoiceStatus::paid) patch.paidAt = QDate::currentDate();
+    auto task = save(invoice.copyWith(patch));
+    const std::optional<Invoice> saved = co_await std::move(task);
+    co_return saved.has_value();
+}
+
+QCoro::Task<std::optional<Invoice>> InvoicesController::duplicate(Invoice invoice, QString number) {
+    Invoice copy{
+        .id = newId(),
+        .number = number,
+        .customerId = invoice.customerId,
+        .customerName = invoice.customerName,
+        .status = InvoiceStatus::draft,
+        .date = QDate::currentDate(),
+        .isSmallBusiness = invoice.isSmallBusiness,
+        .headerText = invoice.headerText,
+        .footerText = invoice.footerText,
+        .reference = invoice.reference,
+        .paymentDays = invoice.paymentDays,
+        .discountPercent = invoice.discountPercent,
+        .design = DocumentDesign::defaults(),
+    };
+    for (const InvoicePosition& position : invoice.positions) {
+        InvoicePosition line = position;
+        line.id = newId();
+        copy.positions.append(line);
+    }
+    auto task = save(copy);
+    const std::optional<Invoice> saved = co_await std::move(task);
+    co_return saved;
+}
+
+QCoro::Task<bool> InvoicesController::sendByEmail(Invoice invoice, QString message, DocumentPdf pdf, QString subject) {
+    const std::optional<Customer> customer = ref().read(customerByIdProvider(invoice.customerId));
+    const QString to = customer ? customer->email.trimmed() : QString();
+    if (to.isEmpty()) co_return false;
+    if (!ref().read(companyStreamProvider).hasValue()) co_return false;
+    const AppL10n l10n = ref().read(appL10nProvider);
+
+    auto task = guard([this, invoice, message, pdf, subject, to, l10n]() -> QCoro::Task<void> {
+        auto client = ref().read(supabaseClientProvider);
+        auto repo = ref().read(invoicesRepositoryProvider);
+        auto build = pdf.build(pdf::PageFormat::a4());
+        const QByteArray bytes = co_await std::move(build);
+
+        const QJsonObject body = sendDocumentBody(to, subject, message, invoiceFileName(invoice), bytes);
+        try {
+            auto send = client->invoke(u"send-invoice"_s, body);
+            co_await std::move(send);
+        } catch (const backend::FunctionsError& error) {
+            if (error.status() >= 400) throw std::runtime_error("send failed");
+            throw;
+        }
+
+        if (invoice.status != InvoiceStatus::draft) co_return;
+        bool statusSaved = true;
+        try {
+            auto save = repo->save(invoice.copyWith({.status = InvoiceStatus::sent}));
+            co_await std::move(save);
+        } catch (...) {
+            statusSaved = false;
+        }
+        // Said plainly, so nobody mails the invoice a second time.
+        if (!statusSaved)
+            throw std::runtime_error(l10n.pick(u"Die Rechnung wurde versendet, ihr Status konnte aber nicht "
+                                               u"gespeichert werden."_s,
+                                               u"The invoice was sent, but its status could not be saved."_s,
+                                               u"Fatura u dërgua, por statusi i saj nuk mund të ruhej."_s)
+                                         .toStdString());
+    });
+    co_return co_await std::move(task);
+}
+
+Invoice emptyInvoice(const QString& footerText, bool isSmallBusiness, int month, const QString& number, int year,
+                     QDate today) {
+    const QDate date = (today.year() == year && today.month() == month) ? today : QDate(year, month, 1);
+    return Invoice{
+        .id = newId(),
+        .number = number,
+        .status = InvoiceStatus::draft,
+        .date = date,
+        // Calendar days: across the end of summer time still the 14th day.
+        .dueDate = date.addDays(14),
+        .isSmallBusiness = isSmallBusiness,
+        .footerText = footerText,
+        .positions = {InvoicePosition{.id = newId()}},
+        .paymentDays = 14,
+        .discountPercent = 0,
+        .design = DocumentDesign::defaults(),
+    };
+}
+
+QString invoiceFileName(const Invoice& invoice) {
+    return pdf::sanitizeFileName(u"rechnung-"_s + invoice.number + u".pdf"_s, u"rechnung"_s);
+}
+
+DocumentPdf invoicePdf(const AppL10n& l10n, const Company& company, const std::optional<Customer>& customer,
+                       const Invoice& invoice) {
+    return DocumentPdf{
+        .document = invoiceDocument(l10n, invoice, customer),
+        .company = company,
+        .customer = customer,
+        .columns = documentColumns(l10n),
+        .fileName = invoiceFileName(invoice),
+        .formatMoney = [l10n](double amount) { return formatPrice(l10n, amount); },
+        .formatNumber = [l10n](double value) { return formatDecimal(l10n, value); },
+    };
+}
+
+QJsonObject sendDocumentBody(const QString& to, const QString& subject, const QString& message,
+                             const QString& fileName, const QByteArray& pdf) {
+    return QJsonObject{
+        {u"to"_s, to},
+        {u"subject"_s, subject},
+        {u"message"_s, message},
+        {u"file_name"_s, fileName},
+        {u"pdf_base64"_s, QString::fromLatin1(pdf.toBase64())},
+    };
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "core/l10n/app_l10n.h"
+#include "core/utils/guarded_controller.h"
+#include "features/company/domain/company.h"
+#include "features/customers/domain/customer.h"
+#include "features/invoices/domain/invoice.h"
+#include "features/print/document_pdf.h"
+
+#include <QDate>
+
+#include <optional>
+
+// The writes of the invoice screens. Each runs guarded (see
+// GuardedController) and reads the store when it runs.
+class InvoicesController : public GuardedController {
+public:
+    // Stores the invoice, stamped with the current author (the signed-in
+    // name, else this device's name) when it has none yet, then remembers
+    // the materials of its positions. The saved invoice, or none on failure.
+    QCoro::Task<std::optional<Invoice>> save(Invoice invoice);
+    // Saves a copy with the status; marking paid sets the paid date to today
+    // (another status keeps an earlier paid date). True when saved.
+    QCoro::Task<bool> updateStatus(Invoice invoice, InvoiceStatus status);
+    // Saves a new draft with the invoice's customer, texts, terms and lines
+    // (new ids), dated today, under `number`, in the default design and
+    // without due date, service period or paid date.
+    QCoro::Task<std::optional<Invoice>> duplicate(Invoice invoice, QString number);
+    // Mails the invoice's PDF (built on A4) to its customer's address through
+    // the hosted service's function "send-invoice"; a draft then becomes
+    // sent. False at once, with no change of state, when the customer has no
+    // address or the firm's profile is not there. A refused call fails with
+    // "send failed"; a failed status save after the mail went out fails with
+    // a text saying so in the user's language.
+    QCoro::Task<bool> sendByEmail(Invoice invoice, QString message, DocumentPdf pdf, QString subject);
+};
+
+inline const auto invoicesControllerProvider =
+    state::notifierProvider<InvoicesController>("invoicesControllerProvider");
+
+// The draft of a new invoice numbered `number`: dated today in the current
+// month (`today`), else the 1st of that month, due 14 calendar days later
+// (an explicit due date), with one empty position ("Stk", 20 % VAT).
+Invoice emptyInvoice(const QString& footerText, bool isSmallBusiness, int month, const QString& number, int year,
+                     QDate today = QDate::currentDate());
+
+// The invoice's PDF renderer in the reader's language, named
+// "rechnung-{number}.pdf" (made safe as a file name).
+DocumentPdf invoicePdf(const AppL10n& l10n, const Company& company, const std::optional<Customer>& customer,
+                       const Invoice& invoice);
+
+// "rechnung-{number}.pdf", made safe as a file name.
+QString invoiceFileName(const Invoice& invoice);
+
+// The body of the hosted function "send-invoice" that mails a document.
+QJsonObject sendDocumentBody(const QString& to, const QString& subject, const QString& message,
+                             const QString& fileName, const QByteArray& pdf);
