@@ -4,6 +4,7 @@
 #include "features/auth/presentation/sign_up_screen.h"
 #include "features/company/presentation/company_profile_screen.h"
 #include "features/company/presentation/company_setup_screen.h"
+#include "features/employees/presentation/employees_screen.h"
 #include "features/home/presentation/home_hub_screen.h"
 #include "features/settings/presentation/settings_screen.h"
 #include "routing/app_router.h"
@@ -25,6 +26,8 @@ QList<Route> appRoutes(state::ProviderContainer& container) {
                   .screen = [&c](const router::RouteMatch&) -> QWidget* { return new SettingsScreen(c); }});
     shell.append({.path = u"/company"_s, .name = u"companyProfile"_s,
                   .screen = [&c](const router::RouteMatch&) -> QWidget* { return new CompanyProfileScreen(c); }});
+    shell.append({.path = u"/employees"_s, .name = u"employees"_s,
+                  .screen = [&c](const router::RouteMatch&) -> QWidget* { return new EmployeesScreen(c); }});
 
     QList<Route> top;
     top.append({.path = u"/sign-in"_s, .name = u"signIn"_s,

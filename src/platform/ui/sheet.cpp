@@ -73,6 +73,7 @@ ModalSheet::ModalSheet(QWidget* anchor, bool fullHeight)
     content_->setSpacing(12);
     column->addLayout(content_, 1);
     parentWidget()->installEventFilter(this);
+    panel_->installEventFilter(this);  // follows its content's height
     onThemeChanged(this, [this] { update(); panel_->update(); });
 }
 
@@ -109,6 +110,7 @@ void ModalSheet::place() {
 
 bool ModalSheet::eventFilter(QObject* watched, QEvent* event) {
     if (watched == parentWidget() && event->type() == QEvent::Resize && open_) place();
+    if (watched == panel_ && event->type() == QEvent::LayoutRequest && open_ && dragStartY_ < 0) place();
     if (watched == handle_) {
         switch (event->type()) {
         case QEvent::MouseButtonPress: {
