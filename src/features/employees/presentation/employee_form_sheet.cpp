@@ -216,6 +216,5 @@ QCoro::Task<void> showEmployeeFormSheet(state::ProviderContainer& container, QWi
     QPointer<ui::ModalSheet> alive = sheet;
     sheet->open();
     form->nameField()->edit()->setFocus(Qt::OtherFocusReason);
-    // Destroyed after it finished, or with its window.
-    if (alive) co_await qCoro(sheet, &QObject::destroyed);
+    if (alive) co_await qCoro(sheet, &ui::ModalSheet::finished);
 }

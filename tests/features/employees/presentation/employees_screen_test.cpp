@@ -286,3 +286,26 @@ TEST_F(EmployeesScreenTest, TheListUpdatesARowInPlace) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(EmployeesScreenTest, TheSheetTaskEndsWhenTheSheetCloses) {
+    signInForeman();
+    auto* screen = open();
+    bool ended = false;
+    auto run = [](state::ProviderContainer& c, QWidget* anchor, bool& done) -> QCoro::Task<void> {
+        auto showing = showEmployeeFormSheet(c, anchor, std::nullopt);
+        co_await std::move(showing);
+        done = true;
+    };
+    async::spawn(run(*container, screen, ended));
+    drainEvents();
+    auto* sheet = window->findChild<ui::ModalSheet*>();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_FALSE(ended);
+    QTest::keyClick(sheet, Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return ended; }));
+    EXPECT_EQ(form(), nullptr);
+}
+
+}  // namespace
