@@ -4,6 +4,8 @@
 #include "features/auth/presentation/sign_up_screen.h"
 #include "features/company/presentation/company_profile_screen.h"
 #include "features/company/presentation/company_setup_screen.h"
+#include "features/employees/presentation/employee_report_screen.h"
+#include "features/employees/presentation/employees_screen.h"
 #include "features/home/presentation/home_hub_screen.h"
 #include "features/settings/presentation/settings_screen.h"
 #include "features/sites/presentation/month_screen.h"
@@ -46,6 +48,12 @@ QList<Route> appRoutes(state::ProviderContainer& container) {
                   .screen = [&c](const router::RouteMatch&) -> QWidget* { return new SettingsScreen(c); }});
     shell.append({.path = u"/company"_s, .name = u"companyProfile"_s,
                   .screen = [&c](const router::RouteMatch&) -> QWidget* { return new CompanyProfileScreen(c); }});
+    shell.append({.path = u"/employees"_s, .name = u"employees"_s,
+                  .screen = [&c](const router::RouteMatch&) -> QWidget* { return new EmployeesScreen(c); },
+                  .children = {{.path = u"report/:employeeId"_s, .name = u"employeeReport"_s,
+                                .screen = [&c](const router::RouteMatch& m) -> QWidget* {
+                                    return new EmployeeReportScreen(c, m.pathParams.value(u"employeeId"_s));
+                                }}}});
 
     QList<Route> top;
     top.append({.path = u"/sign-in"_s, .name = u"signIn"_s,

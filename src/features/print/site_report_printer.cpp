@@ -3,6 +3,7 @@
 #include "core/utils/date_format.h"
 #include "core/utils/duration_format.h"
 #include "features/print/pdf_theme.h"
+#include "features/print/report_page.h"
 #include "pdf/render.h"
 
 #include <QDate>
@@ -13,13 +14,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QColor labelGrey(0xFF616161);
-const QColor footerGrey(0xFF757575);
-const QColor lineGrey(0xFFBDBDBD);
-const QColor headingGrey(0xFFEEEEEE);
-
 constexpr double margin = 24;
-constexpr double cellPadding = 5;
 // Wide enough for the longest date heading ("Datum", 9 bold) on one line
 // inside the cell padding; the day numbers need far less.
 constexpr double dateWidth = 42;
@@ -33,46 +28,19 @@ QString shiftParagraph(const WorkerShift& shift, const AppL10n& l10n) {
     return text;
 }
 
-pdf::Block header(const SiteReportPrinter::Input& in, const QImage& logo) {
-    const QString title = in.l10n.pick(u"Sarnovik"_s, u"Work log"_s, u"Ditar pune"_s);
-    std::vector<pdf::RowItem> items;
-    if (!logo.isNull()) {
-        items.push_back(pdf::fixed(34, pdf::image(logo, {34, 34})));
-        items.push_back(pdf::fixed(12, pdf::spacer(0)));
-    }
-    items.push_back(pdf::flex(1, pdf::column({pdf::text(in.company.name, {.size = 14, .bold = true}),
-                                              pdf::text(title, {.size = 9, .color = labelGrey})})));
-    items.push_back(pdf::content(pdf::column(
-        {pdf::text(in.site.name, {.size = 12, .bold = true}, pdf::Align::right),
-         pdf::text(monthYearLabelFor(in.languageCode, in.site.year, in.site.month), {.size = 9, .color = labelGrey},
-                   pdf::Align::right)})));
-    return pdf::column({pdf::row(std::move(items), pdf::VAlign::center), pdf::spacer(8), pdf::bar(1, lineGrey),
-                        pdf::spacer(14)});
-}
-
 pdf::Block table(const SiteReportPrinter::Input& in) {
     const AppL10n& l10n = in.l10n;
-    pdf::Table t{.columns = {pdf::Width::fixed(dateWidth), pdf::Width::fixed(62), pdf::Width::flex(3),
-                             pdf::Width::fixed(52), pdf::Width::flex(2)},
-                 .lines = pdf::Table::Lines::grid,
-                 .lineWidth = 0.5,
-                 .lineColor = lineGrey,
-                 .cellPadding = {cellPadding, cellPadding, cellPadding, cellPadding},
-                 .headingPadding = {cellPadding, cellPadding, cellPadding, cellPadding},
-                 .headingBackground = headingGrey,
-                 .cellAlign = pdf::VAlign::top,
-                 .headingAlign = pdf::VAlign::center,
-                 .repeatHeading = true};
+    std::vector<pdf::Width> widths{pdf::Width::fixed(dateWidth), pdf::Width::fixed(62), pdf::Width::flex(3),
+                                   pdf::Width::fixed(52), pdf::Width::flex(2)};
     QStringList headings{l10n.pick(u"Datum"_s, u"Date"_s, u"Data"_s), l10n.pick(u"Tag"_s, u"Day"_s, u"Dita"_s),
                          l10n.pick(u"Personen & Arbeitszeiten"_s, u"People & working hours"_s, u"Personat & oraret"_s),
                          l10n.pick(u"Gesamt"_s, u"Total"_s, u"Totali"_s),
                          l10n.pick(u"Beschreibung der Arbeit"_s, u"Description of the work"_s, u"Përshkrimi i punës"_s)};
     for (const CustomColumn& column : in.columns) {
-        t.columns.push_back(pdf::Width::content());
+        widths.push_back(pdf::Width::content());
         headings << column.label;
     }
-    for (const QString& heading : headings)
-        t.heading.push_back(pdf::text(heading, {.size = 9, .bold = true}, pdf::Align::center));
+    pdf::Table t = report_page::table(std::move(widths), headings);
 
     const pdf::TextStyle cell{.size = 9};
     t.rows.reserve(in.entries.size());
@@ -101,22 +69,14 @@ pdf::Document SiteReportPrinter::layout(const Input& in, const pdf::PageFormat& 
     d.pageSize = format.landscape().size;
     d.margins = {margin, margin, margin, margin};
 
-    QImage logo;
-    if (in.company.hasLogo()) logo = QImage::fromData(*in.company.logo);
-
     int total = 0;
     for (const WorkEntry& entry : in.entries) total += entry.totalMinutes();
 
-    const pdf::Block top = header(in, logo);
-    d.header = [top](const pdf::PageInfo&) { return top; };
-    const QString printed = in.l10n.pick(u"Gedruckt am "_s, u"Printed on "_s, u"Printuar më "_s) +
-                            formatShortDateFor(in.languageCode, QDate::currentDate());
-    d.footer = [printed](const pdf::PageInfo& page) {
-        const pdf::TextStyle small{.size = 8, .color = footerGrey};
-        return pdf::row({pdf::flex(1, pdf::text(printed, small)),
-                         pdf::content(pdf::text(u"%1 / %2"_s.arg(page.number).arg(page.count), small,
-                                                pdf::Align::right))});
-    };
+    const pdf::Block top =
+        report_page::header(in.company, report_page::logoOf(in.company),
+                            in.l10n.pick(u"Sarnovik"_s, u"Work log"_s, u"Ditar pune"_s), in.site.name,
+                            monthYearLabelFor(in.languageCode, in.site.year, in.site.month));
+    report_page::applyTemplate(d, top, in.l10n, in.languageCode);
     d.body = {table(in), pdf::spacer(10),
               pdf::text(in.l10n.pick(u"Gesamt"_s, u"Total"_s, u"Totali"_s) + u": "_s +
                             formatHoursMinutes(total, in.l10n),

@@ -114,10 +114,11 @@ bool ModalSheet::eventFilter(QObject* watched, QEvent* event) {
     if (watched == parentWidget() && event->type() == QEvent::Resize && open_) place();
     if (watched == panel_ && event->type() == QEvent::LayoutRequest && open_) {
         const bool handled = QWidget::eventFilter(watched, event);
+        // Placed once the layout has settled, and never while the user drags the sheet.
         QPointer<ModalSheet> self(this);
         QMetaObject::invokeMethod(
             this, [self] {
-                if (self && self->open_) self->place();
+                if (self && self->open_ && self->dragStartY_ < 0) self->place();
             },
             Qt::QueuedConnection);
         return handled;

@@ -9,7 +9,8 @@ namespace ui {
 // A modal bottom sheet: an overlay of the window with a scrim and a panel
 // rising from the bottom edge (top corners rounded, drag handle). The panel
 // is as tall as its content, at most 9/16 of the window, or up to the full
-// height when made with fullHeight. Tapping the scrim, pressing Escape or
+// height when made with fullHeight; it follows its content's height while
+// open. Tapping the scrim, pressing Escape or
 // dragging the handle down closes it with the result 0.
 //
 // Awaitable like a dialog: sheet->open(); co_await qCoro(sheet, &ModalSheet::finished);

@@ -200,6 +200,7 @@ QString styleSheetFor(const ThemeData& t) {
     css += QStringLiteral("QPushButton[variant=\"filled\"][tone=\"danger\"] { background: %1; color: %2; }\n"
                           "QPushButton[variant=\"filled\"][tone=\"danger\"]:hover { background: %3; }\n")
                .arg(cssColor(s.error), cssColor(s.onError), cssColor(blend(s.error, s.onError, 0.08)));
+    css += QStringLiteral("QPushButton[variant=\"text\"][tone=\"danger\"] { color: %1; }\n").arg(cssColor(s.error));
     css += QStringLiteral("QPushButton[variant] { text-align: center; }\n");
     css += QStringLiteral("QPushButton[variant=\"filled\"]:focus, QPushButton[variant=\"text\"]:focus { outline: none; }\n");
 

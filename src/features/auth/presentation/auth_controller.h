@@ -18,6 +18,9 @@ enum class SignUpOutcome {
 // Each operation is a guarded run over the current account service.
 class AuthController : public GuardedController {
 public:
+    // A retry's loading state still carries the previous failure.
+    AuthController() : GuardedController(Loading::keepsError) {}
+
     QCoro::Task<bool> requestSignInCode(QString email, QString language);
     QCoro::Task<bool> signIn(QString email, QString password);
     QCoro::Task<bool> verifySignInCode(QString code, QString email);

@@ -1,6 +1,7 @@
 #include "features/auth/presentation/auth_field.h"
 
 #include "ui/icons.h"
+#include "ui/suggestion_field.h"
 #include "ui/text.h"
 
 #include <QAction>
@@ -9,21 +10,6 @@
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-// Capitalises the first letter of every word as it is typed.
-class WordCapitals final : public QValidator {
-public:
-    using QValidator::QValidator;
-    State validate(QString& input, int&) const override {
-        for (qsizetype i = 0; i < input.size(); ++i)
-            if ((i == 0 || input.at(i - 1).isSpace()) && input.at(i).isLower()) input[i] = input.at(i).toUpper();
-        return Acceptable;
-    }
-};
-
-}  // namespace
 
 AuthField::AuthField(Options options, QWidget* parent) : QWidget(parent), options_(std::move(options)) {
     auto* column = new QVBoxLayout(this);
@@ -35,7 +21,7 @@ AuthField::AuthField(Options options, QWidget* parent) : QWidget(parent), option
     edit_ = new QLineEdit(this);
     if (!options_.icon.isEmpty())
         edit_->addAction(ui::symbolIcon(options_.icon, ui::ColorRole::onSurfaceVariant), QLineEdit::LeadingPosition);
-    if (options_.capitalizeWords) edit_->setValidator(new WordCapitals(edit_));
+    if (options_.capitalizeWords) edit_->setValidator(new ui::WordCapitals(edit_));
     if (options_.password) {
         eye_ = edit_->addAction(QIcon(), QLineEdit::TrailingPosition);
         connect(eye_, &QAction::triggered, this, [this] { setPasswordShown(!shown_); });

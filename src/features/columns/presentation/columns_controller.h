@@ -7,6 +7,9 @@
 // it runs and yields true when no error occurred.
 class ColumnsController : public GuardedController {
 public:
+    // A retry's loading state still carries the previous failure.
+    ColumnsController() : GuardedController(Loading::keepsError) {}
+
     // Adds a column with the trimmed label at the end of the current list.
     QCoro::Task<bool> add(QString label, CustomColumnType type);
     QCoro::Task<bool> save(CustomColumn column);

@@ -12,6 +12,9 @@
 // answers true when no error occurred.
 class CompanyController : public GuardedController {
 public:
+    // A retry's loading state still carries the previous failure.
+    CompanyController() : GuardedController(Loading::keepsError) {}
+
     QCoro::Task<bool> saveName(QString name);
     QCoro::Task<bool> saveNotifications(QString email, bool enabled);
     QCoro::Task<bool> setLogo(std::optional<QByteArray> bytes);

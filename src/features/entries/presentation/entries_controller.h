@@ -8,6 +8,9 @@
 // The site log's row actions: delete, and duplicate onto another day.
 class EntriesController : public GuardedController {
 public:
+    // A retry's loading state still carries the previous failure.
+    EntriesController() : GuardedController(Loading::keepsError) {}
+
     // Removes the row and its stored photos; true when it worked.
     QCoro::Task<bool> remove(QString id);
     // Stores a copy of the row on `date` (without a protocol mail) and yields

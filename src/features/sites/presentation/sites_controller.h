@@ -6,6 +6,9 @@
 // The user's actions on sites: save (rename) and delete.
 class SitesController : public GuardedController {
 public:
+    // A retry's loading state still carries the previous failure.
+    SitesController() : GuardedController(Loading::keepsError) {}
+
     // Saves the site through the current sites store; true when it worked.
     QCoro::Task<bool> save(Site site);
     // Removes the site's rows with their photos, then the site; stops at the
