@@ -75,8 +75,9 @@ bool JpegReader::start() {
     if (setjmp(s_->err.jump)) {
         error_ = QString::fromLatin1(s_->err.message);
         // Whole-picture buffers past the memory bound: the library asks for a
-        // backing store, which this build has none of.
-        if (s_->err.pub.msg_code == JERR_NO_BACKING_STORE) tooLarge_ = true;
+        // backing store, which this build has none of, or runs out of memory.
+        const int code = s_->err.pub.msg_code;
+        if (code == JERR_NO_BACKING_STORE || code == JERR_OUT_OF_MEMORY) tooLarge_ = true;
         return false;
     }
     jpeg_create_decompress(&cinfo);
