@@ -13,26 +13,11 @@ QCoro::Task<QList<Attachment>> syncAttachments(QString bucket, std::shared_ptr<b
                                                QString linkColumn, QString parentId, QList<Attachment> attachments,
                                                QString table,
                                                std::function<QJsonObject(const Attachment&)> extraColumns) {
-    const QJsonArray stored =
-        co_await client->from(table).select(QStringLiteral("id, storage_path")).eq(linkColumn, parentId).rows();
+    auto readStored = client->from(table).select(QStringLiteral("id, storage_path")).eq(linkColumn, parentId).rows();
+    const QJsonArray stored = co_await std::move(readStored);
 
-    QSet<QString> wanted;
-    for (const auto& a : attachments) wanted.insert(a.id);
-    QStringList droppedIds;
-    QStringList droppedPaths;
-    for (const auto& v : stored) {
-        const QJsonObject row = v.toObject();
-        const QString id = row.value("id").toString();
-        if (wanted.contains(id)) continue;
-        droppedIds.append(id);
-        const QString path = row.value("storage_path").toString();
-        if (!path.isEmpty()) droppedPaths.append(path);
-    }
-    if (!droppedIds.isEmpty()) {
-        if (!droppedPaths.isEmpty()) co_await client->storage(bucket).remove(droppedPaths);
-        co_await client->from(table).remove().in(QStringLiteral("id"), droppedIds).execute();
-    }
-
+    // Written first: the new files, then every kept photo's row. A failure
+    // here leaves the old rows and their files as they were.
     QList<Attachment> result;
     for (const auto& a : attachments) {
         if (!a.storagePath && !a.bytes) {
@@ -40,9 +25,12 @@ QCoro::Task<QList<Attachment>> syncAttachments(QString bucket, std::shared_ptr<b
             continue;
         }
         const QString path = a.storagePath.value_or(parentId + QLatin1Char('/') + a.id + QStringLiteral(".jpg"));
-        if (!a.storagePath)
-            co_await client->storage(bucket).upload(
-                path, *a.bytes, {.contentType = QStringLiteral("image/jpeg"), .cacheControl = QStringLiteral("3600"), .upsert = true});
+        if (!a.storagePath) {
+            auto upload = client->storage(bucket).upload(
+                path, *a.bytes,
+                {.contentType = QStringLiteral("image/jpeg"), .cacheControl = QStringLiteral("3600"), .upsert = true});
+            co_await std::move(upload);
+        }
         QJsonObject row;
         row.insert("id", a.id);
         row.insert(linkColumn, parentId);
@@ -52,8 +40,28 @@ QCoro::Task<QList<Attachment>> syncAttachments(QString bucket, std::shared_ptr<b
             const QJsonObject extra = extraColumns(a);
             for (auto it = extra.begin(); it != extra.end(); ++it) row.insert(it.key(), it.value());
         }
-        co_await client->from(table).upsert(row).execute();
+        auto upsert = client->from(table).upsert(row).execute();
+        co_await std::move(upsert);
         result.append(a.copyWith({.storagePath = path}));
+    }
+
+    // Then the rows of the photos no longer listed, and last the files of the
+    // rows that were really deleted, so that no row ever points at a removed
+    // file. A photo listed again keeps its row: its id is among the wanted.
+    QSet<QString> wanted;
+    for (const auto& a : attachments) wanted.insert(a.id);
+    QStringList droppedIds;
+    for (const auto& v : stored) {
+        const QString id = v.toObject().value("id").toString();
+        if (!wanted.contains(id)) droppedIds.append(id);
+    }
+    if (!droppedIds.isEmpty()) {
+        auto removeRows =
+            client->from(table).remove().in(QStringLiteral("id"), droppedIds).select(QStringLiteral("id, storage_path")).rows();
+        const QJsonArray deleted = co_await std::move(removeRows);
+        // The save itself is done: a file left behind is only logged.
+        auto removeFiles = removeStoredFiles(bucket, client, storagePathsOf(deleted), bucket);
+        co_await std::move(removeFiles);
     }
     co_return result;
 }

@@ -16,15 +16,18 @@
 
 // Makes a parent record's stored photos equal to `attachments` (in display
 // order): files in `bucket`, one row per photo in `table` linked to the
-// parent by `linkColumn`. Photos no longer listed lose their file and row;
-// new photos (bytes, no storage path) are uploaded to "{parentId}/{id}.jpg";
-// every listed photo's row is upserted with id, link, storage_path and
-// captured_at, then the columns `extraColumns` returns (they win on equal
-// keys). Answers the photos with their storage paths, in the given order.
-// A photo with neither a storage path nor bytes has no file to point at:
-// it is skipped (no row, not in the answer). Requests go out one after
-// another; the first failure ends the sync and reaches the caller, what was
-// done stays done, and a repeated sync completes it.
+// parent by `linkColumn`. New photos (bytes, no storage path) are uploaded
+// to "{parentId}/{id}.jpg"; every listed photo's row is upserted with id,
+// link, storage_path and captured_at, then the columns `extraColumns`
+// returns (they win on equal keys). Only then are the rows of photos no
+// longer listed deleted, and last the files of the rows really deleted
+// (a failed removal of files is only logged under the bucket's name: the
+// save is done). Answers the photos with their storage paths, in the given
+// order. A photo with neither a storage path nor bytes has no file to point
+// at: it is skipped (no row, not in the answer). Requests go out one after
+// another; the first failure ends the sync and reaches the caller. Whatever
+// step fails, no row points at a removed file and no kept photo is lost;
+// what was done stays done, and a repeated sync completes it.
 QCoro::Task<QList<Attachment>> syncAttachments(QString bucket, std::shared_ptr<backend::SupabaseClient> client,
                                                QString linkColumn, QString parentId, QList<Attachment> attachments,
                                                QString table,

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <stdexcept>
+#include <string>
 
 namespace backend {
 
@@ -65,6 +66,18 @@ public:
 
 private:
     Kind kind_;
+};
+
+// The answer was larger than the request allowed (HttpRequest::maxResponseBytes);
+// it was cut off unread.
+class ResponseTooLargeError : public std::runtime_error {
+public:
+    explicit ResponseTooLargeError(qint64 limit)
+        : std::runtime_error("the answer is larger than " + std::to_string(limit) + " bytes"), limit_(limit) {}
+    qint64 limit() const { return limit_; }
+
+private:
+    qint64 limit_;
 };
 
 }  // namespace backend

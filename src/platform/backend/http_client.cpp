@@ -53,8 +53,16 @@ QCoro::Task<HttpResponse> NetworkHttpClient::send(HttpRequest request) {
             if (r) r->deleteLater();
         }
     } release{reply};
+    auto tooLarge = std::make_shared<bool>(false);
+    if (const qint64 limit = request.maxResponseBytes; limit > 0)
+        QObject::connect(raw, &QNetworkReply::downloadProgress, raw, [raw, tooLarge, limit](qint64 received, qint64 total) {
+            if (*tooLarge || (received <= limit && total <= limit)) return;
+            *tooLarge = true;
+            raw->abort();
+        });
     co_await raw;
     if (!reply) throw TransportError(TransportError::Kind::other, QStringLiteral("request dropped"));
+    if (*tooLarge) throw ResponseTooLargeError(request.maxResponseBytes);
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid()) {
@@ -74,7 +82,12 @@ QCoro::Task<HttpResponse> NetworkHttpClient::send(HttpRequest request) {
     HttpResponse response;
     response.status = status.toInt();
     for (const auto& [name, value] : reply->rawHeaderPairs()) response.headers.append({name.toLower(), value});
-    response.body = reply->readAll();
+    if (request.maxResponseBytes > 0) {
+        response.body = reply->read(request.maxResponseBytes + 1);
+        if (response.body.size() > request.maxResponseBytes) throw ResponseTooLargeError(request.maxResponseBytes);
+    } else {
+        response.body = reply->readAll();
+    }
     co_return response;
 }
 

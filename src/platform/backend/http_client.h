@@ -21,6 +21,9 @@ struct HttpRequest {
     QUrl url;
     HeaderList headers;
     QByteArray body;
+    // The largest answer body taken; 0 for no bound. A larger answer fails
+    // with ResponseTooLargeError, cut off as soon as its size shows.
+    qint64 maxResponseBytes = 0;
 
     QByteArray header(const QByteArray& name) const;  // case-insensitive; empty when absent
     void setHeader(const QByteArray& name, const QByteArray& value);

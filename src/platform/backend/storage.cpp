@@ -6,6 +6,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <stdexcept>
+
 namespace backend {
 
 namespace {
@@ -27,6 +29,10 @@ StorageBucket::StorageBucket(std::shared_ptr<SupabaseClient> client, QString buc
 
 QString StorageBucket::cleanPath(const QString& path) {
     QStringList parts = path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    // "." and ".." would point elsewhere once a server or proxy resolves them.
+    for (const QString& part : parts)
+        if (part == QLatin1String(".") || part == QLatin1String(".."))
+            throw std::invalid_argument("storage path with a \".\" or \"..\" segment");
     return parts.join(QLatin1Char('/'));
 }
 
@@ -45,10 +51,11 @@ QCoro::Task<QString> StorageBucket::upload(const QString& path, const QByteArray
     co_return QJsonDocument::fromJson(res.body).object().value("Key").toString();
 }
 
-QCoro::Task<QByteArray> StorageBucket::download(const QString& path) const {
+QCoro::Task<QByteArray> StorageBucket::download(const QString& path, qint64 maxBytes) const {
     auto client = client_;
     HttpRequest req;
     req.method = "GET";
+    req.maxResponseBytes = maxBytes;
     req.url = QUrl(client->endpoint("/storage/v1/object/authenticated/") +
                    encodePath(bucket_ + QLatin1Char('/') + cleanPath(path)));
     const HttpResponse res = co_await client->send(std::move(req));

@@ -28,14 +28,18 @@ struct SignedUrl {
 };
 
 // One bucket of the storage interface. Paths lose leading, trailing and
-// doubled slashes. Every call fails with ServiceError on an error answer.
+// doubled slashes; a path with a "." or ".." segment fails with
+// std::invalid_argument before any request. Every call fails with
+// ServiceError on an error answer.
 class StorageBucket {
 public:
     StorageBucket(std::shared_ptr<SupabaseClient> client, QString bucket);
 
     // Answers the stored object's key ("bucket/path").
     QCoro::Task<QString> upload(const QString& path, const QByteArray& data, const FileOptions& options = {}) const;
-    QCoro::Task<QByteArray> download(const QString& path) const;
+    // `maxBytes` > 0: a file larger than that fails with ResponseTooLargeError
+    // before it is held in memory.
+    QCoro::Task<QByteArray> download(const QString& path, qint64 maxBytes = 0) const;
     // Removes many files in one request; answers the removed objects.
     QCoro::Task<QJsonArray> remove(const QStringList& paths) const;
     // Signs many paths in one request, answers one entry per path.

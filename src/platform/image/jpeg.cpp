@@ -1,5 +1,7 @@
 #include "image/jpeg.h"
 
+#include "image/limits.h"
+
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
@@ -7,6 +9,7 @@
 #include <stdexcept>
 
 #include <jpeglib.h>
+#include <jerror.h>
 
 namespace image {
 
@@ -71,15 +74,26 @@ bool JpegReader::start() {
     cinfo.err = &s_->err.pub;
     if (setjmp(s_->err.jump)) {
         error_ = QString::fromLatin1(s_->err.message);
+        // Whole-picture buffers past the memory bound: the library asks for a
+        // backing store, which this build has none of, or runs out of memory.
+        const int code = s_->err.pub.msg_code;
+        if (code == JERR_NO_BACKING_STORE || code == JERR_OUT_OF_MEMORY) tooLarge_ = true;
         return false;
     }
     jpeg_create_decompress(&cinfo);
     s_->created = true;
+    cinfo.mem->max_memory_to_use = kMaxDecoderMemory;
     jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(data_.constData()),
                  static_cast<unsigned long>(data_.size()));
     jpeg_save_markers(&cinfo, JPEG_APP0 + 1, 0xFFFF);
     jpeg_save_markers(&cinfo, JPEG_APP0 + 2, 0xFFFF);
     jpeg_read_header(&cinfo, TRUE);
+    declaredSize_ = QSize(int(cinfo.image_width), int(cinfo.image_height));
+    if (exceedsPixelBound(cinfo.image_width, cinfo.image_height)) {
+        tooLarge_ = true;
+        error_ = QStringLiteral("picture too large: %1 × %2 pixels").arg(cinfo.image_width).arg(cinfo.image_height);
+        return false;
+    }
 
     for (jpeg_saved_marker_ptr m = cinfo.marker_list; m; m = m->next) {
         if (m->marker == JPEG_APP0 + 1 && m->data_length > unsigned(kExifHeaderSize) &&

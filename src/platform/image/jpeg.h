@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QSize>
 #include <QString>
 
 #include <memory>
@@ -26,7 +27,10 @@ public:
     // Reads the header and the metadata and begins decoding. False when the
     // data is no JPEG or is damaged beyond reading; then error() tells why,
     // and unsupportedColors() whether only its colour model (CMYK, YCCK) is
-    // the reason, in which case exif() and icc() are still filled.
+    // the reason, in which case exif() and icc() are still filled. A picture
+    // that declares more than image::kMaxPixels, or whose decoding would need
+    // more than image::kMaxDecoderMemory, is refused before any pixel is
+    // decoded: false with tooLarge().
     bool start();
     // Decodes the next row into `row`. False at the end or on a fatal error.
     bool readRow(uchar* row);
@@ -40,6 +44,10 @@ public:
     // The ICC profile, reassembled from its segments; empty when there is none.
     const QByteArray& icc() const { return icc_; }
     bool unsupportedColors() const { return unsupportedColors_; }
+    bool tooLarge() const { return tooLarge_; }
+    // The size the header declares, once start() has read it (also when it
+    // then refused the picture).
+    QSize declaredSize() const { return declaredSize_; }
     const QString& error() const { return error_; }
 
 private:
@@ -52,6 +60,8 @@ private:
     int rowsRead_ = 0;
     bool started_ = false;
     bool unsupportedColors_ = false;
+    bool tooLarge_ = false;
+    QSize declaredSize_;
     QByteArray exif_;
     QByteArray icc_;
     QString error_;

@@ -4,9 +4,11 @@
 
 #include <QCoro/QCoroSignal>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QPageLayout>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QStandardPaths>
 
@@ -60,7 +62,22 @@ QString sanitizeFileName(const QString& name, const QString& fallbackStem) {
     static const QString refused = QStringLiteral("/\\:*?\"<>|");
     QString out;
     out.reserve(stem.size());
-    for (QChar c : stem) {
+    for (qsizetype i = 0; i < stem.size(); ++i) {
+        const QChar c = stem.at(i);
+        // Invisible format characters (direction overrides and isolates, zero
+        // widths, the byte-order mark) would make the name read otherwise
+        // than it is ("rechnung<RLO>fdp.exe"): they go, as do unpaired halves
+        // of surrogate pairs and characters outside Unicode.
+        if (c.isSurrogate()) {
+            const bool paired = c.isHighSurrogate() && i + 1 < stem.size() && stem.at(i + 1).isLowSurrogate();
+            if (!paired) continue;
+            const char32_t code = QChar::surrogateToUcs4(c, stem.at(i + 1));
+            const auto category = QChar::category(code);
+            if (category != QChar::Other_Format && category != QChar::Other_NotAssigned) out += stem.mid(i, 2);
+            ++i;
+            continue;
+        }
+        if (c.category() == QChar::Other_Format) continue;
         const bool control = c.unicode() < 0x20 || c.unicode() == 0x7f || c.category() == QChar::Other_Control;
         out += control || refused.contains(c) || c == QChar::LineSeparator || c == QChar::ParagraphSeparator
                    ? QLatin1Char('_')
@@ -79,6 +96,16 @@ QString sanitizeFileName(const QString& name, const QString& fallbackStem) {
         while (!out.isEmpty() && trimmable(out.back())) out.chop(1);
     }
     if (out.isEmpty()) out = fallbackStem;
+    // Names the system reserves for devices, with any extension ("CON",
+    // "nul.txt", "COM1"), open the device instead of a file there.
+    static const QRegularExpression reserved(QStringLiteral("^(CON|PRN|AUX|NUL|COM[0-9\u00B9\u00B2\u00B3]|"
+                                                            "LPT[0-9\u00B9\u00B2\u00B3]|CONIN\\$|CONOUT\\$)$"),
+                                             QRegularExpression::CaseInsensitiveOption);
+    const QString base = out.section(QLatin1Char('.'), 0, 0).trimmed();
+    if (reserved.match(base).hasMatch()) {
+        const qsizetype end = out.indexOf(QLatin1Char('.'));
+        out.insert(end < 0 ? out.size() : end, QLatin1Char('_'));
+    }
     return out + extension;
 }
 
@@ -105,7 +132,8 @@ QCoro::Task<bool> printDocument(PrintDialog& dialog, QWidget* parent, QString jo
 void saveFile(const QByteArray& bytes, const QString& path) {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw std::runtime_error(("cannot save " + path + ": " + file.errorString()).toStdString());
+        // The file's name only: its folder may name the user or the machine.
+        throw std::runtime_error(("cannot save " + QFileInfo(path).fileName() + ": " + file.errorString()).toStdString());
 }
 
 }  // namespace pdf

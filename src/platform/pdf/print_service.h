@@ -64,9 +64,12 @@ public:
 
 // A file name made from user text that every file system accepts: path
 // separators, characters that file systems refuse and control characters
-// become "_"; leading and trailing dots and blanks of the name before its
+// become "_"; invisible format characters (direction overrides, zero
+// widths) go; leading and trailing dots and blanks of the name before its
 // extension go; the name is cut to 120 characters. A name that is empty
-// then becomes `fallbackStem` (with the extension).
+// then becomes `fallbackStem` (with the extension). A name the system
+// reserves for a device ("CON", "nul", "COM1", with any extension) gets a
+// "_" after it ("CON_.pdf").
 QString sanitizeFileName(const QString& name, const QString& fallbackStem = QStringLiteral("document"));
 
 // The paper the printer is set to, in points, as a page format.

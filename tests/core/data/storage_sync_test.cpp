@@ -26,7 +26,15 @@ protected:
     void SetUp() override {
         service.on("GET", "/rest/v1/entry_photos", [this](const auto&) { return FakeReply::json(storedRows); });
         service.on("POST", "/rest/v1/entry_photos", FakeReply::empty(201));
-        service.on("DELETE", "/rest/v1/entry_photos", FakeReply::empty(204));
+        // Deletes answer the rows they removed ("in.(p1,p2)" of the stored ones).
+        service.on("DELETE", "/rest/v1/entry_photos", [this](const RecordedRequest& r) {
+            const QString in = r.param("id");
+            const QStringList ids = in.mid(4, in.size() - 5).split(',');
+            QJsonArray removed;
+            for (const QJsonValue& row : storedRows)
+                if (ids.contains(row["id"].toString())) removed.append(row);
+            return FakeReply::json(removed);
+        });
         service.on("POST", "/storage/v1/object/entry-photos/*", FakeReply::json(QJsonObject{{"Key", "k"}}));
         service.on("DELETE", "/storage/v1/object/entry-photos", FakeReply::json(QJsonArray{}));
     }
@@ -73,11 +81,13 @@ TEST_F(StorageSyncTest, RemovingOneOfThreeRemovesExactlyItsFileAndRow) {
     storeRows(photos);
     const auto result = sync({photos[0], photos[2]});
     EXPECT_EQ(result, QList<Attachment>({photos[0], photos[2]}));
-    EXPECT_EQ(trace(), QStringList({"GET /rest/v1/entry_photos", "DELETE /storage/v1/object/entry-photos",
-                                    "DELETE /rest/v1/entry_photos", "POST /rest/v1/entry_photos",
-                                    "POST /rest/v1/entry_photos"}));
-    EXPECT_EQ(service.requests()[1].json(), QJsonObject({{"prefixes", QJsonArray{"e1/p2.jpg"}}}));
-    EXPECT_EQ(service.requests()[2].param("id"), "in.(p2)");
+    // The kept rows are written first, then the dropped row goes, then its file.
+    EXPECT_EQ(trace(), QStringList({"GET /rest/v1/entry_photos", "POST /rest/v1/entry_photos",
+                                    "POST /rest/v1/entry_photos", "DELETE /rest/v1/entry_photos",
+                                    "DELETE /storage/v1/object/entry-photos"}));
+    EXPECT_EQ(service.requests()[3].param("id"), "in.(p2)");
+    EXPECT_EQ(service.requests()[3].param("select"), "id,storage_path") << "the rows really deleted come back";
+    EXPECT_EQ(service.requests()[4].json(), QJsonObject({{"prefixes", QJsonArray{"e1/p2.jpg"}}}));
     EXPECT_EQ(upserts()[0].json().toObject().value("id"), "p1");
     EXPECT_EQ(upserts()[1].json().toObject().value("id"), "p3");
 }
@@ -102,16 +112,16 @@ TEST_F(StorageSyncTest, ANewPhotoIsUploadedUnderItsParentAndKeepsItsBytesAndPlac
     EXPECT_EQ(uploads[0].header("cache-control"), "max-age=3600");
     EXPECT_EQ(uploads[0].body, "JPEG-1");
     // Upload first, then the row that points at it.
-    EXPECT_EQ(trace().mid(1, 3), QStringList({"POST /rest/v1/entry_photos", "POST /storage/v1/object/entry-photos/e1/p1.jpg",
-                                              "POST /rest/v1/entry_photos"}));
+    EXPECT_EQ(trace().mid(1), QStringList({"POST /rest/v1/entry_photos", "POST /storage/v1/object/entry-photos/e1/p1.jpg",
+                                           "POST /rest/v1/entry_photos", "POST /rest/v1/entry_photos"}));
     EXPECT_EQ(upserts()[1].json().toObject().value("storage_path"), "e1/p1.jpg");
 }
 
 TEST_F(StorageSyncTest, AnOwnerWithNoPhotosLeftLosesAllFilesAndRows) {
     storeRows({stored("p1", "e1/p1.jpg"), stored("p2", "e1/p2.jpg")});
     EXPECT_TRUE(sync({}).isEmpty());
-    EXPECT_EQ(service.requests()[1].json(), QJsonObject({{"prefixes", QJsonArray{"e1/p1.jpg", "e1/p2.jpg"}}}));
-    EXPECT_EQ(service.requests()[2].param("id"), "in.(p1,p2)");
+    EXPECT_EQ(service.requests()[1].param("id"), "in.(p1,p2)");
+    EXPECT_EQ(service.requests()[2].json(), QJsonObject({{"prefixes", QJsonArray{"e1/p1.jpg", "e1/p2.jpg"}}}));
     EXPECT_TRUE(upserts().isEmpty());
 }
 
@@ -136,13 +146,61 @@ TEST_F(StorageSyncTest, APhotoWithoutPathOrBytesGetsNoRowPointingAtNoFile) {
     EXPECT_EQ(upserts()[0].json().toObject().value("id"), "p1");
 }
 
-TEST_F(StorageSyncTest, TheFirstFailureEndsTheSyncAndReachesTheCaller) {
-    storeRows({stored("p1", "e1/p1.jpg")});
-    service.on("POST", "/storage/v1/object/entry-photos/*", FakeReply::error(500, "500", "storage down"));
-    EXPECT_THROW(sync({picked("p2", "J"), stored("p3", "e1/p3.jpg")}), backend::ServiceError);
-    // The dropped photo is gone, nothing after the failed upload was sent.
-    EXPECT_EQ(trace(), QStringList({"GET /rest/v1/entry_photos", "DELETE /storage/v1/object/entry-photos",
-                                    "DELETE /rest/v1/entry_photos", "POST /storage/v1/object/entry-photos/e1/p2.jpg"}));
+// Whatever step fails, no row points at a removed file and no kept photo is
+// lost: new files and rows are written before anything is deleted, rows are
+// deleted before their files, and only the files of rows really deleted go.
+TEST_F(StorageSyncTest, AFailingStepLeavesNoRowWithoutItsFileAndLosesNoKeptPhoto) {
+    const QList<Attachment> old = {stored("p1", "e1/p1.jpg"), stored("p3", "e1/p3.jpg")};
+    const QList<Attachment> wanted = {picked("p2", "J"), old[1]};
+    const QString upload = "POST /storage/v1/object/entry-photos/e1/p2.jpg";
+    const QString upsert = "POST /rest/v1/entry_photos";
+    const QString deleteRows = "DELETE /rest/v1/entry_photos";
+    const QString removeFiles = "DELETE /storage/v1/object/entry-photos";
+    struct Case {
+        const char* failing;   // the step that fails
+        QByteArray method;
+        QString path;
+        QStringList sent;      // what went out, in order
+    };
+    const Case cases[] = {
+        {"the upload", "POST", "/storage/v1/object/entry-photos/*", {"GET /rest/v1/entry_photos", upload}},
+        {"the row upsert", "POST", "/rest/v1/entry_photos", {"GET /rest/v1/entry_photos", upload, upsert}},
+        {"the row delete", "DELETE", "/rest/v1/entry_photos",
+         {"GET /rest/v1/entry_photos", upload, upsert, upsert, deleteRows}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.failing);
+        SetUp();
+        service.clearRequests();
+        storeRows(old);
+        service.on(c.method, c.path, FakeReply::error(500, "500", "down"));
+        EXPECT_THROW(sync(wanted), backend::ServiceError);
+        EXPECT_EQ(trace(), c.sent);
+        EXPECT_EQ(service.count("DELETE", "/storage/v1/object/entry-photos"), 0) << "no file goes before its row";
+    }
+
+    // A failing file removal comes after the save is complete: it is logged,
+    // and the sync answers the stored photos.
+    SetUp();
+    service.clearRequests();
+    storeRows(old);
+    service.on("DELETE", "/storage/v1/object/entry-photos", FakeReply::error(500, "500", "down"));
+    testing_support::LogCapture log;
+    const auto result = sync(wanted);
+    ASSERT_EQ(result.size(), 2);
+    EXPECT_EQ(result[0].storagePath, "e1/p2.jpg");
+    EXPECT_EQ(trace(), QStringList({"GET /rest/v1/entry_photos", upload, upsert, upsert, deleteRows, removeFiles}));
+    ASSERT_EQ(log.entries.size(), 1);
+    EXPECT_EQ(log.entries[0].message, "removing photo files failed");
+    EXPECT_EQ(log.entries[0].name, "entry-photos");
+
+    // A row the service did not delete (not allowed, gone meanwhile) keeps its file.
+    SetUp();
+    service.clearRequests();
+    storeRows(old);
+    service.on("DELETE", "/rest/v1/entry_photos", FakeReply::json(QJsonArray{}));
+    sync(wanted);
+    EXPECT_EQ(service.count("DELETE", "/storage/v1/object/entry-photos"), 0);
 }
 
 TEST_F(StorageSyncTest, SignedUrlsMapsWhatTheServiceCouldSign) {

@@ -48,6 +48,22 @@ TEST(LocalCompanyRepositoryTest, SavesPublishTheirResult) {
     repo.dispose();
 }
 
+// The logo is stored on its own: a profile saved from a copy made before the
+// logo changed (the set-up wizard's working copy) keeps the stored logo.
+TEST(LocalCompanyRepositoryTest, SavingAProfileKeepsTheStoredLogo) {
+    LocalCompanyRepository repo;
+    const Company copy = repo.current();
+    await(repo.saveLogo(QByteArray("logo-jpeg")));
+    await(repo.saveProfile(copy.copyWith({.name = "Neu", .setupDone = true})));
+    EXPECT_EQ(repo.current().name, "Neu");
+    EXPECT_EQ(repo.current().logo, QByteArray("logo-jpeg"));
+
+    await(repo.saveLogo(std::nullopt));
+    await(repo.saveProfile(copy.copyWith({.logo = QByteArray("stale")})));
+    EXPECT_FALSE(repo.current().hasLogo()) << "a removed logo does not come back with an old copy";
+    repo.dispose();
+}
+
 namespace {
 
 // A signed-in user the test controls, over the in-memory company store.

@@ -158,6 +158,8 @@ TEST_F(SupabaseMeasuresTest, AMalformedLineFailsTheList) {
 TEST_F(SupabaseMeasuresTest, SaveWritesChildrenBeforeDroppingStaleOnes) {
     answerWrites(QJsonArray{QJsonObject{{u"id"_s, u"p1"_s}, {u"storage_path"_s, u"s1/p1.jpg"_s}},
                             QJsonObject{{u"id"_s, u"gone"_s}, {u"storage_path"_s, u"s1/gone.jpg"_s}}});
+    service.on("DELETE", "/rest/v1/measure_photos",
+               FakeReply::json(QJsonArray{QJsonObject{{u"id"_s, u"gone"_s}, {u"storage_path"_s, u"s1/gone.jpg"_s}}}));
     SupabaseMeasuresRepository repo(client);
     MeasureSheet sheet = sheetNamed(u"s1"_s, u"  Hof 3 "_s);
     sheet.authorName = u"Ana"_s;
@@ -174,9 +176,9 @@ TEST_F(SupabaseMeasuresTest, SaveWritesChildrenBeforeDroppingStaleOnes) {
     EXPECT_EQ(trace(),
               QStringList({u"POST /rest/v1/measure_sheets"_s, u"POST /rest/v1/measure_items"_s,
                            u"DELETE /rest/v1/measure_items"_s, u"GET /rest/v1/measure_photos"_s,
-                           u"DELETE /storage/v1/object/measure-photos"_s, u"DELETE /rest/v1/measure_photos"_s,
                            u"POST /rest/v1/measure_photos"_s, u"POST /storage/v1/object/measure-photos/s1/p2.jpg"_s,
-                           u"POST /rest/v1/measure_photos"_s, u"POST /rest/v1/measure_lines"_s,
+                           u"POST /rest/v1/measure_photos"_s, u"DELETE /rest/v1/measure_photos"_s,
+                           u"DELETE /storage/v1/object/measure-photos"_s, u"POST /rest/v1/measure_lines"_s,
                            u"DELETE /rest/v1/measure_lines"_s, u"DELETE /rest/v1/measure_lines"_s}));
     EXPECT_EQ(service.requests("POST", "/rest/v1/measure_sheets")[0].json().toObject(),
               (QJsonObject{{u"id"_s, u"s1"_s}, {u"year"_s, 2026}, {u"month"_s, 12}, {u"name"_s, u"Hof 3"_s},
@@ -191,6 +193,8 @@ TEST_F(SupabaseMeasuresTest, SaveWritesChildrenBeforeDroppingStaleOnes) {
     EXPECT_EQ(staleItems.param(u"sheet_id"_s), u"eq.s1"_s);
     EXPECT_EQ(staleItems.param(u"id"_s), u"not.in.(i1,i2)"_s);
     EXPECT_EQ(service.requests("POST", "/rest/v1/measure_photos")[0].json()[u"caption"_s], u"Nord"_s);
+    EXPECT_EQ(service.requests("DELETE", "/storage/v1/object/measure-photos")[0].json()[u"prefixes"_s],
+              QJsonArray{u"s1/gone.jpg"_s});
 
     const QJsonArray lines = service.requests("POST", "/rest/v1/measure_lines")[0].json().toArray();
     EXPECT_EQ(lines, (QJsonArray{QJsonObject{{u"id"_s, u"l1"_s}, {u"photo_id"_s, u"p1"_s}, {u"x1"_s, 0.1},

@@ -47,6 +47,32 @@ TEST_F(ClientTest, StorageUploadDownloadRemoveAndSign) {
     EXPECT_THROW(run(bucket.upload("e1/big.jpg", "X")), ServiceError);
 }
 
+TEST_F(ClientTest, StoragePathsWithDotSegmentsAreRefusedBeforeAnyRequest) {
+    service.on("*", "/storage/v1/*", FakeReply::json(QJsonArray{}));
+    auto bucket = client->storage("entry-photos");
+    for (const QString path : {"../company/logo.jpg", "e1/../../x.jpg", "e1/./p1.jpg", "..", "e1/.."}) {
+        SCOPED_TRACE(path.toStdString());
+        EXPECT_THROW(run(bucket.upload(path, "J")), std::invalid_argument);
+        EXPECT_THROW(run(bucket.download(path)), std::invalid_argument);
+        EXPECT_THROW(run(bucket.remove({"e1/p1.jpg", path})), std::invalid_argument);
+        EXPECT_THROW(run(bucket.createSignedUrls({path}, 60)), std::invalid_argument);
+    }
+    EXPECT_TRUE(service.requests().isEmpty());
+    // Dots inside a name are no segment of their own.
+    run(bucket.upload("e1/..p1.jpg", "J"));
+    run(bucket.upload("e1/p1..jpg", "J"));
+    EXPECT_EQ(service.requests().size(), 2);
+}
+
+TEST_F(ClientTest, DownloadsPastTheirCapFailBeforeTheyAreHeld) {
+    const QByteArray file(64 * 1024, 'x');
+    service.on("GET", "/storage/v1/object/authenticated/company/*", FakeReply::text(file, 200, "image/jpeg"));
+    auto bucket = client->storage("company");
+    EXPECT_EQ(run(bucket.download("f1/logo.jpg", file.size())), file) << "the cap itself is allowed";
+    EXPECT_THROW(run(bucket.download("f1/logo.jpg", file.size() - 1)), backend::ResponseTooLargeError);
+    EXPECT_EQ(run(bucket.download("f1/logo.jpg")), file) << "no cap given";
+}
+
 TEST_F(ClientTest, ServerFunctionsAnswerStatusAndBodyAndFailWithBoth) {
     service.on("POST", "/functions/v1/admin-users", FakeReply::json(QJsonObject{{"userId", "u9"}}));
     auto answer = run(client->invoke("admin-users", QJsonObject{{"action", "create"}, {"email", "a@b.test"}}));

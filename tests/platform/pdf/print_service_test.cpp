@@ -112,6 +112,38 @@ TEST(FileNames, AreSanitised) {
     EXPECT_TRUE(longName.endsWith(u".pdf"_s));
 }
 
+// Invisible format characters would make a name read otherwise than it is
+// ("Rechnung<RLO>fdp.exe" shows as "Rechnungexe.pdf"); device names open the
+// device instead of a file.
+TEST(FileNames, DropFormatCharactersAndAvoidDeviceNames) {
+    const struct {
+        const char16_t* in;
+        const char16_t* out;
+    } cases[] = {
+        {u"Rechnung\u202Efdp.exe", u"Rechnungfdp.exe"},
+        {u"Bericht \u2066Süd\u2069.pdf", u"Bericht Süd.pdf"},
+        {u"\uFEFFAngebot\u200B 12.pdf", u"Angebot 12.pdf"},
+        {u"Haus\u00ADbau.pdf", u"Hausbau.pdf"},
+        {u"Bau\U000E0001stelle.pdf", u"Baustelle.pdf"},  // a tag character, outside the basic plane
+        {u"Team \U0001F477.pdf", u"Team \U0001F477.pdf"},  // a picture character stays
+        {u"\u202E.pdf", u"document.pdf"},
+        {u"Zeile\u0085zwei.pdf", u"Zeile_zwei.pdf"},
+        {u"CON.pdf", u"CON_.pdf"},
+        {u"nul", u"nul_"},
+        {u"Com1.pdf", u"Com1_.pdf"},
+        {u"lpt9.backup.pdf", u"lpt9_.backup.pdf"},
+        {u"AUX .pdf", u"AUX_.pdf"},
+        {u"CONTRACT.pdf", u"CONTRACT.pdf"},
+        {u"COM10.pdf", u"COM10.pdf"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(sanitizeFileName(QString::fromUtf16(c.in)), QString::fromUtf16(c.out))
+            << QString::fromUtf16(c.in).toStdString();
+    // A lone half of a surrogate pair is no character at all.
+    const QString lone = u"Plan"_s + QChar(0xD83D) + u".pdf"_s;
+    EXPECT_EQ(sanitizeFileName(lone), u"Plan.pdf"_s);
+}
+
 TEST(Printing, NamesTheJobAndLaysOutForTheChosenPaper) {
     QTemporaryDir dir;
     const QString out = dir.filePath(u"printed.pdf"_s);
@@ -262,5 +294,9 @@ TEST(Preview, ShareCancelledWritesNothingAndAFailedSaveTellsTheUser) {
         EXPECT_TRUE(message->isVisible());
         EXPECT_EQ(message->text(), u"Etwas ist schiefgelaufen"_s);
         EXPECT_TRUE(preview.findChild<QPushButton*>(u"pdfShare"_s)->isEnabled()) << "the user can try again";
+        ASSERT_EQ(log.entries.size(), 1);
+        EXPECT_EQ(log.entries[0].message, u"share failed"_s);
+        EXPECT_TRUE(log.entries[0].error.contains(u"a.pdf"_s)) << log.entries[0].error.toStdString();
+        EXPECT_FALSE(log.entries[0].error.contains(dir.path())) << "the log never carries a full path";
     }
 }

@@ -42,6 +42,10 @@ async::Stream<Company> LocalCompanyRepository::watchCompany() {
 }
 
 QCoro::Task<void> LocalCompanyRepository::saveProfile(Company company) {
+    // The logo is not part of the profile (saveLogo stores it), as in the
+    // hosted store: a profile copied before the logo changed keeps the new one.
+    company.logo = state_->current.logo;
+    company.logoPath = state_->current.logoPath;
     emitCompany(std::move(company));
     co_return;
 }

@@ -1,6 +1,7 @@
 #include "features/company/data/supabase_company_repository.h"
 
 #include "backend/completion.h"
+#include "core/data/photo_limits.h"
 #include "core/data/watch_query.h"
 
 using namespace Qt::StringLiterals;
@@ -47,7 +48,8 @@ async::Stream<Company> SupabaseCompanyRepository::watchCompany() {
             Company company = Company::fromRow(*row);
             if (company.logoPath) {
                 try {
-                    company.logo = co_await client->storage(u"company"_s).download(*company.logoPath);
+                    auto download = client->storage(u"company"_s).download(*company.logoPath, kMaxPhotoDownloadBytes);
+                    company.logo = co_await std::move(download);
                 } catch (...) {
                     // Shown without a logo.
                 }

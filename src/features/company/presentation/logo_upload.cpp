@@ -42,7 +42,7 @@ QCoro::Task<void> uploadCompanyLogo(QWidget* page, state::ProviderContainer& con
         ui::showSnackBar(self, AppL10n::fill(l10n.pick(u"Etwas ist schiefgelaufen — {error}"_s,
                                                        u"Something went wrong — {error}"_s,
                                                        u"Diçka shkoi keq — {error}"_s),
-                                             {{u"error", errorText(failure)}}));
+                                             {{u"error", photoErrorText(l10n, failure).value_or(errorText(failure))}}));
     }
     setBusy(false);
 }

@@ -3,11 +3,13 @@
 #include "image/area_averager.h"
 #include "image/exif.h"
 #include "image/jpeg.h"
+#include "image/limits.h"
 #include "image/orientation.h"
 
 #include <QBuffer>
 #include <QColorSpace>
 #include <QFile>
+#include <QFileInfo>
 #include <QFuture>
 #include <QImage>
 #include <QImageReader>
@@ -153,8 +155,16 @@ std::optional<QByteArray> compressWithQt(const QByteArray& bytes, QByteArray exi
     QImageReader reader(&buffer);
     reader.setDecideFormatFromContent(true);
     reader.setAutoTransform(false);
+    // The declared size, read from the header alone: a picture past the bound
+    // is refused before the codec allocates its pixels.
+    if (image::exceedsPixelBound(reader.size()))
+        throw PhotoTooLargeError(QStringLiteral("picture too large: %1 × %2 pixels")
+                                     .arg(reader.size().width())
+                                     .arg(reader.size().height())
+                                     .toStdString());
     QImage decoded;
     if (!reader.read(&decoded) || decoded.isNull()) return std::nullopt;
+    if (image::exceedsPixelBound(decoded.size())) throw PhotoTooLargeError("picture too large");
 
     if (exif.isEmpty()) exif = image::pngExif(bytes);
     if (icc.isEmpty()) icc = decoded.colorSpace().iccProfile();
@@ -232,6 +242,8 @@ QByteArray compressPhoto(const QByteArray& bytes) {
         image::JpegReader reader(bytes);
         if (reader.start()) {
             if (auto out = compressJpeg(reader)) return *out;
+        } else if (reader.tooLarge()) {
+            throw PhotoTooLargeError(reader.error().toStdString());
         }
         // A JPEG whose colour model the reader does not convert (CMYK) goes
         // through Qt's reader, keeping the metadata read here.
@@ -239,7 +251,7 @@ QByteArray compressPhoto(const QByteArray& bytes) {
         icc = reader.icc();
     }
     if (auto out = compressWithQt(bytes, exif, icc)) return *out;
-    return bytes;
+    throw PhotoDecodeError("not a picture that can be decoded");
 }
 
 // The futures are made outside the co_await expressions: GCC 12 may destroy
@@ -251,12 +263,19 @@ QCoro::Task<QByteArray> compressPhotoInBackground(QByteArray bytes) {
 
 QCoro::Task<QByteArray> compressPhotoFileInBackground(QString path) {
     QFuture<QByteArray> result = startWorker([path = std::move(path)] {
+        // The file's name only: its folder may name the user or the machine.
+        const QString name = QFileInfo(path).fileName();
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
-            throw PhotoReadError(QStringLiteral("cannot read %1: %2").arg(path, file.errorString()).toStdString());
-        const QByteArray bytes = file.readAll();
+            throw PhotoReadError(QStringLiteral("cannot read %1: %2").arg(name, file.errorString()).toStdString());
+        if (file.size() > kMaxPhotoFileBytes)
+            throw PhotoTooLargeError(QStringLiteral("%1 is larger than %2 bytes").arg(name).arg(kMaxPhotoFileBytes).toStdString());
+        // Read to one byte past the cap: a file that grew meanwhile is refused too.
+        const QByteArray bytes = file.read(kMaxPhotoFileBytes + 1);
         if (file.error() != QFileDevice::NoError)
-            throw PhotoReadError(QStringLiteral("cannot read %1: %2").arg(path, file.errorString()).toStdString());
+            throw PhotoReadError(QStringLiteral("cannot read %1: %2").arg(name, file.errorString()).toStdString());
+        if (bytes.size() > kMaxPhotoFileBytes)
+            throw PhotoTooLargeError(QStringLiteral("%1 is larger than %2 bytes").arg(name).arg(kMaxPhotoFileBytes).toStdString());
         return compressPhoto(bytes);
     });
     co_return co_await result;

@@ -12,20 +12,18 @@
 
 #include <QCoro/QCoroFuture>
 
-namespace {
-
-// "*.jpg *.jpeg *.png ..." for every format the picture codec reads.
-QString pictureFilePatterns() {
+QStringList decodablePictureFilePatterns() {
     QStringList patterns;
-    for (const QByteArray& format : QImageReader::supportedImageFormats())
-        patterns << QStringLiteral("*.") + QString::fromLatin1(format).toLower();
-    for (const char* extra : {"jpg", "jpeg", "heic", "heif"})
-        if (!patterns.contains(QStringLiteral("*.") + QLatin1String(extra)))
-            patterns << QStringLiteral("*.") + QLatin1String(extra);
-    return patterns.join(QLatin1Char(' '));
+    auto add = [&](const QString& extension) {
+        const QString pattern = QStringLiteral("*.") + extension.toLower();
+        if (!patterns.contains(pattern)) patterns << pattern;
+    };
+    // JPEG is always read (by libjpeg-turbo), whatever plugins Qt has.
+    add(QStringLiteral("jpg"));
+    add(QStringLiteral("jpeg"));
+    for (const QByteArray& format : QImageReader::supportedImageFormats()) add(QString::fromLatin1(format));
+    return patterns;
 }
-
-}  // namespace
 
 QCoro::Task<QStringList> FileDialogPhotoPicker::pickImages(PhotoSource source, bool multiple) {
     if (source == PhotoSource::camera) throw PhotoPickerError("no camera on this device");
@@ -35,7 +33,7 @@ QCoro::Task<QStringList> FileDialogPhotoPicker::pickImages(PhotoSource source, b
     dialog->setWindowTitle(multiple ? texts_.titleMany : texts_.titleOne);
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
     dialog->setFileMode(multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
-    dialog->setNameFilter(QStringLiteral("%1 (%2)").arg(texts_.filterName, pictureFilePatterns()));
+    dialog->setNameFilter(QStringLiteral("%1 (%2)").arg(texts_.filterName, decodablePictureFilePatterns().join(QLatin1Char(' '))));
     dialog->setDirectory(lastDirectory_.isEmpty()
                              ? QStandardPaths::writableLocation(QStandardPaths::PicturesLocation)
                              : lastDirectory_);

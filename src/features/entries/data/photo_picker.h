@@ -27,6 +27,10 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// "*.jpg", "*.jpeg", "*.png", ...: one pattern for every picture format this
+// build decodes (formats such as HEIC only where a decoder is present).
+QStringList decodablePictureFilePatterns();
+
 // The desktop's open panel for pictures, shown window-modal over the active
 // window. A desktop has no camera to take pictures with: asking for one
 // fails with PhotoPickerError.

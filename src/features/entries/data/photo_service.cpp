@@ -52,3 +52,24 @@ FileDialogPhotoPicker::Texts photoPickerTexts(const AppL10n& l10n) {
         .fileType = l10n.pick(u"Dateityp:"_s, u"Files of type:"_s, u"Lloji i skedarit:"_s),
     };
 }
+
+std::optional<QString> photoErrorText(const AppL10n& l10n, std::exception_ptr error) {
+    using namespace Qt::StringLiterals;
+    if (!error) return std::nullopt;
+    try {
+        std::rethrow_exception(error);
+    } catch (const PhotoDecodeError&) {
+        return l10n.pick(u"Die Datei ist kein Bild, das gelesen werden kann."_s,
+                         u"The file is not a picture that can be read."_s,
+                         u"Skedari nuk është një imazh që mund të lexohet."_s);
+    } catch (const PhotoTooLargeError&) {
+        return l10n.pick(u"Das Bild ist zu groß (höchstens 100 Megapixel und 64 MB)."_s,
+                         u"The picture is too large (at most 100 megapixels and 64 MB)."_s,
+                         u"Imazhi është shumë i madh (së shumti 100 megapiksel dhe 64 MB)."_s);
+    } catch (const PhotoReadError&) {
+        return l10n.pick(u"Die Datei kann nicht gelesen werden."_s, u"The file cannot be read."_s,
+                         u"Skedari nuk mund të lexohet."_s);
+    } catch (...) {
+    }
+    return std::nullopt;
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/data/attachment.h"
+#include "core/l10n/app_l10n.h"
 #include "core/widgets/photo_source.h"
 #include "features/entries/data/photo_picker.h"
 
@@ -26,6 +27,8 @@ public:
     QCoro::Task<QList<Attachment>> pickFrom(PhotoSource source);
 
     // One picture, taken or chosen, compressed; none when the user cancels.
+    // A file that is no decodable picture, too large, or unreadable fails
+    // with the PhotoError of compressPhotoFileInBackground.
     QCoro::Task<std::optional<QByteArray>> pickImageBytes(PhotoSource source);
 
     PhotoPicker& picker() const { return *picker_; }
@@ -33,3 +36,7 @@ public:
 private:
     std::shared_ptr<PhotoPicker> picker_;
 };
+
+// The user's words for why a picked picture was refused (a PhotoError: not
+// a picture, too large, unreadable); none for any other failure.
+std::optional<QString> photoErrorText(const AppL10n& l10n, std::exception_ptr error);

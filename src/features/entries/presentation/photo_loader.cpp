@@ -1,5 +1,7 @@
 #include "features/entries/presentation/photo_loader.h"
 
+#include "core/data/photo_limits.h"
+#include "image/limits.h"
 #include "net/network_access.h"
 
 #include <QBuffer>
@@ -47,6 +49,8 @@ QImage decode(const QByteArray& bytes, Detail detail) {
     QImageReader reader(&buffer);
     reader.setDecideFormatFromContent(true);
     reader.setAutoTransform(true);
+    // A picture that declares too many pixels is not decoded at all.
+    if (image::exceedsPixelBound(reader.size())) return {};
     if (detail == Detail::thumbnail) {
         const QSize size = reader.size();
         if (size.isValid() && std::max(size.width(), size.height()) > kThumbnailSide)
@@ -80,13 +84,27 @@ QCoro::Task<std::optional<QByteArray>> download(QUrl url, QString key) {
     QNetworkRequest request(url);
     request.setTransferTimeout(30000);
     QPointer<QNetworkReply> reply = net::networkAccessManager().get(request);
+    // A file past the cap is cut off as soon as its size shows, whether
+    // announced or counted while it arrives.
+    auto tooLarge = std::make_shared<bool>(false);
+    QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [raw = reply.data(), tooLarge](qint64 received, qint64 total) {
+        if (*tooLarge || (received <= kMaxPhotoDownloadBytes && total <= kMaxPhotoDownloadBytes)) return;
+        *tooLarge = true;
+        raw->abort();
+    });
     co_await reply.data();
     if (!reply) co_return std::nullopt;
     reply->deleteLater();
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (reply->error() != QNetworkReply::NoError || (status.isValid() && (status.toInt() < 200 || status.toInt() > 299)))
+    if (*tooLarge || reply->error() != QNetworkReply::NoError ||
+        (status.isValid() && (status.toInt() < 200 || status.toInt() > 299)))
         co_return std::nullopt;
-    QByteArray bytes = reply->readAll();
+    // A reply that finished before its progress was told (local files) is
+    // measured here, and read no further than one byte past the cap.
+    if (reply->header(QNetworkRequest::ContentLengthHeader).toLongLong() > kMaxPhotoDownloadBytes)
+        co_return std::nullopt;
+    QByteArray bytes = reply->read(kMaxPhotoDownloadBytes + 1);
+    if (bytes.size() > kMaxPhotoDownloadBytes) co_return std::nullopt;
     downloadCache().insert(key, new QByteArray(bytes), std::max<qsizetype>(1, bytes.size() / 1024));
     co_return bytes;
 }

@@ -92,6 +92,25 @@ TEST_F(SetupRoutingTest, AnOwnerFinishesTheSetUpAndLandsHome) {
     EXPECT_NE(view->findChild<CompanyProfileScreen*>(), nullptr);
 }
 
+// A logo stored while the wizard is open survives the wizard's final save of
+// its working copy.
+TEST_F(SetupRoutingTest, TheLogoUploadedInTheWizardIsKeptWhenItFinishes) {
+    signInAs(demo_accounts::foremanEmail, passwords.foreman);
+    ASSERT_TRUE(at(u"/setup"_s));
+    CompanySetupScreen* screen = wizard();
+    ASSERT_NE(screen, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return screen->showsWizard(); }));
+    auto company = std::dynamic_pointer_cast<LocalCompanyRepository>(c.read(companyRepositoryProvider));
+    testing_support::await(company->saveLogo(QByteArray("logo-jpeg")));
+    testing_support::drainEvents();
+    while (screen->step() < CompanySetupScreen::stepCount - 1)
+        QTest::mouseClick(screen->wizard()->primaryButton(), Qt::LeftButton);
+    QTest::mouseClick(screen->wizard()->primaryButton(), Qt::LeftButton);
+    ASSERT_TRUE(at(u"/"_s)) << router->current().path.toStdString();
+    EXPECT_TRUE(setupDone());
+    EXPECT_EQ(company->current().logo, QByteArray("logo-jpeg"));
+}
+
 TEST_F(SetupRoutingTest, DoThisLaterAlsoEndsTheWizard) {
     signInAs(demo_accounts::foremanEmail, passwords.foreman);
     ASSERT_TRUE(at(u"/setup"_s));

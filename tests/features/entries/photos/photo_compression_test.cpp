@@ -1,5 +1,7 @@
 #include "features/entries/data/photo_compression.h"
 #include "image/exif.h"
+#include "image/jpeg.h"
+#include "image/limits.h"
 #include "photo_fixtures.h"
 
 #include <gtest/gtest.h>
@@ -137,7 +139,7 @@ TEST(CompressPhoto, TurnsLargePicturesUprightByTheirOrientation) {
     }
 }
 
-TEST(CompressPhoto, ReturnsBytesThatAreNoPictureUnchanged) {
+TEST(CompressPhoto, RefusesBytesThatAreNoPicture) {
     QByteArray random(4096, Qt::Uninitialized);
     QRandomGenerator gen(7);
     for (char& c : random) c = char(gen.bounded(256));
@@ -148,7 +150,41 @@ TEST(CompressPhoto, ReturnsBytesThatAreNoPictureUnchanged) {
         QByteArray::fromHex("ffd8ffe000104a464946") + QByteArray(64, 'x'),  // a JPEG start, then nothing usable
         png(plain(40, 30)).left(60),                                          // a cut-off PNG
     };
-    for (const QByteArray& bytes : cases) EXPECT_EQ(compressPhoto(bytes), bytes) << bytes.left(16).toHex().toStdString();
+    for (const QByteArray& bytes : cases)
+        EXPECT_THROW(compressPhoto(bytes), PhotoDecodeError) << bytes.left(16).toHex().toStdString();
+}
+
+// A header can declare any size in a few hundred bytes; such a picture is
+// refused from its header, before the decoder allocates or decodes anything.
+TEST(CompressPhoto, RefusesPicturesThatDeclareMoreThanAHundredMegapixels) {
+    const QByteArray small = jpeg(plain(16, 16));
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {
+        {"baseline 40000 × 40000", withDeclaredSize(small, 40000, 40000)},
+        {"progressive 40000 × 40000", withDeclaredSize(progressiveJpeg(plain(16, 16)), 40000, 40000)},
+        {"baseline 10001 × 10000", withDeclaredSize(small, 10001, 10000)},
+        {"png 20000 × 20000", pngWithDeclaredSize(png(plain(16, 16)), 20000, 20000)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_LT(c.bytes.size(), 2000);
+        EXPECT_THROW(compressPhoto(c.bytes), PhotoTooLargeError);
+    }
+    image::JpegReader reader(cases[0].bytes);
+    EXPECT_FALSE(reader.start());
+    EXPECT_TRUE(reader.tooLarge());
+    EXPECT_EQ(reader.declaredSize(), QSize(40000, 40000));
+}
+
+TEST(PixelBound, IsAHundredMegapixels) {
+    EXPECT_FALSE(image::exceedsPixelBound(10000, 10000));
+    EXPECT_TRUE(image::exceedsPixelBound(10000, 10001));
+    EXPECT_TRUE(image::exceedsPixelBound(65535, 65535));
+    EXPECT_FALSE(image::exceedsPixelBound(100'000'000, 1));
+    EXPECT_FALSE(image::exceedsPixelBound(QSize()));
+    EXPECT_FALSE(image::exceedsPixelBound(QSize(-1, 200'000)));
 }
 
 TEST(CompressPhoto, PalettePicturesTakeTheNearestPixel) {
@@ -257,6 +293,26 @@ TEST(CompressPhotoInBackground, ReadsFilesAndReportsUnreadableOnes) {
     file.write(input);
     file.close();
     EXPECT_EQ(testing_support::await(compressPhotoFileInBackground(path)), compressPhoto(input));
-    EXPECT_THROW(testing_support::await(compressPhotoFileInBackground(dir.filePath(QStringLiteral("missing.jpg")))),
-                 PhotoReadError);
+    try {
+        testing_support::await(compressPhotoFileInBackground(dir.filePath(QStringLiteral("missing.jpg"))));
+        ADD_FAILURE() << "a missing file was read";
+    } catch (const PhotoReadError& e) {
+        const QString text = QString::fromUtf8(e.what());
+        EXPECT_TRUE(text.contains(QStringLiteral("missing.jpg"))) << e.what();
+        EXPECT_FALSE(text.contains(dir.path())) << "the folder stays out of the error (and the log): " << e.what();
+    }
+}
+
+TEST(CompressPhotoInBackground, RefusesFilesPastTheSizeCapWithoutReadingThem) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("huge.jpg"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    // A real picture followed by zeros (sparse on disk): readable, but too large.
+    file.write(jpeg(plain(30, 20)));
+    ASSERT_TRUE(file.resize(kMaxPhotoFileBytes + 1));
+    file.close();
+    EXPECT_THROW(testing_support::await(compressPhotoFileInBackground(path)), PhotoTooLargeError);
+    ASSERT_TRUE(QFile::resize(path, kMaxPhotoFileBytes));
+    EXPECT_NO_THROW(testing_support::await(compressPhotoFileInBackground(path))) << "the cap itself is allowed";
 }

@@ -9,6 +9,7 @@
 #include <QByteArray>
 #include <QColor>
 #include <QImage>
+#include <QImageWriter>
 #include <QList>
 #include <QtEndian>
 
@@ -79,6 +80,14 @@ inline QByteArray png(const QImage& img) {
     return out;
 }
 
+inline QByteArray bmp(const QImage& img) {
+    QByteArray out;
+    QBuffer buffer(&out);
+    buffer.open(QIODevice::WriteOnly);
+    img.save(&buffer, "BMP");
+    return out;
+}
+
 // What a JPEG file says about itself.
 struct JpegStructure {
     bool valid = false;
@@ -145,6 +154,54 @@ inline QImage decodeStored(const QByteArray& data) {
 inline bool near(QColor a, QColor b, int tolerance = 12) {
     return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
            std::abs(a.blue() - b.blue()) <= tolerance;
+}
+
+}  // namespace photo_fixtures
+
+namespace photo_fixtures {
+
+// The JPEG with the size its frame header declares replaced: a few hundred
+// bytes that claim any number of pixels.
+inline QByteArray withDeclaredSize(QByteArray data, int width, int height) {
+    auto* d = reinterpret_cast<uchar*>(data.data());
+    qsizetype at = 2;
+    while (at + 9 <= data.size() && d[at] == 0xFF) {
+        const int marker = d[at + 1];
+        if (marker >= 0xC0 && marker <= 0xC2) {
+            qToBigEndian<quint16>(quint16(height), d + at + 5);
+            qToBigEndian<quint16>(quint16(width), d + at + 7);
+            return data;
+        }
+        at += 2 + qFromBigEndian<quint16>(d + at + 2);
+    }
+    return data;
+}
+
+// A progressive JPEG of the picture (Qt's writer makes one when asked).
+inline QByteArray progressiveJpeg(const QImage& img) {
+    QByteArray out;
+    QBuffer buffer(&out);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setProgressiveScanWrite(true);
+    writer.write(img);
+    return out;
+}
+
+// The PNG with the size its IHDR chunk declares replaced (and the chunk's
+// checksum made to match).
+inline QByteArray pngWithDeclaredSize(QByteArray data, quint32 width, quint32 height) {
+    auto* d = reinterpret_cast<uchar*>(data.data());
+    // Signature (8), then IHDR: length (4), type (4), width, height, 5 more bytes, CRC.
+    qToBigEndian<quint32>(width, d + 16);
+    qToBigEndian<quint32>(height, d + 20);
+    quint32 crc = 0xFFFFFFFFu;
+    for (int i = 12; i < 12 + 4 + 13; ++i) {
+        crc ^= d[i];
+        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    qToBigEndian<quint32>(~crc, d + 29);
+    return data;
 }
 
 }  // namespace photo_fixtures

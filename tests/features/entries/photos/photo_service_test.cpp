@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileDialog>
+#include <QImageReader>
 #include <QSet>
 #include <QTemporaryDir>
 
@@ -50,8 +51,8 @@ protected:
 }  // namespace
 
 TEST_F(PhotoServiceTest, GalleryPickCompressesEveryPictureInThePickersOrder) {
-    const QByteArray inputs[] = {jpeg(plain(2400, 1200)), png(plain(30, 20, Qt::blue)), QByteArray("not a picture")};
-    picker->files = {write(u"b.jpg"_s, inputs[0]), write(u"a.png"_s, inputs[1]), write(u"c.txt"_s, inputs[2])};
+    const QByteArray inputs[] = {jpeg(plain(2400, 1200)), png(plain(30, 20, Qt::blue)), bmp(plain(20, 10, Qt::red))};
+    picker->files = {write(u"b.jpg"_s, inputs[0]), write(u"a.png"_s, inputs[1]), write(u"c.bmp"_s, inputs[2])};
 
     const QDateTime before = QDateTime::currentDateTime();
     const QList<Attachment> photos = testing_support::await(service.pickFrom(PhotoSource::gallery));
@@ -74,7 +75,7 @@ TEST_F(PhotoServiceTest, GalleryPickCompressesEveryPictureInThePickersOrder) {
     }
     EXPECT_EQ(ids.size(), 3);
     EXPECT_EQ(inspect(*photos[0].bytes).width, 1600);
-    EXPECT_EQ(*photos[2].bytes, inputs[2]);  // kept as it is
+    EXPECT_EQ(inspect(*photos[2].bytes).width, 20);
     EXPECT_LE(photos[0].capturedAt, photos[1].capturedAt);
 }
 
@@ -104,6 +105,45 @@ TEST_F(PhotoServiceTest, PickerErrorsReachTheCaller) {
 TEST_F(PhotoServiceTest, OneUnreadablePictureFailsTheWholePick) {
     picker->files = {write(u"a.jpg"_s, jpeg(plain(40, 30))), dir.filePath(u"gone.jpg"_s)};
     EXPECT_THROW(testing_support::await(service.pickFrom(PhotoSource::gallery)), PhotoReadError);
+}
+
+// A picked file that is no picture is refused, not stored as a photo that
+// can never be shown; the user is told why in their language.
+TEST_F(PhotoServiceTest, PicturesThatCannotBeUsedAreRefusedWithTheReason) {
+    picker->files = {write(u"a.jpg"_s, jpeg(plain(40, 30))), write(u"Angebot.pdf"_s, "%PDF-1.7 not a picture")};
+    std::exception_ptr failure;
+    try {
+        testing_support::await(service.pickFrom(PhotoSource::gallery));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    ASSERT_TRUE(failure);
+    EXPECT_THROW(std::rethrow_exception(failure), PhotoDecodeError);
+    EXPECT_EQ(photoErrorText(AppL10nDe(), failure), u"Die Datei ist kein Bild, das gelesen werden kann."_s);
+    EXPECT_EQ(photoErrorText(AppL10nSq(), failure), u"Skedari nuk është një imazh që mund të lexohet."_s);
+
+    picker->files = {write(u"bomb.jpg"_s, withDeclaredSize(jpeg(plain(16, 16)), 40000, 40000))};
+    try {
+        testing_support::await(service.pickImageBytes(PhotoSource::gallery));
+        ADD_FAILURE() << "a picture of 1.6 gigapixels was taken";
+    } catch (const PhotoTooLargeError&) {
+        EXPECT_EQ(photoErrorText(AppL10nEn(), std::current_exception()),
+                  u"The picture is too large (at most 100 megapixels and 64 MB)."_s);
+    }
+    EXPECT_EQ(photoErrorText(AppL10nEn(), std::make_exception_ptr(std::runtime_error("x"))), std::nullopt);
+}
+
+// The panel offers what this build can decode, and nothing else.
+TEST(PictureFilePatterns, OfferOnlyDecodableFormats) {
+    const QStringList patterns = decodablePictureFilePatterns();
+    for (const char* always : {"*.jpg", "*.jpeg", "*.png"}) EXPECT_TRUE(patterns.contains(QLatin1String(always))) << always;
+    const QList<QByteArray> formats = QImageReader::supportedImageFormats();
+    for (const QString& p : patterns) {
+        const QByteArray format = p.mid(2).toLatin1();
+        EXPECT_TRUE(format == "jpg" || format == "jpeg" || formats.contains(format)) << p.toStdString();
+    }
+    EXPECT_EQ(patterns.contains(u"*.heic"_s), formats.contains("heic"));
+    EXPECT_EQ(patterns.contains(u"*.heif"_s), formats.contains("heif"));
 }
 
 namespace {

@@ -1,3 +1,4 @@
+#include "core/data/photo_limits.h"
 #include "core/l10n/providers.h"
 #include "core/theme/app_theme.h"
 #include "features/entries/presentation/photo_gallery.h"
@@ -114,6 +115,28 @@ TEST_F(PhotoViewsTest, PhotoImageShowsBytesUrlsOrThePlaceholder) {
             EXPECT_EQ(image.picture().size(), QSize(64, 48));
         }
     }
+}
+
+// A stored file past the download cap is cut off, not held in memory: the
+// placeholder shows instead.
+TEST_F(PhotoViewsTest, PhotoImageRefusesDownloadsPastTheCap) {
+    QTemporaryDir dir;
+    auto padded = [&](const QString& name, qint64 size) {
+        const QString path = dir.filePath(name);
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(jpeg(plain(64, 48)));  // a picture, then zeros that no reader looks at
+        EXPECT_TRUE(f.resize(size));
+        return QUrl::fromLocalFile(path).toString();
+    };
+    PhotoImage fits(stored(u"a"_s, padded(u"a.jpg"_s, kMaxPhotoDownloadBytes)), 92, 92, BoxFit::cover, &window);
+    fits.show();
+    EXPECT_TRUE(settles(&fits));
+    EXPECT_EQ(fits.state(), PhotoImage::State::picture) << "the cap itself is allowed";
+    PhotoImage past(stored(u"b"_s, padded(u"b.jpg"_s, kMaxPhotoDownloadBytes + 1)), 92, 92, BoxFit::cover, &window);
+    past.show();
+    EXPECT_TRUE(settles(&past));
+    EXPECT_EQ(past.state(), PhotoImage::State::placeholder);
 }
 
 TEST_F(PhotoViewsTest, PhotoImageKeepsThePreviousPictureWhileANewOneDecodes) {
