@@ -18,8 +18,9 @@ inline void drainEvents(int turns = 5) {
     }
 }
 
-// Waits (processing events) until `done` holds or `ms` passed.
-inline bool waitUntil(const std::function<bool()>& done, int ms = 2000) {
+// Waits (processing events) until `done` holds or `ms` passed. The default is generous: it only
+// bounds a failing wait, and a loaded machine or a sanitizer build can take seconds for a page.
+inline bool waitUntil(const std::function<bool()>& done, int ms = 10000) {
     return QTest::qWaitFor(done, ms);
 }
 
