@@ -4,7 +4,7 @@
 // (--print-to-pdf). Prints both times and the ratio; the goal is at most
 // half of Chromium's time.
 //
-//   build-tests/bench/pdf_bench [--benchmark_min_time=...]
+//   scripts/bench pdf_bench [--benchmark_min_time=...]
 
 #include "features/print/pdf_theme.h"
 #include "features/print/site_report_printer.h"

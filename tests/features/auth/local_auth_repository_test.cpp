@@ -1,4 +1,5 @@
 #include "features/auth/data/local_auth_repository.h"
+#include "features/auth/auth_failure_of.h"
 #include "support/event_loop.h"
 #include "support/await.h"
 
@@ -10,21 +11,13 @@
 using testing_support::drainEvents;
 using testing_support::await;
 
+using testing_support::failureOf;
+
 namespace {
 
 constexpr auto kAdmin = "admin@veltrano.demo";
 constexpr auto kForeman = "jorin@veltrano.demo";
 constexpr auto kWorker = "telo@veltrano.demo";
-
-template <typename T>
-std::optional<AuthFailure> failureOf(QCoro::Task<T> task) {
-    try {
-        await(std::move(task));
-    } catch (const AuthException& e) {
-        return e.failure();
-    }
-    return std::nullopt;
-}
 
 class LocalAuthRepositoryTest : public ::testing::Test {
 protected:

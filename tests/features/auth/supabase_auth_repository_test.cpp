@@ -1,21 +1,14 @@
 #include "features/auth/data/supabase_auth_repository.h"
+#include "features/auth/auth_failure_of.h"
 #include "features/hosted_fixture.h"
 #include "support/log_capture.h"
 #include "support/stream_recorder.h"
 
 #include "backend/completion.h"
 
-namespace {
+using testing_support::failureOf;
 
-template <typename T>
-std::optional<AuthFailure> failureOf(QCoro::Task<T> task) {
-    try {
-        testing_support::await(std::move(task));
-    } catch (const AuthException& e) {
-        return e.failure();
-    }
-    return std::nullopt;
-}
+namespace {
 
 const QJsonObject kProfile{{"id", "user-1"},       {"full_name", "Ana Berg"}, {"email", "ana@example.test"},
                            {"role", "foreman"},    {"status", "active"},      {"is_active", true},
