@@ -3,6 +3,7 @@
 #include <QHostAddress>
 #include <QJsonDocument>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QUrl>
@@ -108,6 +109,7 @@ struct FakeHostedService::Impl {
     bool answerHeartbeats = true;
     bool refuseSockets = false;
     bool refuseJoins = false;
+    int maxRows = 1000;
 
     // The connections are children of `server`, which outlives the other
     // members: cut their handlers first, or a connection closed while the
@@ -188,6 +190,14 @@ struct FakeHostedService::Impl {
             reply = it->handler(req);
             break;
         }
+        // Updates and deletes answer no rows unless asked for them, so a
+        // change of no row looks like any other.
+        if ((req.method == "PATCH" || req.method == "DELETE") && req.path.startsWith(QLatin1String("/rest/v1/")) &&
+            !req.header("prefer").contains("return=representation") && reply.status >= 200 && reply.status < 300)
+            reply = FakeReply::empty(204);
+        if (req.method == "GET" && req.path.startsWith(QLatin1String("/rest/v1/")) &&
+            !req.path.startsWith(QLatin1String("/rest/v1/rpc/")) && reply.status >= 200 && reply.status < 300)
+            reply = page(req, reply);
         if (req.header("accept").contains("application/vnd.pgrst.object+json") && reply.status >= 200 &&
             reply.status < 300) {
             const QJsonDocument doc = QJsonDocument::fromJson(reply.body);
@@ -202,6 +212,32 @@ struct FakeHostedService::Impl {
             }
         }
         return reply;
+    }
+
+    // The rows of a read that one answer holds: from the start of the
+    // requested range, at most up to its end and never more than maxRows.
+    FakeReply page(const RecordedRequest& req, FakeReply reply) const {
+        const QJsonDocument doc = QJsonDocument::fromJson(reply.body);
+        if (!doc.isArray()) return reply;
+        const QJsonArray all = doc.array();
+        qsizetype from = 0;
+        qsizetype to = all.size() - 1;
+        const QByteArray range = req.header("range");
+        if (!range.isEmpty()) {
+            const QList<QByteArray> ends = range.split('-');
+            from = ends.value(0).toLongLong();
+            if (!ends.value(1).isEmpty()) to = std::min(to, qsizetype(ends.value(1).toLongLong()));
+        }
+        to = std::min(to, from + maxRows - 1);
+        QJsonArray rows;
+        for (qsizetype i = from; i <= to && i < all.size(); ++i) rows.append(all[i]);
+        FakeReply out = FakeReply::json(rows, reply.status);
+        for (const auto& h : reply.headers)
+            if (h.first.toLower() != "content-type") out.headers.append(h);
+        out.headers.append({"content-range", rows.isEmpty() ? QByteArray("*/*")
+                                                            : QByteArray::number(from) + '-' +
+                                                                  QByteArray::number(from + rows.size() - 1) + "/*"});
+        return out;
     }
 
     static void respond(QTcpSocket* socket, const FakeReply& reply) {
@@ -300,6 +336,27 @@ void FakeHostedService::on(const QByteArray& method, const QString& path, Handle
 
 void FakeHostedService::on(const QByteArray& method, const QString& path, FakeReply reply) {
     on(method, path, [reply](const RecordedRequest&) { return reply; });
+}
+
+void FakeHostedService::setMaxRows(int rows) { d->maxRows = rows; }
+int FakeHostedService::maxRows() const { return d->maxRows; }
+
+bool FakeHostedService::matchesLike(const QString& pattern, const QString& text, bool ignoreCase) {
+    // The service turns every `*` into `%` before the database reads the
+    // pattern, escaped or not.
+    QString p = pattern;
+    p.replace(QLatin1Char('*'), QLatin1Char('%'));
+    QString rx;
+    for (qsizetype i = 0; i < p.size(); ++i) {
+        const QChar c = p[i];
+        if (c == QLatin1Char('\\') && i + 1 < p.size()) rx += QRegularExpression::escape(QString(p[++i]));
+        else if (c == QLatin1Char('%')) rx += QStringLiteral(".*");
+        else if (c == QLatin1Char('_')) rx += QLatin1Char('.');
+        else rx += QRegularExpression::escape(QString(c));
+    }
+    QRegularExpression::PatternOptions options = QRegularExpression::DotMatchesEverythingOption;
+    if (ignoreCase) options |= QRegularExpression::CaseInsensitiveOption;
+    return QRegularExpression(QRegularExpression::anchoredPattern(rx), options).match(text).hasMatch();
 }
 
 QList<RecordedRequest> FakeHostedService::requests() const { return d->recorded; }

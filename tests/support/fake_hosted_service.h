@@ -19,6 +19,17 @@
 // object (Accept: application/vnd.pgrst.object+json) becomes that object
 // when it holds exactly one row, else 406 with code "PGRST116".
 //
+// Like the service, a read of rows (GET /rest/v1/<table>) answers at most
+// maxRows() rows (1,000 unless set) from the handler's array, starting where
+// its "Range: <from>-<to>" header asks, and says which ones in
+// "Content-Range: <from>-<to>/*" ("*/*" when none).
+// Like the service, an update or delete (PATCH, DELETE under /rest/v1)
+// answers 204 without rows unless it asked for them (Prefer:
+// return=representation): the handler answers the changed rows, and an
+// empty array is a change of no row.
+// Like the service, `*` in a like/ilike pattern reads as `%`:
+// matchesLike(pattern, text) is the service's test, for handlers to filter with.
+//
 // Requests: every HTTP request is recorded (method, path, decoded query
 // parameters in order, headers with lower-cased names, body):
 //   service.requests("POST", "/rest/v1/entries")   // or requests() for all
@@ -87,6 +98,14 @@ public:
 
     void on(const QByteArray& method, const QString& path, Handler handler);
     void on(const QByteArray& method, const QString& path, FakeReply reply);
+
+    // The most rows one read answers.
+    void setMaxRows(int rows);
+    int maxRows() const;
+    // Whether a like (or, with ignoreCase, an ilike) pattern of a filter
+    // matches the text as the service decides it: `*` and `%` match any
+    // run of characters, `_` any one character, `\` escapes the next one.
+    static bool matchesLike(const QString& pattern, const QString& text, bool ignoreCase);
 
     QList<RecordedRequest> requests() const;
     QList<RecordedRequest> requests(const QByteArray& method, const QString& path) const;  // same matching as on()

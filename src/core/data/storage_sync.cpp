@@ -72,8 +72,10 @@ QCoro::Task<QHash<QString, QString>> signedUrls(QString bucket, std::shared_ptr<
     if (paths.isEmpty()) co_return urls;
     try {
         const auto answered = co_await client->storage(bucket).createSignedUrls(paths, 3600);
-        for (const auto& s : answered)
+        for (const auto& s : answered) {
             if (s.url) urls.insert(s.path, *s.url);
+            else devlog::write(QStringLiteral("signing a url failed: ") + s.error, bucket);
+        }
     } catch (...) {
         devlog::write(QStringLiteral("signing urls failed"), bucket, std::current_exception());
         urls.clear();
@@ -126,8 +128,12 @@ QCoro::Task<void> deleteRowWithPhotos(std::shared_ptr<backend::SupabaseClient> c
     auto readPaths =
         client->from(tables.photosTable).select(QStringLiteral("storage_path")).eq(tables.linkColumn, id).rows();
     const QJsonArray photoRows = co_await std::move(readPaths);
-    auto removeRow = client->from(tables.table).remove().eq(QStringLiteral("id"), id).execute();
-    co_await std::move(removeRow);
+    // The deleted row comes back: a row that was not deleted (gone already,
+    // or not ours to delete) keeps its files.
+    auto removeRow =
+        client->from(tables.table).remove().eq(QStringLiteral("id"), id).select(QStringLiteral("id")).execute();
+    const QJsonValue deleted = co_await std::move(removeRow);
+    if (deleted.toArray().isEmpty()) co_return;
     auto removeFiles = removeStoredFiles(tables.bucket, client, storagePathsOf(photoRows), tables.logName);
     co_await std::move(removeFiles);
 }

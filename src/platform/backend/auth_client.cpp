@@ -16,10 +16,31 @@ namespace {
 constexpr auto tickInterval = 30s;
 const QString area = QStringLiteral("auth");
 
+constexpr std::chrono::milliseconds retryDelays[] = {1s, 2s, 4s, 8s, 16s, 30s};
+
 QString otpTypeName(OtpType t) { return t == OtpType::signup ? QStringLiteral("signup") : QStringLiteral("email"); }
+
+// The service's answer that a refresh token is not (or no longer) valid:
+// the session cannot be refreshed again.
+bool isInvalidGrant(std::exception_ptr error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const AuthError& e) {
+        if (e.status() != 400 && e.status() != 401) return false;
+        static const QStringList codes = {QStringLiteral("refresh_token_not_found"),
+                                          QStringLiteral("refresh_token_already_used"),
+                                          QStringLiteral("session_not_found"), QStringLiteral("session_expired"),
+                                          QStringLiteral("invalid_grant")};
+        return codes.contains(e.code()) || e.message().startsWith(QStringLiteral("Invalid Refresh Token")) ||
+               e.body().contains("\"invalid_grant\"");
+    } catch (...) {
+        return false;
+    }
+}
 }  // namespace
 
-AuthClient::AuthClient(SupabaseClient& client) : client_(client), ticker_(client.clock().createTimer()) {}
+AuthClient::AuthClient(SupabaseClient& client)
+    : client_(client), ticker_(client.clock().createTimer()), retry_(client.clock().createTimer()) {}
 
 std::optional<User> AuthClient::currentUser() const {
     if (!session_) return std::nullopt;
@@ -76,28 +97,47 @@ bool AuthClient::nearExpiry() const {
 void AuthClient::tick() {
     ticker_->start(tickInterval, [this] {
         if (!session_) return;
-        if (nearExpiry())
-            async::spawn(
-                [](AuthClient* self) -> QCoro::Task<void> {
-                    try {
-                        co_await self->refreshSession();
-                    } catch (const TransportError&) {
-                        // Offline: try again at the next tick.
-                    }
-                }(this),
-                QStringLiteral("session refresh failed"), area);
+        // While a retry waits, it is the next try.
+        if (nearExpiry() && !retry_->isActive())
+            async::spawn(refreshInBackground(), QStringLiteral("session refresh failed"), area);
         tick();
     });
+}
+
+QCoro::Task<void> AuthClient::refreshInBackground() {
+    auto keep = client_.shared_from_this();
+    try {
+        co_await refreshSession();
+    } catch (...) {
+        // Logged, and retried or signed out, by the refresh itself.
+    }
+}
+
+void AuthClient::retryLater() {
+    const auto delay = retryDelays[std::min<qsizetype>(retries_, std::size(retryDelays) - 1)];
+    ++retries_;
+    retry_->start(delay, [this] {
+        if (session_ && nearExpiry())
+            async::spawn(refreshInBackground(), QStringLiteral("session refresh failed"), area);
+    });
+}
+
+void AuthClient::stopRetrying() {
+    retry_->cancel();
+    retries_ = 0;
 }
 
 QCoro::Task<QString> AuthClient::accessToken() {
     co_await ready();
     if (!session_) co_return QString();
-    if (nearExpiry()) {
+    // While a failed refresh waits for its next try, requests go out with
+    // the session there is (the service judges an expired token).
+    if (nearExpiry() && !retry_->isActive()) {
         try {
             co_await refreshSession();
-        } catch (const AuthError&) {
-            // The refresh was refused and the session is gone: go on without it.
+        } catch (...) {
+            // Refused: the session is gone and the request goes without it.
+            // Failed for now: it is tried again later; go on with this one.
         }
     }
     co_return session_ ? session_->accessToken : QString();
@@ -121,13 +161,19 @@ QCoro::Task<QJsonObject> AuthClient::post(QString path, QJsonObject body, QStrin
 QCoro::Task<void> AuthClient::adopt(Session session, AuthChangeEvent event) {
     auto keep = client_.shared_from_this();
     session_ = session;
+    stopRetrying();
     tick();
     try {
         co_await keep->store_->save(QJsonDocument(session.toJson()).toJson(QJsonDocument::Compact));
+        // Signed out while the store was writing: the removal may have
+        // gone first, so remove again.
+        if (!session_) co_await keep->store_->remove();
     } catch (...) {
         devlog::write(QStringLiteral("storing the session failed"), area, std::current_exception());
     }
-    events_.add(AuthState{event, std::move(session)});
+    // Announced only while it is still the session.
+    if (session_ && session_->refreshToken == session.refreshToken && session_->accessToken == session.accessToken)
+        events_.add(AuthState{event, std::move(session)});
 }
 
 QCoro::Task<void> AuthClient::clear(bool announce) {
@@ -135,6 +181,7 @@ QCoro::Task<void> AuthClient::clear(bool announce) {
     const bool had = session_.has_value();
     session_.reset();
     ticker_->cancel();
+    stopRetrying();
     try {
         co_await keep->store_->remove();
     } catch (...) {
@@ -226,21 +273,34 @@ QCoro::Task<Session> AuthClient::refreshOnce(QString refreshToken) {
     QJsonObject body;
     body.insert("refresh_token", refreshToken);
     QJsonObject answer;
-    std::exception_ptr refused;
+    std::exception_ptr failure;
     try {
         answer = co_await post(QStringLiteral("/token?grant_type=refresh_token"), body);
-    } catch (const AuthError& e) {
-        if (e.status() >= 400 && e.status() < 500) refused = std::current_exception();
-        else throw;
+    } catch (...) {
+        failure = std::current_exception();
     }
-    if (refused) {
+    // Signed out, or another session adopted, while the answer was on its
+    // way: it belongs to a session that is gone and changes nothing.
+    if (!session_ || session_->refreshToken != refreshToken)
+        throw AuthError(401, QStringLiteral("session_changed"), QStringLiteral("the session changed during the refresh"));
+    std::optional<Session> session;
+    if (!failure) {
+        session = Session::fromJson(answer, keep->clock_->nowSeconds());
+        if (!session)
+            failure = std::make_exception_ptr(AuthError(502, {}, QStringLiteral("refresh answered without a session")));
+    }
+    if (failure && isInvalidGrant(failure)) {
         // A refused refresh token cannot become valid again: signed out.
         devlog::write(QStringLiteral("session refresh refused, signed out"), area);
         co_await clear(true);
-        std::rethrow_exception(refused);
+        std::rethrow_exception(failure);
     }
-    auto session = Session::fromJson(answer, keep->clock_->nowSeconds());
-    if (!session) throw AuthError(500, {}, QStringLiteral("refresh answered without a session"));
+    if (failure) {
+        // Offline, busy or failing for now: keep the session and try again.
+        devlog::write(QStringLiteral("session refresh failed, trying again later"), area, failure);
+        retryLater();
+        std::rethrow_exception(failure);
+    }
     co_await adopt(*session, AuthChangeEvent::tokenRefreshed);
     co_return *session;
 }
@@ -248,6 +308,15 @@ QCoro::Task<Session> AuthClient::refreshOnce(QString refreshToken) {
 QCoro::Task<void> AuthClient::signOut() {
     auto keep = client_.shared_from_this();
     co_await ready();
+    // The service ends a session only for a valid token: an expired one is
+    // refreshed first (a refused refresh has signed out already).
+    if (nearExpiry()) {
+        try {
+            co_await refreshSession();
+        } catch (...) {
+            devlog::write(QStringLiteral("refresh before sign-out failed"), area, std::current_exception());
+        }
+    }
     const QString token = session_ ? session_->accessToken : QString();
     if (!token.isEmpty()) {
         try {

@@ -36,8 +36,12 @@ enum class OtpType { email, signup };
 // The auth interface (/auth/v1) and the session of the signed-in user.
 // The session is stored through the client's SessionStore and refreshed
 // shortly before it expires (checked every 30 s and before each request),
-// one refresh at a time. Errors: AuthError for refusals, TransportError
-// when no answer came. Tokens and passwords are never logged.
+// one refresh at a time. A refresh that fails for the time being (no
+// answer, 408, 429, 5xx) keeps the session and is tried again after 1, 2,
+// 4, 8, 16, then every 30 s; only a refused refresh token signs out. A
+// refresh whose session was signed out or replaced meanwhile changes
+// nothing. Errors: AuthError for refusals, TransportError when no answer
+// came. Tokens and passwords are never logged.
 class AuthClient {
 public:
     // Seconds before expiry from which the session is refreshed.
@@ -75,7 +79,10 @@ private:
     QCoro::Task<void> adopt(Session session, AuthChangeEvent event);
     QCoro::Task<void> clear(bool announce);
     QCoro::Task<Session> refreshOnce(QString refreshToken);
+    QCoro::Task<void> refreshInBackground();
     void tick();
+    void retryLater();
+    void stopRetrying();
     bool nearExpiry() const;
 
     SupabaseClient& client_;
@@ -86,6 +93,9 @@ private:
     std::optional<Session> refreshResult_;
     std::exception_ptr refreshError_;
     std::unique_ptr<async::Timer> ticker_;
+    // After a refresh failed for the time being: the next try, later each time.
+    std::unique_ptr<async::Timer> retry_;
+    int retries_ = 0;
 };
 
 }  // namespace backend

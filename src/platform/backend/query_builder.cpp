@@ -7,6 +7,8 @@
 #include <QDateTime>
 #include <QJsonDocument>
 
+#include <charconv>
+
 namespace backend {
 
 namespace {
@@ -35,6 +37,13 @@ QString quoteListValue(const QString& v) {
     return QLatin1Char('"') + escaped + QLatin1Char('"');
 }
 
+template <typename Number>
+QString shortest(Number n) {
+    char buf[64];
+    const auto end = std::to_chars(buf, buf + sizeof buf, n).ptr;
+    return QString::fromLatin1(buf, end - buf);
+}
+
 QJsonValue parseBody(const QByteArray& body) {
     if (body.trimmed().isEmpty()) return QJsonValue::Null;
     QJsonParseError err;
@@ -47,6 +56,42 @@ QCoro::Task<QJsonValue> run(std::shared_ptr<SupabaseClient> client, HttpRequest 
     const HttpResponse res = co_await client->send(std::move(request));
     if (!res.ok()) throw ServiceError::fromResponse(res.status, res.body);
     co_return parseBody(res.body);
+}
+
+// The service answers at most a set number of rows to one read (1,000 unless
+// the project sets fewer). A read without a limit asks for the rows a page at
+// a time until a page comes back short, so no row is cut silently. A total in
+// the answer's Content-Range ("0-999/2500") is honoured when the service
+// sends one.
+constexpr qsizetype pageRows = 1000;
+
+std::optional<qsizetype> totalOf(const QByteArray& contentRange) {
+    const qsizetype slash = contentRange.indexOf('/');
+    if (slash < 0) return std::nullopt;
+    bool ok = false;
+    const qsizetype total = contentRange.mid(slash + 1).trimmed().toLongLong(&ok);
+    return ok ? std::optional<qsizetype>(total) : std::nullopt;
+}
+
+QCoro::Task<QJsonArray> readAll(std::shared_ptr<SupabaseClient> client, HttpRequest request) {
+    QJsonArray all;
+    for (;;) {
+        const qsizetype from = all.size();
+        HttpRequest page = request;
+        page.setHeader("Range-Unit", "items");
+        page.setHeader("Range", QByteArray::number(from) + '-' + QByteArray::number(from + pageRows - 1));
+        auto task = client->send(std::move(page));
+        const HttpResponse res = co_await std::move(task);
+        // Asking past the last row of a table that filled its pages exactly.
+        if (res.status == 416 && from > 0) break;
+        if (!res.ok()) throw ServiceError::fromResponse(res.status, res.body);
+        const QJsonArray rows = parseBody(res.body).toArray();
+        for (const QJsonValue& row : rows) all.append(row);
+        const std::optional<qsizetype> total = totalOf(res.header("content-range"));
+        if (rows.isEmpty()) break;
+        if (total ? all.size() >= *total : rows.size() < pageRows) break;
+    }
+    co_return all;
 }
 
 }  // namespace
@@ -85,7 +130,10 @@ QString QueryBuilder::text(const QVariant& value) {
     case QMetaType::Bool: return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
     case QMetaType::QDate: return value.toDate().toString(Qt::ISODate);
     case QMetaType::QDateTime: return value.toDateTime().toString(Qt::ISODateWithMs);
-    case QMetaType::Double: return QString::number(value.toDouble(), 'g', 17);
+    // The shortest form that reads back to the same value: 0.1, not
+    // 0.10000000000000001, so that an equality on a numeric column holds.
+    case QMetaType::Double: return shortest(value.toDouble());
+    case QMetaType::Float: return shortest(value.toFloat());
     default: return value.toString();
     }
 }
@@ -133,8 +181,13 @@ QueryBuilder& QueryBuilder::limit(int count) {
 QString QueryBuilder::likeLiteral(const QString& text) {
     QString out;
     for (const QChar c : text) {
-        if (c == QLatin1Char('\\') || c == QLatin1Char('%') || c == QLatin1Char('_') || c == QLatin1Char('*'))
-            out += QLatin1Char('\\');
+        // The service turns every `*` of a pattern into `%`, escaped or
+        // not: it can only be matched as "any one character".
+        if (c == QLatin1Char('*')) {
+            out += QLatin1Char('_');
+            continue;
+        }
+        if (c == QLatin1Char('\\') || c == QLatin1Char('%') || c == QLatin1Char('_')) out += QLatin1Char('\\');
         out += c;
     }
     return out;
@@ -159,6 +212,16 @@ HttpRequest QueryBuilder::request() const {
                                                    : QStringLiteral("resolution=merge-duplicates"));
             if (!upsert_.onConflict.isEmpty())
                 params.append({QStringLiteral("on_conflict"), compactColumns(upsert_.onConflict)});
+        }
+        // Rows of an array may differ in their keys: naming the union of
+        // the columns lets the service take them (missing keys are null).
+        if ((kind_ == Kind::insert || kind_ == Kind::upsert) && body_.isArray()) {
+            QStringList columns;
+            for (const QJsonValue& row : body_.toArray())
+                for (const QString& key : row.toObject().keys())
+                    if (!columns.contains(key)) columns.append(key);
+            for (QString& c : columns) c = QLatin1Char('"') + c + QLatin1Char('"');
+            if (!columns.isEmpty()) params.append({QStringLiteral("columns"), columns.join(QLatin1Char(','))});
         }
         if (select_) {
             prefer.append(QStringLiteral("return=representation"));
@@ -185,9 +248,23 @@ HttpRequest QueryBuilder::request() const {
     return req;
 }
 
-QCoro::Task<QJsonValue> QueryBuilder::execute() const { return run(client_, request()); }
+QCoro::Task<QJsonValue> QueryBuilder::execute() const {
+    if (kind_ == Kind::read && !limit_) {
+        auto task = readAll(client_, request());
+        const QJsonArray rows = co_await std::move(task);
+        co_return QJsonValue(rows);
+    }
+    auto task = run(client_, request());
+    const QJsonValue value = co_await std::move(task);
+    co_return value;
+}
 
 QCoro::Task<QJsonArray> QueryBuilder::rows() const {
+    if (kind_ == Kind::read && !limit_) {
+        auto task = readAll(client_, request());
+        const QJsonArray rows = co_await std::move(task);
+        co_return rows;
+    }
     auto task = run(client_, request());
     const QJsonValue v = co_await std::move(task);
     co_return v.toArray();

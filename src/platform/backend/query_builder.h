@@ -70,7 +70,9 @@ public:
     // Runs it. Reads answer the array of rows; writes answer null, or the
     // stored rows when select() was called.
     QCoro::Task<QJsonValue> execute() const;
-    // Runs a read and answers its rows.
+    // Runs a read and answers its rows. Without limit() it reads every row:
+    // the service answers a capped number of rows at a time, so the rows
+    // are asked for in pages (Range) until a page comes back short.
     QCoro::Task<QJsonArray> rows() const;
     // Exactly one row; none or several fail with the service's error.
     QCoro::Task<QJsonObject> single() const;
@@ -78,8 +80,11 @@ public:
     // code "PGRST116".
     QCoro::Task<std::optional<QJsonObject>> maybeSingle() const;
 
-    // A text that an ilike/like pattern matches only literally: the
-    // wildcards "*", "%", "_" and the escape sign "\" are escaped.
+    // A like/ilike pattern for a text: "%", "_" and the escape sign "\"
+    // are escaped. The service reads "*" as "%" even when escaped, so "*"
+    // becomes "_" (any one character): the pattern may also match texts
+    // that have another character there, and callers compare the found
+    // texts with their own.
     static QString likeLiteral(const QString& text);
 
 private:

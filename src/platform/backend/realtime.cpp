@@ -4,7 +4,10 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QRandomGenerator>
 #include <QWebSocket>
+
+#include <algorithm>
 
 namespace backend {
 
@@ -36,11 +39,14 @@ RealtimeClient::RealtimeClient(QUrl socketUrl, async::Clock& clock)
     : url_(std::move(socketUrl)),
       clock_(clock),
       heartbeatTimer_(clock.createTimer()),
-      reconnectTimer_(clock.createTimer()) {}
+      reconnectTimer_(clock.createTimer()),
+      connectTimer_(clock.createTimer()),
+      jitter_([] { return QRandomGenerator::system()->generateDouble(); }) {}
 
 RealtimeClient::~RealtimeClient() {
     heartbeatTimer_->cancel();
     reconnectTimer_->cancel();
+    connectTimer_->cancel();
     if (socket_) {
         socket_->disconnect(this);
         socket_->abort();
@@ -67,12 +73,21 @@ QCoro::Task<void> RealtimeClient::removeChannel(std::shared_ptr<RealtimeChannel>
 
 void RealtimeClient::setAuth(const QString& accessToken) {
     if (accessToken == accessToken_) return;
+    const bool signedOut = accessToken.isEmpty() && !accessToken_.isEmpty();
     accessToken_ = accessToken;
-    if (accessToken.isEmpty() || !open_) return;
-    for (const auto& c : channels_)
-        if (c->state_ == RealtimeChannel::State::joined)
+    if (!open_) return;
+    for (const auto& c : channels_) {
+        if (c->state_ == RealtimeChannel::State::closed) continue;
+        if (signedOut) {
+            // The server keeps the rights a channel joined with: leave, and
+            // join again without a token.
+            sendFrame(c->topic(), QStringLiteral("phx_leave"), {}, nextRef(), c->joinRef_);
+            join(*c);
+        } else if (!accessToken.isEmpty() && c->state_ == RealtimeChannel::State::joined) {
             sendFrame(c->topic(), QStringLiteral("access_token"), {{"access_token", accessToken}}, nextRef(),
                       c->joinRef_);
+        }
+    }
 }
 
 bool RealtimeClient::isConnected() const { return open_; }
@@ -95,9 +110,16 @@ void RealtimeClient::connectSocket() {
         if (!open_) onLost();
     });
     socket_->open(url_);
+    // A server that takes the connection but never answers the upgrade.
+    connectTimer_->start(connectTimeout, [this] {
+        if (open_ || !socket_) return;
+        devlog::write(QStringLiteral("realtime connection timed out"), QStringLiteral("realtime"));
+        onLost();
+    });
 }
 
 void RealtimeClient::onConnected() {
+    connectTimer_->cancel();
     open_ = true;
     reconnectTries_ = 0;
     pendingHeartbeat_.clear();
@@ -112,9 +134,11 @@ void RealtimeClient::onLost() {
     if (!socket_) return;
     open_ = false;
     heartbeatTimer_->cancel();
+    connectTimer_->cancel();
     pendingHeartbeat_.clear();
     if (socket_) {
         socket_->disconnect(this);
+        socket_->abort();
         socket_.release()->deleteLater();
     }
     for (const auto& c : channels_) {
@@ -129,11 +153,18 @@ void RealtimeClient::onLost() {
 void RealtimeClient::scheduleReconnect() {
     const int i = std::min<int>(reconnectTries_, std::size(reconnectDelays) - 1);
     ++reconnectTries_;
-    reconnectTimer_->start(reconnectDelays[i], [this] { connectSocket(); });
+    reconnectTimer_->start(withJitter(reconnectDelays[i]), [this] { connectSocket(); });
+}
+
+// Clients that lost the server together do not all come back at once.
+std::chrono::milliseconds RealtimeClient::withJitter(std::chrono::milliseconds delay) const {
+    const double fraction = std::clamp(jitter_ ? jitter_() : 0.0, 0.0, 1.0);
+    return delay + std::chrono::milliseconds(qint64(fraction * double(delay.count()) / 4.0));
 }
 
 void RealtimeClient::closeSocket() {
     reconnectTimer_->cancel();
+    connectTimer_->cancel();
     heartbeatTimer_->cancel();
     pendingHeartbeat_.clear();
     open_ = false;
@@ -233,6 +264,9 @@ void RealtimeClient::onText(const QString& text) {
             }
         } else if (event == QLatin1String("phx_error") || event == QLatin1String("phx_close")) {
             if (c->state_ == RealtimeChannel::State::closed) continue;  // already waiting
+            // The end of an earlier join of this channel (one it left).
+            const QJsonValue joinRef = frame.value("join_ref");
+            if (joinRef.isString() && joinRef.toString() != c->joinRef_) continue;
             scheduleRejoin(c);
         }
     }
@@ -244,7 +278,7 @@ void RealtimeClient::scheduleRejoin(const std::shared_ptr<RealtimeChannel>& chan
     const int i = std::min<int>(channel->rejoinTries_, std::size(reconnectDelays) - 1);
     ++channel->rejoinTries_;
     std::weak_ptr<RealtimeChannel> weak = channel;
-    channel->rejoinTimer_->start(reconnectDelays[i], [this, weak] {
+    channel->rejoinTimer_->start(withJitter(reconnectDelays[i]), [this, weak] {
         auto c = weak.lock();
         if (c && c->wanted_ && open_ && c->state_ == RealtimeChannel::State::closed) join(*c);
     });

@@ -75,6 +75,8 @@ class RealtimeClient : public QObject {
     Q_OBJECT
 public:
     static constexpr std::chrono::milliseconds heartbeatInterval{25000};
+    // A socket that has not opened by then is given up and tried again.
+    static constexpr std::chrono::milliseconds connectTimeout{10000};
 
     RealtimeClient(QUrl socketUrl, async::Clock& clock);
     ~RealtimeClient() override;
@@ -84,9 +86,15 @@ public:
     QList<std::shared_ptr<RealtimeChannel>> channels() const { return channels_; }
 
     // The access token sent when joining; a new one is pushed to every
-    // joined channel.
+    // joined channel. Signed out (an empty token), the channels leave and
+    // join again without one, so no change reaches them under the old
+    // account's rights.
     void setAuth(const QString& accessToken);
     bool isConnected() const;
+    // How far each reconnect and rejoin delay is stretched at random, as a
+    // fraction of up to a quarter of the delay: a source of numbers in
+    // [0, 1). Default: the system's random numbers. Tests fix it.
+    void setJitter(std::function<double()> source) { jitter_ = std::move(source); }
 
 private:
     friend class RealtimeChannel;
@@ -103,6 +111,7 @@ private:
     void heartbeat();
     void scheduleReconnect();
     void closeSocket();
+    std::chrono::milliseconds withJitter(std::chrono::milliseconds delay) const;
     QString nextRef();
 
     QUrl url_;
@@ -112,6 +121,8 @@ private:
     QString accessToken_;
     std::unique_ptr<async::Timer> heartbeatTimer_;
     std::unique_ptr<async::Timer> reconnectTimer_;
+    std::unique_ptr<async::Timer> connectTimer_;
+    std::function<double()> jitter_;
     QString pendingHeartbeat_;
     int reconnectTries_ = 0;
     quint64 ref_ = 0;

@@ -1,6 +1,12 @@
 #include "backend/session.h"
 
+#include "async/task.h"
+#include "backend/completion.h"
 #include "log/developer_log.h"
+
+#include <QPointer>
+
+#include <type_traits>
 
 #include <QJsonValue>
 
@@ -53,57 +59,150 @@ QCoro::Task<void> MemorySessionStore::remove() {
     co_return;
 }
 
-KeychainSessionStore::KeychainSessionStore(QString service, QString account)
-    : service_(std::move(service)), account_(std::move(account)) {}
+// ------------------------------------------------------------ QtKeychain
 
-void KeychainSessionStore::fallBack(const QString& why) {
-    if (unavailable_) return;
-    unavailable_ = true;
+namespace {
+
+using KeychainResult = KeychainAccess::Result;
+
+// Runs one QtKeychain job to its end. The job deletes itself later, also
+// when nobody waits for it any more (a job past its timeout).
+template <typename JobType>
+QCoro::Task<KeychainResult> runJob(JobType* job) {
+    QPointer<JobType> guard(job);
+    job->setAutoDelete(false);
+    QObject::connect(job, &QKeychain::Job::finished, job, &QObject::deleteLater);
+    job->start();
+    co_await qCoro(job, &QKeychain::Job::finished);
+    KeychainResult result;
+    if (!guard) co_return result;
+    if (job->error() == QKeychain::NoError) {
+        result.status = KeychainResult::Status::ok;
+        if constexpr (std::is_same_v<JobType, QKeychain::ReadPasswordJob>) result.data = job->binaryData();
+    } else if (job->error() == QKeychain::EntryNotFound) {
+        result.status = KeychainResult::Status::notFound;
+    } else {
+        result.error = job->errorString();
+    }
+    co_return result;
+}
+
+}  // namespace
+
+QCoro::Task<KeychainAccess::Result> QtKeychainAccess::read(QString service, QString key) {
+    auto* job = new QKeychain::ReadPasswordJob(service);
+    job->setKey(key);
+    auto task = runJob(job);
+    co_return co_await std::move(task);
+}
+
+QCoro::Task<KeychainAccess::Result> QtKeychainAccess::write(QString service, QString key, QByteArray data) {
+    auto* job = new QKeychain::WritePasswordJob(service);
+    job->setKey(key);
+    job->setBinaryData(data);
+    auto task = runJob(job);
+    co_return co_await std::move(task);
+}
+
+QCoro::Task<KeychainAccess::Result> QtKeychainAccess::remove(QString service, QString key) {
+    auto* job = new QKeychain::DeletePasswordJob(service);
+    job->setKey(key);
+    auto task = runJob(job);
+    co_return co_await std::move(task);
+}
+
+// ----------------------------------------------------- the session store
+
+KeychainSessionStore::KeychainSessionStore(QString service, QString account, std::shared_ptr<KeychainAccess> keychain,
+                                           std::shared_ptr<async::Clock> clock, std::chrono::milliseconds timeout)
+    : service_(std::move(service)),
+      account_(std::move(account)),
+      keychain_(keychain ? std::move(keychain) : std::make_shared<QtKeychainAccess>()),
+      clock_(clock ? std::move(clock) : async::Clock::system()),
+      timeout_(timeout) {}
+
+void KeychainSessionStore::failed(const QString& why) {
+    if (reported_) return;
+    reported_ = true;
     devlog::write(QStringLiteral("keychain unavailable, sign-in kept for this run only: ") + why,
                   QStringLiteral("backend"));
 }
 
-QCoro::Task<std::optional<QByteArray>> KeychainSessionStore::load() {
-    if (unavailable_) co_return co_await memory_.load();
-    std::unique_ptr<QKeychain::ReadPasswordJob, void (*)(QObject*)> job(new QKeychain::ReadPasswordJob(service_),
-                                                                 [](QObject* o) { o->deleteLater(); });
-    job->setAutoDelete(false);
-    job->setKey(account_);
-    job->start();
-    co_await qCoro(job.get(), &QKeychain::Job::finished);
-    if (job->error() == QKeychain::EntryNotFound) co_return std::nullopt;
-    if (job->error() != QKeychain::NoError) {
-        fallBack(job->errorString());
-        co_return co_await memory_.load();
+namespace {
+
+// What a keychain job and its timeout share: the first to finish answers.
+struct Race {
+    std::optional<KeychainAccess::Result> result;
+    Completion done;
+    void finish(KeychainAccess::Result r) {
+        if (result) return;
+        result = std::move(r);
+        done.complete();
     }
-    co_return job->binaryData();
+};
+
+QCoro::Task<void> runInto(std::function<QCoro::Task<KeychainAccess::Result>()> job, std::shared_ptr<Race> race) {
+    KeychainAccess::Result result;
+    try {
+        auto task = job();
+        result = co_await std::move(task);
+    } catch (...) {
+        result.error = QStringLiteral("keychain job failed");
+    }
+    race->finish(result);
+}
+
+}  // namespace
+
+QCoro::Task<KeychainAccess::Result> KeychainSessionStore::run(Job job) {
+    auto race = std::make_shared<Race>();
+    auto timer = clock_->createTimer();
+    timer->start(timeout_, [race] {
+        KeychainAccess::Result late;
+        late.error = QStringLiteral("no answer from the keychain");
+        race->finish(late);
+    });
+    async::spawn(runInto(std::move(job), race), QStringLiteral("keychain job failed"), QStringLiteral("backend"));
+    co_await race->done.wait();
+    const KeychainAccess::Result result = *race->result;
+    co_return result;
+}
+
+QCoro::Task<std::optional<QByteArray>> KeychainSessionStore::load() {
+    auto keychain = keychain_;
+    const QString service = service_, key = account_;
+    auto task = run([keychain, service, key] { return keychain->read(service, key); });
+    const KeychainAccess::Result r = co_await std::move(task);
+    if (r.status == KeychainAccess::Result::Status::ok) co_return std::optional<QByteArray>(r.data);
+    if (r.status == KeychainAccess::Result::Status::notFound) co_return std::nullopt;
+    failed(r.error);
+    auto fromMemory = memory_.load();
+    co_return co_await std::move(fromMemory);
 }
 
 QCoro::Task<void> KeychainSessionStore::save(QByteArray data) {
-    if (unavailable_) co_return co_await memory_.save(std::move(data));
-    std::unique_ptr<QKeychain::WritePasswordJob, void (*)(QObject*)> job(new QKeychain::WritePasswordJob(service_),
-                                                                 [](QObject* o) { o->deleteLater(); });
-    job->setAutoDelete(false);
-    job->setKey(account_);
-    job->setBinaryData(data);
-    job->start();
-    co_await qCoro(job.get(), &QKeychain::Job::finished);
-    if (job->error() != QKeychain::NoError) {
-        fallBack(job->errorString());
-        co_await memory_.save(std::move(data));
-    }
+    // Kept in memory as well, for this run when the keychain fails.
+    auto keep = memory_.save(data);
+    co_await std::move(keep);
+    auto keychain = keychain_;
+    const QString service = service_, key = account_;
+    auto task = run([keychain, service, key, data] { return keychain->write(service, key, data); });
+    const KeychainAccess::Result r = co_await std::move(task);
+    if (r.status != KeychainAccess::Result::Status::ok) failed(r.error);
 }
 
 QCoro::Task<void> KeychainSessionStore::remove() {
-    co_await memory_.remove();
-    if (unavailable_) co_return;
-    std::unique_ptr<QKeychain::DeletePasswordJob, void (*)(QObject*)> job(new QKeychain::DeletePasswordJob(service_),
-                                                                 [](QObject* o) { o->deleteLater(); });
-    job->setAutoDelete(false);
-    job->setKey(account_);
-    job->start();
-    co_await qCoro(job.get(), &QKeychain::Job::finished);
-    if (job->error() != QKeychain::NoError && job->error() != QKeychain::EntryNotFound) fallBack(job->errorString());
+    auto forget = memory_.remove();
+    co_await std::move(forget);
+    // Always asked, whatever failed before: a stored session must not outlive
+    // its sign-out.
+    auto keychain = keychain_;
+    const QString service = service_, key = account_;
+    auto task = run([keychain, service, key] { return keychain->remove(service, key); });
+    const KeychainAccess::Result r = co_await std::move(task);
+    if (r.status == KeychainAccess::Result::Status::failed)
+        devlog::write(QStringLiteral("removing the stored session from the keychain failed: ") + r.error,
+                      QStringLiteral("backend"));
 }
 
 }  // namespace backend

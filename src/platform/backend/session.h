@@ -1,5 +1,7 @@
 #pragma once
 
+#include "async/clock.h"
+
 #include <QByteArray>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -7,6 +9,9 @@
 
 #include <QCoro/QCoroTask>
 
+#include <chrono>
+#include <functional>
+#include <memory>
 #include <optional>
 
 namespace backend {
@@ -58,22 +63,58 @@ private:
     std::optional<QByteArray> data_;
 };
 
-// The system keychain (QtKeychain). Where no keychain service answers, the
-// session is kept in memory only (written to the developer log once), so
-// the user signs in again at the next start.
+// One entry of the system keychain: read, write, delete. The app's goes to
+// QtKeychain; tests give their own.
+class KeychainAccess {
+public:
+    struct Result {
+        enum class Status { ok, notFound, failed };
+        Status status = Status::failed;
+        QByteArray data;  // what was read
+        QString error;    // why it failed
+    };
+    virtual ~KeychainAccess() = default;
+    virtual QCoro::Task<Result> read(QString service, QString key) = 0;
+    virtual QCoro::Task<Result> write(QString service, QString key, QByteArray data) = 0;
+    virtual QCoro::Task<Result> remove(QString service, QString key) = 0;
+};
+
+// The system keychain through QtKeychain.
+class QtKeychainAccess final : public KeychainAccess {
+public:
+    QCoro::Task<Result> read(QString service, QString key) override;
+    QCoro::Task<Result> write(QString service, QString key, QByteArray data) override;
+    QCoro::Task<Result> remove(QString service, QString key) override;
+};
+
+// The system keychain. Where the keychain fails (no keychain service, a
+// refused or stuck unlock prompt: every job ends after `timeout`), the
+// session is kept in memory for this run (written to the developer log
+// once), and the next save and every removal try the keychain again, so a
+// sign-out never leaves a session stored.
 class KeychainSessionStore final : public SessionStore {
 public:
-    explicit KeychainSessionStore(QString service, QString account = QStringLiteral("session"));
+    static constexpr std::chrono::milliseconds defaultTimeout{10000};
+
+    explicit KeychainSessionStore(QString service, QString account = QStringLiteral("session"),
+                                  std::shared_ptr<KeychainAccess> keychain = {},
+                                  std::shared_ptr<async::Clock> clock = {},
+                                  std::chrono::milliseconds timeout = defaultTimeout);
     QCoro::Task<std::optional<QByteArray>> load() override;
     QCoro::Task<void> save(QByteArray data) override;
     QCoro::Task<void> remove() override;
 
 private:
-    void fallBack(const QString& why);
+    using Job = std::function<QCoro::Task<KeychainAccess::Result>()>;
+    QCoro::Task<KeychainAccess::Result> run(Job job);
+    void failed(const QString& why);
 
     QString service_;
     QString account_;
-    bool unavailable_ = false;
+    std::shared_ptr<KeychainAccess> keychain_;
+    std::shared_ptr<async::Clock> clock_;
+    std::chrono::milliseconds timeout_;
+    bool reported_ = false;
     MemorySessionStore memory_;
 };
 

@@ -18,6 +18,16 @@ QString encodePath(const QString& path) {
     return parts.join(QLatin1Char('/'));
 }
 
+// The service names the object unencoded inside a signed URL
+// ("/object/sign/bucket/50% off #2.jpg?token=..."): each segment of the
+// path is encoded, so that the URL names that object; the query (the
+// token) is kept as it came.
+QString encodeSignedUrl(const QString& relative) {
+    const qsizetype query = relative.lastIndexOf(QStringLiteral("?token="));
+    const QString path = query < 0 ? relative : relative.left(query);
+    return encodePath(path) + (query < 0 ? QString() : relative.mid(query));
+}
+
 void ensureOk(const HttpResponse& res) {
     if (!res.ok()) throw ServiceError::fromResponse(res.status, res.body);
 }
@@ -98,7 +108,7 @@ QCoro::Task<QList<SignedUrl>> StorageBucket::createSignedUrls(const QStringList&
         SignedUrl s;
         s.path = o.value("path").toString();
         const QString rel = o.value("signedURL").toString();
-        if (!rel.isEmpty()) s.url = base + rel;
+        if (!rel.isEmpty()) s.url = base + encodeSignedUrl(rel);
         s.error = o.value("error").toString();
         out.append(s);
     }

@@ -91,9 +91,11 @@ QCoro::Task<FunctionResponse> SupabaseClient::invoke(QString name, QJsonValue bo
     HttpRequest req;
     req.method = "POST";
     req.url = QUrl(self->endpoint("/functions/v1/") + QString::fromLatin1(QUrl::toPercentEncoding(name)));
-    req.setHeader("Content-Type", "application/json");
-    req.body = body.isArray() ? QJsonDocument(body.toArray()).toJson(QJsonDocument::Compact)
-                              : QJsonDocument(body.toObject()).toJson(QJsonDocument::Compact);
+    if (!body.isNull() && !body.isUndefined()) {
+        req.setHeader("Content-Type", "application/json");
+        req.body = body.isArray() ? QJsonDocument(body.toArray()).toJson(QJsonDocument::Compact)
+                                  : QJsonDocument(body.toObject()).toJson(QJsonDocument::Compact);
+    }
     const QString token = co_await self->auth_->accessToken();
     req.setHeader("apikey", self->key_.toUtf8());
     // The publishable key form is never a bearer for server functions.

@@ -53,7 +53,8 @@ public:
     QCoro::Task<QJsonValue> rpc(QString name, QJsonObject args = {});
     StorageBucket storage(const QString& bucket);
     // A server function; a status outside 200..299 fails with FunctionsError.
-    QCoro::Task<FunctionResponse> invoke(QString name, QJsonValue body = QJsonObject());
+    // A null (or absent) body sends no body and no content type.
+    QCoro::Task<FunctionResponse> invoke(QString name, QJsonValue body = QJsonValue());
 
     RealtimeClient& realtime() { return *realtime_; }
     // A new realtime channel (not yet subscribed); see RealtimeChannel.

@@ -1,6 +1,7 @@
 #include "pdf/print_service.h"
 
 #include "pdf/render.h"
+#include "ui/dialog.h"
 
 #include <QCoro/QCoroSignal>
 #include <QFileDialog>
@@ -17,8 +18,9 @@ namespace pdf {
 QCoro::Task<bool> SystemPrintDialog::choose(QPrinter& printer, QWidget* parent) {
     QPointer<QPrintDialog> dialog = new QPrintDialog(&printer, parent);
     dialog->setWindowModality(Qt::WindowModal);
-    dialog->open();
-    const int result = co_await qCoro(dialog.data(), &QDialog::finished);
+    // Ends as cancelled when the parent goes away with the dialog.
+    auto wait = ui::openAndWait(dialog.data());
+    const int result = co_await std::move(wait);
     if (dialog) dialog->deleteLater();
     co_return result == QDialog::Accepted;
 }
@@ -38,8 +40,8 @@ QCoro::Task<std::optional<QString>> SystemSaveFileChooser::choose(QWidget* paren
     dialog->setLabelText(QFileDialog::FileType, texts.fileType);
     dialog->setLabelText(QFileDialog::LookIn, texts.lookIn);
     dialog->setWindowModality(Qt::WindowModal);
-    dialog->open();
-    const int result = co_await qCoro(dialog.data(), &QDialog::finished);
+    auto wait = ui::openAndWait(dialog.data());
+    const int result = co_await std::move(wait);
     if (!dialog) co_return std::nullopt;
     const QStringList files = dialog->selectedFiles();
     dialog->deleteLater();

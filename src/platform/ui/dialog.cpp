@@ -3,12 +3,17 @@
 #include "ui/text.h"
 #include "ui/theme.h"
 
+#include <QCoro/QCoroFuture>
 #include <QCoro/QCoroSignal>
+#include <QFuture>
+#include <QPromise>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPointer>
 #include <QStyle>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace ui {
 
@@ -81,10 +86,32 @@ QCoro::Task<bool> confirm(QWidget* parent, ConfirmOptions options) {
     QPushButton* yes = dialog->addAction(ButtonVariant::filled, options.confirmLabel, QDialog::Accepted);
     if (options.danger) setDanger(yes, true);
     yes->setDefault(false);
-    dialog->open();
-    const int result = co_await qCoro(dialog.data(), &QDialog::finished);
+    auto wait = openAndWait(dialog.data());
+    const int result = co_await std::move(wait);
     if (dialog) dialog->deleteLater();
     co_return result == QDialog::Accepted;
+}
+
+QCoro::Task<int> openAndWait(QDialog* dialog) {
+    // The answer comes through a future rather than a signal of the dialog,
+    // so that the wait also ends when the dialog is destroyed unfinished.
+    struct Answer {
+        QPromise<int> promise;
+        bool given = false;
+        void settle(int result) {
+            if (std::exchange(given, true)) return;
+            promise.addResult(result);
+            promise.finish();
+        }
+    };
+    auto answer = std::make_shared<Answer>();
+    QFuture<int> answered = answer->promise.future();
+    answer->promise.start();
+    QObject::connect(dialog, &QDialog::finished, [answer](int result) { answer->settle(result); });
+    QObject::connect(dialog, &QObject::destroyed, [answer] { answer->settle(QDialog::Rejected); });
+    dialog->open();
+    const int result = co_await answered;
+    co_return result;
 }
 
 }  // namespace ui

@@ -51,6 +51,11 @@ struct ConfirmOptions {
 // button, Escape and closing the dialog answer no.
 QCoro::Task<bool> confirm(QWidget* parent, ConfirmOptions options);
 
+// Opens `dialog` (open(), never exec()) and waits for its result: the code
+// it finished with, or QDialog::Rejected when it is destroyed first (its
+// parent went away), so that no caller waits forever.
+QCoro::Task<int> openAndWait(QDialog* dialog);
+
 // Marks a filled button as destructive (error colour).
 void setDanger(QPushButton* button, bool danger);
 

@@ -213,7 +213,10 @@ TEST_F(StorageSyncTest, SignedUrlsMapsWhatTheServiceCouldSign) {
                    QJsonObject{{"path", "e1/b.jpg"}, {"signedURL", QJsonValue::Null}, {"error", "not found"}},
                    QJsonObject{{"path", "e1/c.jpg"}, {"signedURL", "/object/sign/entry-photos/e1/c.jpg?token=C"}, {"error", QJsonValue::Null}},
                }));
+    testing_support::LogCapture refused;
     const auto urls = testing_support::await(signedUrls("entry-photos", client, {"e1/a.jpg", "e1/b.jpg", "e1/c.jpg"}));
+    ASSERT_EQ(refused.entries.size(), 1) << "a path the service could not sign is logged";
+    EXPECT_EQ(refused.entries[0].message, "signing a url failed: not found");
     EXPECT_EQ(urls.size(), 2);
     EXPECT_EQ(urls.value("e1/a.jpg"), service.url() + "/storage/v1/object/sign/entry-photos/e1/a.jpg?token=A");
     EXPECT_FALSE(urls.contains("e1/b.jpg"));

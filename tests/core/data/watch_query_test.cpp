@@ -27,6 +27,7 @@ protected:
         {.http = std::make_shared<backend::NetworkHttpClient>(), .clock = clock});
 
     void SetUp() override {
+        client->realtime().setJitter([] { return 0.0; });  // reconnect delays as planned
         service.on("GET", "/rest/v1/sites", [this](const auto&) {
             return FakeReply::json(QJsonArray{QJsonObject{{"n", ++served}}});
         });

@@ -95,7 +95,7 @@ protected:
 }  // namespace
 
 TEST_F(AuthControllerTest, SignUpInMemorySignsInAtOnceLinksTheEmployeeAndAsksForTheWelcomeMail) {
-    EXPECT_EQ(await(controller().signUp(" Neu@Firma.ch ", "  Nora Neu ", "pw")), SignUpOutcome::signedIn);
+    EXPECT_EQ(await(controller().signUp(" Neu@Firma.ch ", "  Nora Neu ", "pw", {})), SignUpOutcome::signedIn);
     EXPECT_EQ(auth->roles, QList<UserRole>{UserRole::foreman});
     EXPECT_FALSE(state().hasError());
     EXPECT_FALSE(state().isLoading());
@@ -110,7 +110,7 @@ TEST_F(AuthControllerTest, SignUpInMemorySignsInAtOnceLinksTheEmployeeAndAsksFor
 }
 
 TEST_F(AuthControllerTest, SignUpWithARegisteredAddressFailsWithItsMessage) {
-    EXPECT_EQ(await(controller().signUp("admin@veltrano.demo", "X", "pw")), SignUpOutcome::failed);
+    EXPECT_EQ(await(controller().signUp("admin@veltrano.demo", "X", "pw", {})), SignUpOutcome::failed);
     ASSERT_TRUE(state().hasError());
     EXPECT_EQ(authErrorMessage(AppL10nEn(), state().error()), "This email is already registered");
     EXPECT_TRUE(auth->welcomes.isEmpty());
@@ -119,18 +119,18 @@ TEST_F(AuthControllerTest, SignUpWithARegisteredAddressFailsWithItsMessage) {
 
 TEST_F(AuthControllerTest, SignUpThatNeedsACodeLinksAfterTheCodeIsConfirmed) {
     auth->needsCode = true;
-    EXPECT_EQ(await(controller().signUp("code@firma.ch", "Cora", "pw")), SignUpOutcome::needsCode);
+    EXPECT_EQ(await(controller().signUp("code@firma.ch", "Cora", "pw", {})), SignUpOutcome::needsCode);
     EXPECT_FALSE(state().hasError());
     EXPECT_FALSE(state().isLoading());
     EXPECT_TRUE(auth->welcomes.isEmpty());
     EXPECT_EQ(employees().size(), 3);
 
-    EXPECT_FALSE(await(controller().verifySignUpCode("000000", "code@firma.ch", "Cora")));
+    EXPECT_FALSE(await(controller().verifySignUpCode("000000", "code@firma.ch", "Cora", {})));
     EXPECT_EQ(authErrorMessage(AppL10nDe(), state().error()), "Der Code stimmt nicht");
 
     const SignInCode code = await(auth->inner->requestSignInCode("code@firma.ch"));
     states.clear();
-    auto verifying = controller().verifySignUpCode(code.code, "code@firma.ch", " Cora ");
+    auto verifying = controller().verifySignUpCode(code.code, "code@firma.ch", " Cora ", {});
     ASSERT_FALSE(states.empty());
     EXPECT_TRUE(states.front().isLoading());
     EXPECT_TRUE(states.front().hasError()) << "loading keeps the previous error";

@@ -2,6 +2,9 @@
 #include "features/auth/auth_failure_of.h"
 #include "features/hosted_fixture.h"
 #include "support/log_capture.h"
+#include "support/stream_recorder.h"
+
+#include "backend/completion.h"
 
 using testing_support::failureOf;
 
@@ -205,11 +208,15 @@ TEST_F(SupabaseAuthTest, AccountAdministration) {
     EXPECT_EQ(service.requests("POST", "/rest/v1/rpc/set_company_member_role").last().json().toObject(),
               (QJsonObject{{"target_user", "u-2"}, {"target_role", "foreman"}}));
 
-    service.on("PATCH", "/rest/v1/profiles", FakeReply::empty());
+    service.on("PATCH", "/rest/v1/profiles", FakeReply::json(QJsonArray{QJsonObject{{"id", "u-2"}}}));
     run(repo->setStatus("u-2", MembershipStatus::blocked));
     const auto patch = service.requests("PATCH", "/rest/v1/profiles").last();
     EXPECT_EQ(patch.param("id"), "eq.u-2");
     EXPECT_EQ(patch.json().toObject(), (QJsonObject{{"status", "blocked"}}));
+
+    // An account the service would not let this one change: no row changed.
+    service.on("PATCH", "/rest/v1/profiles", FakeReply::json(QJsonArray{}));
+    EXPECT_ANY_THROW(run(repo->setStatus("u-3", MembershipStatus::active)));
 }
 
 TEST_F(SupabaseAuthTest, DeletingOnesOwnAccount) {
@@ -278,4 +285,49 @@ TEST_F(SupabaseAuthTest, AccountsAreTheActiveProfilesByName) {
     const auto r = service.requests("GET", "/rest/v1/profiles").last();
     EXPECT_EQ(r.param("is_active"), "eq.true");
     EXPECT_EQ(r.param("order"), "full_name.asc");
+}
+
+namespace {
+
+// A stored session that takes its time to come out of the store, as the
+// system keychain does.
+class SlowStore final : public backend::SessionStore {
+public:
+    std::shared_ptr<backend::Completion> gate = std::make_shared<backend::Completion>();
+    QByteArray data;
+    QCoro::Task<std::optional<QByteArray>> load() override {
+        auto waitFor = gate;
+        co_await waitFor->wait();
+        const std::optional<QByteArray> stored = data;
+        co_return stored;
+    }
+    QCoro::Task<void> save(QByteArray d) override {
+        data = d;
+        co_return;
+    }
+    QCoro::Task<void> remove() override {
+        data.clear();
+        co_return;
+    }
+};
+
+}  // namespace
+
+TEST_F(SupabaseAuthTest, TheAccountStreamWaitsForTheStoredSessionBeforeItsFirstValue) {
+    serveProfile(kProfile);
+    auto slow = std::make_shared<SlowStore>();
+    slow->data = QJsonDocument(sessionJson()).toJson(QJsonDocument::Compact);
+    auto restoring = backend::SupabaseClient::create(
+        service.url(), service.key(),
+        {.http = std::make_shared<backend::NetworkHttpClient>(), .sessionStore = slow, .clock = clock});
+    auto accounts = std::make_shared<SupabaseAuthRepository>(restoring);
+    testing_support::StreamRecorder<std::optional<AppUser>> seen(accounts->authStateChanges());
+    testing_support::drainEvents();
+    EXPECT_TRUE(seen.values.isEmpty()) << "no signed-out value while the session is restored";
+
+    slow->gate->complete();
+    ASSERT_TRUE(seen.waitFor(1));
+    ASSERT_TRUE(seen.values.first().has_value());
+    EXPECT_EQ(seen.values.first()->id, "user-1");
+    accounts->dispose();
 }

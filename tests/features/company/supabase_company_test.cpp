@@ -18,7 +18,7 @@ protected:
                 return FakeReply::json(QJsonArray{QJsonObject{{"logo_path", "firm-1/logo.jpg"}}});
             return FakeReply::json(QJsonArray{kFirm});
         });
-        service.on("PATCH", "/rest/v1/companies", FakeReply::empty());
+        service.on("PATCH", "/rest/v1/companies", FakeReply::json(QJsonArray{QJsonObject{{"id", "firm-1"}}}));
     }
     void TearDown() override { repo->dispose(); }
 
@@ -141,4 +141,21 @@ TEST_F(SupabaseCompanyTest, TheFirmIdIsTriedTenTimes400msApart) {
     }
     EXPECT_THROW(run(std::move(failing)), backend::ServiceError);
     EXPECT_EQ(reads, 10);
+}
+
+TEST_F(SupabaseCompanyTest, AWriteThatChangedNoRowFails) {
+    // The service changes nothing where the account may not write, and
+    // says so only through the rows it answers.
+    service.on("PATCH", "/rest/v1/companies", FakeReply::json(QJsonArray{}));
+    EXPECT_THROW(run(repo->saveProfile(Company{.name = "Firm"})), backend::ServiceError);
+    EXPECT_THROW(run(repo->saveName("Firm")), backend::ServiceError);
+    EXPECT_THROW(run(repo->saveOnboarding("painting", "Firm", "1")), backend::ServiceError);
+    service.on("DELETE", "/storage/v1/object/company", FakeReply::json(QJsonArray{}));
+    EXPECT_THROW(run(repo->saveLogo(std::nullopt)), backend::ServiceError);
+    const auto patch = service.requests("PATCH", "/rest/v1/companies").last();
+    EXPECT_EQ(patch.param("select"), "id");
+    EXPECT_TRUE(patch.header("prefer").contains("return=representation"));
+
+    service.on("PATCH", "/rest/v1/companies", FakeReply::json(QJsonArray{QJsonObject{{"id", "firm-1"}}}));
+    run(repo->saveName("Firm"));
 }

@@ -47,6 +47,7 @@ protected:
         // A backend that accepts every write.
         service.on("*", "/rest/v1/*", FakeReply::empty(201));
         service.on("GET", "/rest/v1/*", FakeReply::json(QJsonArray{}));
+        service.on("DELETE", "/rest/v1/entries", FakeReply::json(QJsonArray{QJsonObject{{u"id"_s, u"e1"_s}}}));
         service.on("POST", "/storage/v1/object/entry-photos/*", [](const RecordedRequest& r) {
             return FakeReply::json(QJsonObject{{u"Id"_s, u"1"_s}, {u"Key"_s, r.path.mid(18)}});
         });
@@ -226,11 +227,23 @@ TEST_F(SupabaseEntriesTest, AFailedRowDeleteKeepsTheFilesAndAFailedFileRemovalIs
     EXPECT_EQ(service.count("DELETE", "/storage/v1/object/entry-photos"), 0);
 
     testing_support::LogCapture log;
-    service.on("DELETE", "/rest/v1/entries", FakeReply::empty());
+    service.on("DELETE", "/rest/v1/entries", FakeReply::json(QJsonArray{QJsonObject{{u"id"_s, u"e1"_s}}}));
     service.on("DELETE", "/storage/v1/object/entry-photos", FakeReply::error(500, u"500"_s, u"storage down"_s));
     EXPECT_NO_THROW(run(repo().remove(u"e1"_s)));
     ASSERT_EQ(log.entries.size(), 1);
     EXPECT_EQ(log.entries.first().name, u"entries"_s);
+}
+
+TEST_F(SupabaseEntriesTest, ADeleteThatRemovedNoRowKeepsTheFiles) {
+    // Gone already, or not this account's to delete: the service deletes
+    // nothing and says so only through the rows it answers.
+    service.on("GET", "/rest/v1/entry_photos", FakeReply::json(QJsonArray{QJsonObject{{u"storage_path"_s, u"e1/p1.jpg"_s}}}));
+    service.on("DELETE", "/rest/v1/entries", FakeReply::json(QJsonArray{}));
+    run(repo().remove(u"e1"_s));
+    const auto del = service.requests("DELETE", "/rest/v1/entries").last();
+    EXPECT_EQ(del.param(u"select"_s), u"id"_s);
+    EXPECT_TRUE(del.header("prefer").contains("return=representation"));
+    EXPECT_EQ(service.count("DELETE", "/storage/v1/object/entry-photos"), 0);
 }
 
 TEST_F(SupabaseEntriesTest, DeleteForSiteRemovesRowsThenTheirFiles) {
@@ -239,7 +252,12 @@ TEST_F(SupabaseEntriesTest, DeleteForSiteRemovesRowsThenTheirFiles) {
                    QJsonObject{{u"id"_s, u"e1"_s}, {u"entry_photos"_s, QJsonArray{QJsonObject{{u"storage_path"_s, u"e1/p1.jpg"_s}}}}},
                    QJsonObject{{u"id"_s, u"e2"_s}, {u"entry_photos"_s, QJsonArray{}}},
                    QJsonObject{{u"id"_s, u"e3"_s}, {u"entry_photos"_s, QJsonArray{QJsonObject{{u"storage_path"_s, u"e3/p9.jpg"_s}}}}},
+                   QJsonObject{{u"id"_s, u"e4"_s}, {u"entry_photos"_s, QJsonArray{QJsonObject{{u"storage_path"_s, u"e4/p1.jpg"_s}}}}},
                }));
+    // e4 is not this account's to delete: the service keeps it.
+    service.on("DELETE", "/rest/v1/entries",
+               FakeReply::json(QJsonArray{QJsonObject{{u"id"_s, u"e1"_s}}, QJsonObject{{u"id"_s, u"e2"_s}},
+                                          QJsonObject{{u"id"_s, u"e3"_s}}}));
     run(repo().deleteForSite(u"s1"_s));
     EXPECT_EQ(trail({u"/rest/v1/entries"_s, u"/storage/v1/object/entry-photos"_s}),
               (QStringList{u"GET /rest/v1/entries"_s, u"DELETE /rest/v1/entries"_s,

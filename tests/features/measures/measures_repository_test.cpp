@@ -102,7 +102,9 @@ protected:
     void answerWrites(const QJsonArray& storedPhotos = {}) {
         for (const char* table : {"measure_sheets", "measure_items", "measure_photos", "measure_lines"}) {
             service.on("POST", u"/rest/v1/"_s + QString::fromLatin1(table), FakeReply::empty(201));
-            service.on("DELETE", u"/rest/v1/"_s + QString::fromLatin1(table), FakeReply::empty(204));
+            // Deletes answer the deleted row when asked for it.
+            service.on("DELETE", u"/rest/v1/"_s + QString::fromLatin1(table),
+                       FakeReply::json(QJsonArray{QJsonObject{{"id", "deleted"}}}));
         }
         service.on("GET", "/rest/v1/measure_photos", FakeReply::json(storedPhotos));
         service.on("POST", "/storage/v1/object/measure-photos/*", FakeReply::json(QJsonObject{{"Key", "k"}}));

@@ -122,7 +122,9 @@ protected:
     void answerWrites() {
         for (const char* table : {"offers", "offer_positions", "offer_photos"}) {
             service.on("POST", u"/rest/v1/"_s + QString::fromLatin1(table), FakeReply::empty(201));
-            service.on("DELETE", u"/rest/v1/"_s + QString::fromLatin1(table), FakeReply::empty(204));
+            // Deletes answer the deleted row when asked for it.
+            service.on("DELETE", u"/rest/v1/"_s + QString::fromLatin1(table),
+                       FakeReply::json(QJsonArray{QJsonObject{{"id", "deleted"}}}));
         }
         service.on("GET", "/rest/v1/offer_photos", FakeReply::json(QJsonArray{}));
         service.on("POST", "/storage/v1/object/offer-photos/*", FakeReply::json(QJsonObject{{"Key", "k"}}));

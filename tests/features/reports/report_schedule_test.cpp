@@ -151,6 +151,13 @@ TEST_F(HostedReportScheduleTest, AServerWithoutWeeklyColumnsReadsTheMonthlyPart)
     ASSERT_TRUE(loaded.schedule.has_value());
     EXPECT_FALSE(loaded.schedule->weeklyEnabled);
     EXPECT_TRUE(loaded.schedule->enabled);
+
+    // A probe that fails otherwise says nothing about the columns: the load fails.
+    service.on("GET", "/rest/v1/report_schedules", [](const testing_support::RecordedRequest& r) {
+        if (r.param(u"select"_s) == u"weekly_enabled"_s) return FakeReply::error(503, u""_s, u"busy"_s);
+        return FakeReply::json(QJsonArray{storedRow()});
+    });
+    EXPECT_THROW(await(repo.load()), backend::ServiceError);
 }
 
 TEST_F(HostedReportScheduleTest, LoadFailures) {

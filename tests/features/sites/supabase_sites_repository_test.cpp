@@ -63,7 +63,7 @@ TEST_F(SupabaseSitesTest, FindByNameMatchesTheTrimmedNameLiterally) {
     const auto r = service.requests("GET", "/rest/v1/sites").first();
     EXPECT_EQ(r.param(u"year"_s), u"eq.2027"_s);
     EXPECT_EQ(r.param(u"month"_s), u"eq.3"_s);
-    EXPECT_EQ(r.param(u"name"_s), u"ilike.50\\% \\_bau\\*"_s);
+    EXPECT_EQ(r.param(u"name"_s), u"ilike.50\\% \\_bau_"_s);
 
     service.on("GET", "/rest/v1/sites", FakeReply::json(QJsonArray{}));
     EXPECT_FALSE(run(repo().findByName(u"x"_s, 3, 2027)).has_value());
@@ -71,6 +71,29 @@ TEST_F(SupabaseSitesTest, FindByNameMatchesTheTrimmedNameLiterally) {
     service.on("GET", "/rest/v1/sites",
                FakeReply::json(QJsonArray{siteRow(u"1"_s, u"X"_s, 2027, 3), siteRow(u"2"_s, u"x"_s, 2027, 3)}));
     EXPECT_THROW(run(repo().findByName(u"x"_s, 3, 2027)), backend::ServiceError) << "two sites of one name";
+}
+
+TEST_F(SupabaseSitesTest, FindByNameFindsEveryNameAndOnlyItselfWhateverItsSigns) {
+    // The service reads `*` as `%` in like patterns, escaped or not.
+    const QStringList names = {u"A*B"_s, u"AxB"_s, u"A%B"_s, u"A_B"_s, u"50%"_s, u"500"_s, u"*"_s,
+                               u"Bau\\1"_s, u"Bau 1"_s, u"Straße*"_s};
+    QJsonArray table;
+    for (const QString& name : names) table.append(siteRow(u"id-"_s + name, name, 2027, 3));
+    service.on("GET", "/rest/v1/sites", [table](const testing_support::RecordedRequest& r) {
+        QJsonArray found;
+        const QString pattern = r.param(u"name"_s).mid(QStringLiteral("ilike.").size());
+        for (const QJsonValue& row : table)
+            if (testing_support::FakeHostedService::matchesLike(pattern, row[u"name"_s].toString(), true))
+                found.append(row);
+        return FakeReply::json(found);
+    });
+    for (const QString& name : names) {
+        const auto found = run(repo().findByName(name.toLower(), 3, 2027));
+        ASSERT_TRUE(found.has_value()) << name.toStdString();
+        EXPECT_EQ(found->name, name);
+    }
+    EXPECT_FALSE(run(repo().findByName(u"A?B"_s, 3, 2027)).has_value());
+    EXPECT_FALSE(run(repo().findByName(u"**"_s, 3, 2027)).has_value());
 }
 
 TEST_F(SupabaseSitesTest, SaveUpsertsTheTrimmedRowAndReadsItBack) {

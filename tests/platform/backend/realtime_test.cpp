@@ -1,6 +1,7 @@
 #include "client_fixture.h"
 
 #include <QJsonArray>
+#include <QTcpServer>
 
 using testing_support::FakeReply;
 using testing_support::waitUntil;
@@ -9,6 +10,11 @@ using namespace std::chrono_literals;
 class RealtimeTest : public ClientTest {
 protected:
     QStringList changes;  // "table:type" in arrival order
+
+    void SetUp() override {
+        ClientTest::SetUp();
+        client->realtime().setJitter([] { return 0.0; });  // the delays as planned
+    }
 
     std::shared_ptr<backend::RealtimeChannel> watch(const QString& name, const QStringList& tables) {
         auto channel = client->channel(name);
@@ -115,19 +121,21 @@ TEST_F(RealtimeTest, ANewTokenReachesJoinedChannelsAndRemovalLeaves) {
     for (const auto& f : service.frames("access_token"))
         EXPECT_EQ(f.value("payload").toObject().value("access_token"), "access-NEW");
 
-    // After sign-out a rejoin carries no token.
+    // After sign-out (which leaves and joins again) a rejoin carries no token.
     run(client->auth().signOut());
+    ASSERT_TRUE(waitUntil([&] { return service.frames("phx_join").size() == 4; }));
     testing_support::drainEvents();
     service.dropSockets();
     ASSERT_TRUE(waitUntil([&] { return clock->nextDue() == 1000ms; }));
     clock->advance(1s);
-    ASSERT_TRUE(waitUntil([&] { return service.frames("phx_join").size() == 4; }));
+    ASSERT_TRUE(waitUntil([&] { return service.frames("phx_join").size() == 6; }));
     EXPECT_FALSE(service.frames("phx_join").last().value("payload").toObject().contains("access_token"));
     ASSERT_TRUE(waitUntil([&] { return a->state() == backend::RealtimeChannel::State::joined; }));
 
+    const int leaves = service.frames("phx_leave").size();
     run(client->removeChannel(a));
-    ASSERT_TRUE(waitUntil([&] { return service.frames("phx_leave").size() == 1; }));
-    EXPECT_EQ(service.frames("phx_leave")[0].value("topic"), "realtime:a");
+    ASSERT_TRUE(waitUntil([&] { return service.frames("phx_leave").size() == leaves + 1; }));
+    EXPECT_EQ(service.frames("phx_leave").last().value("topic"), "realtime:a");
     EXPECT_EQ(service.openSockets(), 1);
     run(client->removeChannel(b));
     ASSERT_TRUE(waitUntil([&] { return service.openSockets() == 0; }));
@@ -151,4 +159,60 @@ TEST_F(RealtimeTest, AChannelTheServerDropsOrRefusesJoinsAgainOnTheOpenSocket) {
     EXPECT_EQ(service.socketsOpened(), 1);
     service.pushChange("sites");
     ASSERT_TRUE(waitUntil([&] { return changes.size() == 1; }));
+}
+
+TEST_F(RealtimeTest, SignOutLeavesTheChannelsAndJoinsThemAgainWithoutTheToken) {
+    signIn("access-A");
+    int rejoined = 0;
+    auto channel = watch("w", {"sites"});
+    channel->onRejoined([&] { ++rejoined; });
+    ASSERT_TRUE(waitUntil([&] { return channel->state() == backend::RealtimeChannel::State::joined; }));
+    EXPECT_EQ(service.frames("phx_join").last().value("payload").toObject().value("access_token"), "access-A");
+
+    service.on("POST", "/auth/v1/logout", FakeReply::empty(204));
+    run(client->auth().signOut());
+    ASSERT_TRUE(waitUntil([&] { return service.frames("phx_join").size() == 2; }));
+    ASSERT_EQ(service.frames("phx_leave").size(), 1);
+    EXPECT_EQ(service.frames("phx_leave")[0].value("topic"), "realtime:w");
+    EXPECT_FALSE(service.frames("phx_join").last().value("payload").toObject().contains("access_token"));
+    // Joined again: what changed in between is read again.
+    ASSERT_TRUE(waitUntil([&] { return rejoined == 1; }));
+    service.pushChange("sites");
+    ASSERT_TRUE(waitUntil([&] { return changes.size() == 1; }));
+    EXPECT_EQ(service.socketsOpened(), 1);
+}
+
+TEST_F(RealtimeTest, ASocketThatNeverOpensIsGivenUpAndTriedAgain) {
+    // A server that takes connections and never answers.
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+    int connections = 0;
+    QObject::connect(&silent, &QTcpServer::newConnection, [&] {
+        while (silent.nextPendingConnection()) ++connections;
+    });
+    backend::RealtimeClient realtime(
+        QUrl(QStringLiteral("ws://127.0.0.1:%1/realtime/v1/websocket").arg(silent.serverPort())), *clock);
+    realtime.setJitter([] { return 0.0; });
+    auto channel = realtime.channel("w");
+    channel->subscribe();
+    ASSERT_TRUE(waitUntil([&] { return connections == 1; }));
+    EXPECT_EQ(clock->nextDue(), backend::RealtimeClient::connectTimeout);
+
+    clock->advance(backend::RealtimeClient::connectTimeout);
+    ASSERT_TRUE(waitUntil([&] { return clock->nextDue() == 1000ms; }));
+    clock->advance(1s);
+    ASSERT_TRUE(waitUntil([&] { return connections == 2; }));
+    EXPECT_FALSE(realtime.isConnected());
+}
+
+TEST_F(RealtimeTest, ReconnectDelaysAreStretchedAtRandom) {
+    client->realtime().setJitter([] { return 0.5; });
+    auto channel = watch("w", {"sites"});
+    ASSERT_TRUE(joined("w"));
+    service.setRefuseSockets(true);
+    service.dropSockets();
+    ASSERT_TRUE(waitUntil([&] { return !client->realtime().isConnected(); }));
+    EXPECT_EQ(clock->nextDue(), 1125ms);  // 1 s and an eighth of it
+    clock->advance(clock->nextDue());
+    ASSERT_TRUE(waitUntil([&] { return clock->nextDue() == 2250ms; }));
 }

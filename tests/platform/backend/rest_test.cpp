@@ -48,7 +48,7 @@ TEST_F(ClientTest, QueryBuilderWritesTheServiceQueryParameters) {
          {{"select", "*"}, {"id", "not.in.(a,b)"}, {"x", "not.is.null"}, {"y", "eq.1"}}},
         {"ilike of a literal escapes the wildcards",
          [](QueryBuilder q) { return q.select("id").ilike("name", QueryBuilder::likeLiteral(R"(50%_off*\x)")); },
-         {{"select", "id"}, {"name", R"(ilike.50\%\_off\*\\x)"}}},
+         {{"select", "id"}, {"name", R"(ilike.50\%\_off_\\x)"}}},
         {"several order columns, nulls placement, limit",
          [](QueryBuilder q) {
              return q.select()
@@ -187,4 +187,49 @@ TEST_F(ClientTest, ServiceErrorsAreTypedAndDistinctFromTransportFailures) {
         EXPECT_EQ(e.kind(), TransportError::Kind::refused);
         EXPECT_TRUE(QString::fromUtf8(e.what()).contains("connection"));
     }
+}
+
+namespace {
+
+QJsonArray numberedRows(int count) {
+    QJsonArray rows;
+    for (int i = 0; i < count; ++i) rows.append(QJsonObject{{"id", QString::number(i)}, {"n", i}});
+    return rows;
+}
+
+}  // namespace
+
+TEST_F(ClientTest, ReadsOfWholeTablesPageThroughUntilEveryRowHasArrived) {
+    // The service answers at most 1,000 rows at a time.
+    for (const int count : {0, 999, 1000, 2500}) {
+        service.on("GET", "/rest/v1/entries", FakeReply::json(numberedRows(count)));
+        service.clearRequests();
+
+        const QJsonArray rows = run(client->from("entries").select("id,n").order("n").rows());
+
+        ASSERT_EQ(rows.size(), count);
+        for (int i = 0; i < count; ++i) ASSERT_EQ(rows[i].toObject().value("n").toInt(), i) << count;
+        const auto pages = service.requests();
+        ASSERT_EQ(pages.size(), count / 1000 + 1) << count;
+        for (int p = 0; p < pages.size(); ++p) {
+            EXPECT_EQ(pages[p].header("range-unit"), "items");
+            EXPECT_EQ(pages[p].header("range"), QByteArray::number(p * 1000) + '-' + QByteArray::number(p * 1000 + 999));
+            EXPECT_EQ(pages[p].param("order"), "n.asc");
+        }
+    }
+
+    // execute() of a read pages the same way; a read with its own limit does not.
+    service.on("GET", "/rest/v1/entries", FakeReply::json(numberedRows(1500)));
+    EXPECT_EQ(run(client->from("entries").select().execute()).toArray().size(), 1500);
+    service.clearRequests();
+    EXPECT_EQ(run(client->from("entries").select().limit(5).rows()).size(), 1000);  // the fake ignores limit
+    EXPECT_EQ(service.requests().size(), 1);
+    EXPECT_TRUE(service.requests().value(0).header("range").isEmpty());
+
+    // A page that fails fails the whole read.
+    int served = 0;
+    service.on("GET", "/rest/v1/entries", [&](const testing_support::RecordedRequest&) {
+        return ++served == 2 ? FakeReply::error(503, "", "busy") : FakeReply::json(numberedRows(2500));
+    });
+    EXPECT_THROW(run(client->from("entries").select().rows()), ServiceError);
 }

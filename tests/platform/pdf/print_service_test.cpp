@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoro/QCoroTask>
+#include <QDialog>
 #include <QDir>
 #include <QLabel>
 #include <QPdfDocument>
@@ -299,4 +300,20 @@ TEST(Preview, ShareCancelledWritesNothingAndAFailedSaveTellsTheUser) {
         EXPECT_TRUE(log.entries[0].error.contains(u"a.pdf"_s)) << log.entries[0].error.toStdString();
         EXPECT_FALSE(log.entries[0].error.contains(dir.path())) << "the log never carries a full path";
     }
+}
+
+TEST(Printing, ThePrintDialogEndsAsCancelledWhenItsParentGoesAway) {
+    auto parent = std::make_unique<QWidget>();
+    parent->show();
+    QPrinter printer;
+    std::optional<bool> chosen;
+    auto run = [](QWidget* p, QPrinter& pr, std::optional<bool>& out) -> QCoro::Task<void> {
+        SystemPrintDialog dialog;
+        out = co_await dialog.choose(pr, p);
+    };
+    auto task = run(parent.get(), printer, chosen);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return parent->findChild<QDialog*>() != nullptr; }, 2000));
+    parent.reset();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return chosen.has_value(); }, 1000));
+    EXPECT_EQ(chosen, std::optional<bool>(false));
 }

@@ -178,7 +178,12 @@ std::optional<bool> answerConfirm(const std::function<void(ui::AppDialog*)>& ans
     if (!dialog) return std::nullopt;
     answer(dialog);
     (void)QTest::qWaitFor([&] { return result.has_value(); }, 200);
-    return result;
+    // A question left open ends with its parent: let the task finish while
+    // what it writes to still exists.
+    const std::optional<bool> answered = result;
+    delete parent.findChild<ui::AppDialog*>();
+    (void)QTest::qWaitFor([&] { return task.isReady(); }, 1000);
+    return answered;
 }
 
 QPushButton* buttonWithText(QWidget* in, const QString& text) {
@@ -249,3 +254,19 @@ TEST(Controls, SwitchAndFilterChipToggle) {
 }
 
 }  // namespace
+
+TEST(Confirm, ADialogWhoseParentGoesAwayAnswersNo) {
+    auto parent = std::make_unique<QWidget>();
+    parent->show();
+    std::optional<bool> result;
+    auto run = [](QWidget* p, std::optional<bool>& out) -> QCoro::Task<void> {
+        out = co_await ui::confirm(p, {.title = QStringLiteral("Spalte löschen"),
+                                       .cancelLabel = QStringLiteral("Abbrechen"),
+                                       .confirmLabel = QStringLiteral("Löschen")});
+    };
+    auto task = run(parent.get(), result);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return parent->findChild<ui::AppDialog*>() != nullptr; }, 1000));
+    parent.reset();  // the window closes with the question still open
+    EXPECT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, 1000));
+    EXPECT_EQ(result, std::optional<bool>(false));
+}

@@ -93,6 +93,10 @@ async::Stream<std::optional<AppUser>> SupabaseAuthRepository::authStateChanges()
         [weak, client, current]() -> QCoro::Task<std::optional<AppUser>> {
             auto self = weak.lock();
             if (!self) throw std::logic_error("account service disposed");
+            // At start the stored session is still being restored: no
+            // "signed out" value before it is known.
+            auto restored = client->auth().ready();
+            co_await std::move(restored);
             auto account = co_await self->profileOf(client->auth().currentUser());
             *current = account;
             co_return account;
@@ -279,7 +283,14 @@ QCoro::Task<void> SupabaseAuthRepository::updateRole(QString userId, UserRole ro
 QCoro::Task<void> SupabaseAuthRepository::setStatus(QString userId, MembershipStatus status) {
     auto self = shared_from_this();
     const QJsonObject values{{u"status"_s, statusName(status)}};
-    co_await client_->from(QStringLiteral("profiles")).update(values).eq(QStringLiteral("id"), userId).execute();
+    // Read back as one row: an update that changed no row (an account the
+    // service does not let this one change) fails instead of passing.
+    auto request = client_->from(QStringLiteral("profiles"))
+                       .update(values)
+                       .eq(QStringLiteral("id"), userId)
+                       .select(QStringLiteral("id"))
+                       .single();
+    co_await std::move(request);
 }
 
 QCoro::Task<void> SupabaseAuthRepository::setPassword(QString userId, QString password) {

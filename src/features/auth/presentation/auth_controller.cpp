@@ -3,6 +3,7 @@
 #include "core/l10n/app_l10n.h"
 #include "core/preferences/providers.h"
 #include "features/auth/data/providers.h"
+#include "features/company/data/providers.h"
 #include "features/employees/data/providers.h"
 
 namespace {
@@ -12,18 +13,26 @@ namespace {
 struct Welcome {
     std::shared_ptr<AuthRepository> auth;
     std::shared_ptr<EmployeesRepository> employees;
+    std::shared_ptr<CompanyRepository> company;
     QString language;
 
-    QCoro::Task<void> linkAndGreet(QString email, QString fullName) const {
+    QCoro::Task<void> linkAndGreet(QString email, QString fullName, SignUpAnswers answers) const {
         auto self = *this;
         co_await self.employees->ensureAccountEmployee(email, fullName);
         co_await self.auth->sendWelcomeMail(self.language);
+        co_await self.saveAnswers(answers);
+    }
+
+    QCoro::Task<void> saveAnswers(SignUpAnswers answers) const {
+        auto self = *this;
+        auto save = self.company->saveOnboarding(answers.trade, answers.firmName, answers.teamSize);
+        co_await std::move(save);
     }
 };
 
 Welcome welcomeFor(state::Ref& ref) {
     return Welcome{ref.read(authRepositoryProvider), ref.read(employeesRepositoryProvider),
-                   languageCode(ref.read(localeControllerProvider))};
+                   ref.read(companyRepositoryProvider), languageCode(ref.read(localeControllerProvider))};
 }
 
 }  // namespace
@@ -46,7 +55,8 @@ QCoro::Task<bool> AuthController::verifySignInCode(QString code, QString email) 
     });
 }
 
-QCoro::Task<SignUpOutcome> AuthController::signUp(QString email, QString fullName, QString password) {
+QCoro::Task<SignUpOutcome> AuthController::signUp(QString email, QString fullName, QString password,
+                                                  SignUpAnswers answers) {
     auto self = retain();
     std::optional<Welcome> welcome;
     std::optional<AppUser> created;
@@ -58,14 +68,19 @@ QCoro::Task<SignUpOutcome> AuthController::signUp(QString email, QString fullNam
     if (!created) co_return SignUpOutcome::needsCode;
     if (created->isActive()) co_await welcome->employees->ensureAccountEmployee(email, fullName);
     co_await welcome->auth->sendWelcomeMail(welcome->language);
+    // Saved here, not by the page: the router replaces the page as soon as
+    // the new account arrives.
+    auto save = welcome->saveAnswers(answers);
+    co_await std::move(save);
     co_return SignUpOutcome::signedIn;
 }
 
-QCoro::Task<bool> AuthController::verifySignUpCode(QString code, QString email, QString fullName) {
-    return guard([this, code, email, fullName]() -> QCoro::Task<void> {
+QCoro::Task<bool> AuthController::verifySignUpCode(QString code, QString email, QString fullName,
+                                                   SignUpAnswers answers) {
+    return guard([this, code, email, fullName, answers]() -> QCoro::Task<void> {
         const Welcome welcome = welcomeFor(ref());
         co_await welcome.auth->verifySignUpCode(code, email);
-        co_await welcome.linkAndGreet(email, fullName);
+        co_await welcome.linkAndGreet(email, fullName, answers);
     });
 }
 

@@ -13,6 +13,14 @@ enum class SignUpOutcome {
     signedIn,   // the account exists and is signed in
 };
 
+// The sign-up wizard's answers about the firm, written into the new
+// account's firm profile (with its set-up marked done).
+struct SignUpAnswers {
+    QString trade;
+    QString firmName;
+    QString teamSize;
+};
+
 // The one place through which screens sign in, register a firm, confirm
 // codes, approve or block members, sign out and delete their own account.
 // Each operation is a guarded run over the current account service.
@@ -25,10 +33,14 @@ public:
     QCoro::Task<bool> signIn(QString email, QString password);
     QCoro::Task<bool> verifySignInCode(QString code, QString email);
     // Registers a firm owner; an active new account is then linked to an
-    // employee record and the welcome mail is asked for. A failure of those
-    // follow-ups fails the returned task (the state stays done).
-    QCoro::Task<SignUpOutcome> signUp(QString email, QString fullName, QString password);
-    QCoro::Task<bool> verifySignUpCode(QString code, QString email, QString fullName);
+    // employee record, the welcome mail is asked for and the wizard's
+    // answers are saved (also when the sign-up page is gone by then). A
+    // failure of those follow-ups fails the returned task (the state stays
+    // done).
+    QCoro::Task<SignUpOutcome> signUp(QString email, QString fullName, QString password, SignUpAnswers answers);
+    // Confirms a registration by its code; then the same follow-ups as
+    // signUp. Their failure is the controller's error.
+    QCoro::Task<bool> verifySignUpCode(QString code, QString email, QString fullName, SignUpAnswers answers);
     QCoro::Task<bool> setStatus(QString userId, MembershipStatus status);
     QCoro::Task<bool> signOut();
     QCoro::Task<bool> deleteOwnAccount();

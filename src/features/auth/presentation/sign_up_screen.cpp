@@ -11,7 +11,6 @@
 #include "features/auth/presentation/auth_navigation.h"
 #include "features/auth/presentation/auth_scaffold.h"
 #include "features/auth/presentation/code_step.h"
-#include "features/company/data/providers.h"
 #include "features/company/presentation/firm_choices.h"
 #include "log/developer_log.h"
 #include "ui/buttons.h"
@@ -31,11 +30,6 @@ std::optional<QString> selection(const QString& label) {
 
 QCoro::Task<void> ignoreAnswer(QCoro::Task<bool> task) { co_await std::move(task); }
 
-// Writes the wizard's answers into the firm's profile and marks its set-up done.
-QCoro::Task<void> saveAnswers(state::ProviderContainer& c, QString trade, QString firmName, QString teamSize) {
-    auto repository = c.read(companyRepositoryProvider);
-    co_await repository->saveOnboarding(std::move(trade), std::move(firmName), std::move(teamSize));
-}
 
 }  // namespace
 
@@ -230,7 +224,7 @@ void SignUpScreen::showFailure(std::exception_ptr error) {
     render();
 }
 
-SignUpScreen::Answers SignUpScreen::answers() const {
+SignUpAnswers SignUpScreen::answers() const {
     return {.trade = trade_, .firmName = firmName_->text().trimmed(), .teamSize = teamSize_};
 }
 
@@ -240,15 +234,14 @@ QCoro::Task<void> SignUpScreen::submit() {
     const QString email = email_->text();
     const QString fullName = fullName_->text();
     const QString password = password_->text();
-    const Answers a = answers();
+    const SignUpAnswers a = answers();
     c.read(signUpInProgressProvider.notifier()).set(true);
     std::exception_ptr failure;
     try {
-        const SignUpOutcome outcome = co_await c.read(authControllerProvider.notifier()).signUp(email, fullName, password);
-        if (self) {
-            if (outcome == SignUpOutcome::needsCode) showCodePage(email.trimmed());
-            else if (outcome == SignUpOutcome::signedIn) co_await saveAnswers(c, a.trade, a.firmName, a.teamSize);
-        }
+        // The controller saves the answers: this page may be gone by then.
+        auto signUp = c.read(authControllerProvider.notifier()).signUp(email, fullName, password, a);
+        const SignUpOutcome outcome = co_await std::move(signUp);
+        if (self && outcome == SignUpOutcome::needsCode) showCodePage(email.trimmed());
     } catch (...) {
         // The account may exist although a follow-up failed (its employee
         // record, the saving of the answers): say so like any failure.
@@ -265,13 +258,13 @@ QCoro::Task<bool> SignUpScreen::verifyCode(QString code) {
     state::ProviderContainer& c = container_;
     const QString address = codeAddress_.value_or(QString());
     const QString fullName = fullName_->text();
-    const Answers a = answers();
+    const SignUpAnswers a = answers();
     c.read(signUpInProgressProvider.notifier()).set(true);
     bool accepted = false;
     std::exception_ptr failure;
     try {
-        accepted = co_await c.read(authControllerProvider.notifier()).verifySignUpCode(code, address, fullName);
-        if (accepted && self) co_await saveAnswers(c, a.trade, a.firmName, a.teamSize);
+        auto verify = c.read(authControllerProvider.notifier()).verifySignUpCode(code, address, fullName, a);
+        accepted = co_await std::move(verify);
     } catch (...) {
         failure = std::current_exception();
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "async/subscription.h"
+#include "features/auth/presentation/auth_controller.h"
 #include "features/auth/presentation/auth_scaffold.h"
 #include "features/auth/presentation/code_step.h"
 #include "router/router.h"
@@ -57,10 +58,6 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    struct Answers {
-        QString trade, firmName, teamSize;
-    };
-
     void retext();
     void rebuildGrids();
     void render();
@@ -70,7 +67,7 @@ private:
     void showCodePage(const QString& address);
     void leaveCodePage();
     void retextCodePage();
-    Answers answers() const;
+    SignUpAnswers answers() const;
     QCoro::Task<void> submit();
     QCoro::Task<bool> verifyCode(QString code);
 

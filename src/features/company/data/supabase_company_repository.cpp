@@ -3,6 +3,7 @@
 #include "backend/completion.h"
 #include "core/data/photo_limits.h"
 #include "core/data/watch_query.h"
+#include "log/developer_log.h"
 
 using namespace Qt::StringLiterals;
 
@@ -52,6 +53,7 @@ async::Stream<Company> SupabaseCompanyRepository::watchCompany() {
                     company.logo = co_await std::move(download);
                 } catch (...) {
                     // Shown without a logo.
+                    devlog::write(u"logo download failed"_s, u"company"_s, std::current_exception());
                 }
             }
             co_return company;
@@ -85,11 +87,20 @@ QCoro::Task<QString> SupabaseCompanyRepository::firmId() {
     std::rethrow_exception(last);
 }
 
+// The firm's row is changed and read back as one row: the service answers
+// an update that changed no row (not visible to this account) as success,
+// so asking for the row makes that a failure.
 QCoro::Task<void> SupabaseCompanyRepository::update(QJsonObject values) {
     auto self = shared_from_this();
     const QString id = co_await firmId();
-    co_await client_->from(u"companies"_s).update(values).eq(u"id"_s, id).execute();
+    co_await writeFirm(id, values);
     touch();
+}
+
+QCoro::Task<void> SupabaseCompanyRepository::writeFirm(QString id, QJsonObject values) {
+    auto self = shared_from_this();
+    auto request = client_->from(u"companies"_s).update(values).eq(u"id"_s, id).select(u"id"_s).single();
+    co_await std::move(request);
 }
 
 QCoro::Task<void> SupabaseCompanyRepository::saveProfile(Company c) {
@@ -142,7 +153,7 @@ QCoro::Task<void> SupabaseCompanyRepository::saveLogo(std::optional<QByteArray> 
         const backend::FileOptions options{.contentType = u"image/jpeg"_s, .upsert = true};
         co_await bucket.upload(path, *bytes, options);
         const QJsonObject values{{u"logo_path"_s, path}};
-        co_await client_->from(u"companies"_s).update(values).eq(u"id"_s, id).execute();
+        co_await writeFirm(id, values);
     } else {
         const auto row =
             co_await client_->from(u"companies"_s).select(u"logo_path"_s).eq(u"id"_s, id).maybeSingle();
@@ -152,7 +163,7 @@ QCoro::Task<void> SupabaseCompanyRepository::saveLogo(std::optional<QByteArray> 
             co_await bucket.remove(paths);
         }
         const QJsonObject values{{u"logo_path"_s, QJsonValue::Null}};
-        co_await client_->from(u"companies"_s).update(values).eq(u"id"_s, id).execute();
+        co_await writeFirm(id, values);
     }
     touch();
 }

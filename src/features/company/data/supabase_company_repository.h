@@ -27,6 +27,7 @@ public:
     void dispose() override;
 
 private:
+    QCoro::Task<void> writeFirm(QString id, QJsonObject values);
     struct Cache;
     // The firm's id, cached per signed-in auth user. A new firm's row can
     // appear shortly after its owner signed up, so the look-up is tried

@@ -8,6 +8,8 @@
 
 #include <QJsonArray>
 
+#include <QSet>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
@@ -106,9 +108,15 @@ QCoro::Task<void> SupabaseEntriesRepository::deleteForSite(QString siteId) {
     auto client = client_;
     auto readRows = client->from(entriesTable).select(u"id,entry_photos(storage_path)"_s).eq(u"site_id"_s, siteId).rows();
     const QJsonArray rows = co_await std::move(readRows);
-    const QStringList paths = embeddedStoragePaths(rows, photosTable);
-    auto removeRows = client->from(entriesTable).remove().eq(u"site_id"_s, siteId).execute();
-    co_await std::move(removeRows);
+    // Only the files of the rows the service really deleted go.
+    auto removeRows = client->from(entriesTable).remove().eq(u"site_id"_s, siteId).select(u"id"_s).execute();
+    const QJsonValue deleted = co_await std::move(removeRows);
+    QSet<QString> deletedIds;
+    for (const QJsonValue& row : deleted.toArray()) deletedIds.insert(row[u"id"_s].toString());
+    QJsonArray deletedRows;
+    for (const QJsonValue& row : rows)
+        if (deletedIds.contains(row[u"id"_s].toString())) deletedRows.append(row);
+    const QStringList paths = embeddedStoragePaths(deletedRows, photosTable);
     auto removeFiles = removeStoredFiles(bucket, client, paths, logName);
     co_await std::move(removeFiles);
 }

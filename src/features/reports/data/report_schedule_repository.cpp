@@ -1,5 +1,6 @@
 #include "features/reports/data/report_schedule_repository.h"
 
+#include "backend/errors.h"
 #include "backend/query_builder.h"
 #include "backend/supabase_client.h"
 
@@ -17,11 +18,15 @@ QCoro::Task<LoadedReportSchedule> SupabaseReportScheduleRepository::load() {
     if (!id.isString() || id.toString().isEmpty()) throw std::invalid_argument("companies.id is not text");
     loaded.companyId = id.toString();
 
-    // Servers set up before the weekly mail lack its columns.
+    // Servers set up before the weekly mail lack its columns. Only the
+    // service's "unknown column" answer says so; any other failure fails
+    // the load.
     try {
-        co_await client->from(u"report_schedules"_s).select(u"weekly_enabled"_s).limit(1).rows();
+        auto probe = client->from(u"report_schedules"_s).select(u"weekly_enabled"_s).limit(1).rows();
+        co_await std::move(probe);
         loaded.weeklySupported = true;
-    } catch (...) {
+    } catch (const backend::ServiceError& e) {
+        if (e.code() != u"42703"_s && e.code() != u"PGRST204"_s) throw;
         loaded.weeklySupported = false;
     }
 

@@ -524,15 +524,18 @@ void SettingsScreen::go(const QString& routeName) { watcher_.read(goRouterProvid
 QCoro::Task<void> SettingsScreen::signOut() {
     // The page goes away when the sign-out succeeds; a failure is told in
     // the window that showed it.
+    // Nothing of this page is read after the wait: it may be gone by then.
     QPointer<QWidget> host = window();
-    auto& controller = watcher_.container().read(authControllerProvider.notifier());
+    state::ProviderContainer& container = watcher_.container();
+    auto& controller = container.read(authControllerProvider.notifier());
     bool ok = false;
     try {
-        ok = co_await controller.signOut();
+        auto signingOut = controller.signOut();
+        ok = co_await std::move(signingOut);
     } catch (...) {
         ok = false;
     }
-    if (!ok && host) ui::showSnackBar(host, genericError(watcher_.container().read(appL10nProvider)));
+    if (!ok && host) ui::showSnackBar(host, genericError(container.read(appL10nProvider)));
 }
 
 QCoro::Task<void> SettingsScreen::deleteAccount() {

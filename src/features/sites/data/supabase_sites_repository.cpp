@@ -3,6 +3,8 @@
 #include "core/data/signed_in_user.h"
 #include "core/data/watch_query.h"
 
+#include <QJsonArray>
+
 using namespace Qt::Literals::StringLiterals;
 
 // Requests are made in statements of their own and then awaited:
@@ -44,17 +46,26 @@ async::Stream<std::optional<Site>> SupabaseSitesRepository::watchSite(QString id
 }
 
 QCoro::Task<std::optional<Site>> SupabaseSitesRepository::findByName(QString name, int month, int year) {
-    // A case-insensitive match of the whole name; the name's own wildcard
-    // signs are escaped so that it matches only itself.
+    // A case-insensitive match of the whole name. The pattern may let a
+    // "*" of the name stand for any one character, so the names found are
+    // compared here as well.
+    const QString wanted = name.trimmed();
     auto request = client_->from(table)
                        .select()
                        .eq(u"year"_s, year)
                        .eq(u"month"_s, month)
-                       .ilike(u"name"_s, backend::QueryBuilder::likeLiteral(name.trimmed()))
-                       .maybeSingle();
-    const auto row = co_await std::move(request);
-    if (!row) co_return std::nullopt;
-    co_return Site::fromRow(*row);
+                       .ilike(u"name"_s, backend::QueryBuilder::likeLiteral(wanted))
+                       .rows();
+    const QJsonArray rows = co_await std::move(request);
+    QList<QJsonObject> same;
+    for (const QJsonValue& row : rows)
+        if (row.toObject().value(u"name"_s).toString().compare(wanted, Qt::CaseInsensitive) == 0)
+            same.append(row.toObject());
+    if (same.size() > 1)
+        throw backend::ServiceError(406, u"PGRST116"_s, u"JSON object requested, multiple (or no) rows returned"_s,
+                                    u"Results contain %1 rows"_s.arg(same.size()));
+    if (same.isEmpty()) co_return std::nullopt;
+    co_return Site::fromRow(same.first());
 }
 
 QCoro::Task<Site> SupabaseSitesRepository::save(Site site) {

@@ -237,6 +237,32 @@ TEST_F(SignUp, TheCodePageVerifiesAndSavesTheAnswers) {
     EXPECT_EQ(company->saved[0].name, u"Maler Berg"_s);
 }
 
+TEST_F(SignUp, TheAnswersAreSavedWhenThePageIsGoneBeforeTheAccountArrives) {
+    // The router replaces the page as soon as the new account's session
+    // arrives; the registration goes on without it.
+    auto* s = open();
+    fillUpTo4(s, u"ana@firm.de"_s, u" Bau Berg "_s);
+    typeInto(s->passwordField()->edit(), u"geheim1"_s);
+    primary(s);
+    window.reset();
+    ASSERT_TRUE(settle([&] { return company->saved.size() == 1 && !inProgress(); }));
+    EXPECT_EQ(company->saved[0].name, u"Bau Berg"_s);
+
+    // The same after a confirmation code.
+    async::spawn(auth->signOut());
+    pump();
+    auth->confirmSignUpByCode = true;
+    s = open();
+    fillUpTo4(s, u"cora@firm.de"_s, u"Cora Bau"_s);
+    typeInto(s->passwordField()->edit(), u"geheim1"_s);
+    primary(s);
+    ASSERT_TRUE(settle([&] { return s->codeStep() != nullptr && !inProgress(); }));
+    typeCode(s->codeStep()->input(), auth->lastCode);
+    window.reset();
+    ASSERT_TRUE(settle([&] { return company->saved.size() == 2 && !inProgress(); }));
+    EXPECT_EQ(company->saved[1].name, u"Cora Bau"_s);
+}
+
 TEST_F(SignUp, SignInLinkLeadsToTheSignInPage) {
     auto* s = open();
     router->goNamed(u"signUp"_s);
