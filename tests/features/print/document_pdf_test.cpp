@@ -17,6 +17,9 @@
 using namespace Qt::Literals::StringLiterals;
 using testing_support::PdfReader;
 
+// Test programs compile their files in batches: this file's names stay its own.
+namespace document_pdf_test {
+
 namespace {
 
 Company firm() {
@@ -333,3 +336,5 @@ TEST(DocumentPdf, PrintsOnThePaperChosenUnderItsSafeFileName) {
     EXPECT_NEAR(pdf.pageSize(0).width(), 612, 1);
     EXPECT_TRUE(contains(pdf.flatText(0), u"Leistung Nummer 2"_s));
 }
+
+}  // namespace document_pdf_test

@@ -15,6 +15,9 @@
 using namespace Qt::StringLiterals;
 using testing_support::PdfReader;
 
+// Test programs compile their files in batches: this file's names stay its own.
+namespace employee_report_printer_test {
+
 namespace {
 
 // The reader loses the colons and dashes Inter sets between digits (its
@@ -203,3 +206,5 @@ TEST(EmployeeReportPrinter, PrintsThroughTheDialogUnderTheFullName) {
 }
 
 }  // namespace
+
+}  // namespace employee_report_printer_test

@@ -15,6 +15,9 @@
 using namespace Qt::StringLiterals;
 using testing_support::PdfReader;
 
+// Test programs compile their files in batches: this file's names stay its own.
+namespace site_report_printer_test {
+
 namespace {
 
 // The reader loses the colons and dashes Inter sets between digits (its
@@ -300,3 +303,5 @@ TEST(SiteReportPrinter, EmbedsTheFonts) {
 }
 
 }  // namespace
+
+}  // namespace site_report_printer_test

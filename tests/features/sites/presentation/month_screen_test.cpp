@@ -21,6 +21,9 @@ using namespace site_screens;
 using month_screen_detail::Crew;
 using month_screen_detail::SiteCard;
 
+// Test programs compile their files in batches: this file's names stay its own.
+namespace month_screen_test {
+
 namespace {
 
 const QDate today = QDate::currentDate();
@@ -327,3 +330,5 @@ TEST(SiteCrew, NamesAreTrimmedDistinctAndInitialled) {
 }
 
 }  // namespace
+
+}  // namespace month_screen_test
