@@ -53,6 +53,15 @@ public:
             if (!c.isSpace()) out += c;
         return out;
     }
+    // flat(), also without the colons and dashes Inter sets between digits (its contextual
+    // forms carry no text in the PDF): compares times such as "07:00–15:00" as "07001500".
+    static QString flatTimes(const QString& s) {
+        QString out = flat(s);
+        out.remove(u':');
+        out.remove(QChar(0x2013));
+        out.removeIf([](QChar c) { return !c.isPrint(); });
+        return out;
+    }
     // Where a text occurs on the page (white space ignored), in points from
     // the top left; empty when absent.
     QRectF find(int page, const QString& needle) {

@@ -4,6 +4,7 @@
 #include "features/print/document_builders.h"
 #include "features/print/document_pdf.h"
 #include "support/await.h"
+#include "support/file_print_dialog.h"
 #include "support/pdf_reader.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 #include <QTemporaryDir>
 
 using namespace Qt::Literals::StringLiterals;
+using testing_support::FilePrintDialog;
 using testing_support::PdfReader;
 
 // Test programs compile their files in batches: this file's names stay its own.
@@ -295,28 +297,6 @@ TEST(DocumentPdf, FooterColumnsKeepTheirPlaceWhenEmpty) {
     EXPECT_EQ(senderLine(Company{.name = u" Bau "_s, .city = u"Wien"_s}), u"Bau · Wien"_s);
 }
 
-namespace {
-
-// Prints into a file on the paper it sets, as a user choosing would.
-class FilePrintDialog final : public pdf::PrintDialog {
-public:
-    FilePrintDialog(QString file, bool accept) : file_(std::move(file)), accept_(accept) {}
-    QCoro::Task<bool> choose(QPrinter& printer, QWidget*) override {
-        jobName = printer.docName();
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(file_);
-        printer.setPageSize(QPageSize(QPageSize::Letter));
-        co_return accept_;
-    }
-    QString jobName;
-
-private:
-    QString file_;
-    bool accept_;
-};
-
-}  // namespace
-
 TEST(DocumentPdf, PrintsOnThePaperChosenUnderItsSafeFileName) {
     const AppL10n de = AppL10nDe();
     QTemporaryDir dir;
@@ -324,7 +304,7 @@ TEST(DocumentPdf, PrintsOnThePaperChosenUnderItsSafeFileName) {
     DocumentPdf doc = pdfOf(de, invoiceDocument(de, invoice(), customer()));
     doc.fileName = u"rechnung-RE/2026/004.pdf"_s;
     for (const bool accept : {false, true}) {
-        FilePrintDialog dialog(file, accept);
+        FilePrintDialog dialog(file, accept, QPageSize(QPageSize::Letter));
         EXPECT_EQ(testing_support::await(doc.printIt(nullptr, dialog)), accept);
         EXPECT_EQ(dialog.jobName, u"rechnung-RE_2026_004.pdf"_s);
         EXPECT_EQ(QFile::exists(file), accept);

@@ -2,6 +2,7 @@
 #include "core/utils/duration_format.h"
 #include "features/print/employee_report_printer.h"
 #include "support/await.h"
+#include "support/file_print_dialog.h"
 #include "support/pdf_reader.h"
 
 #include <gtest/gtest.h>
@@ -13,22 +14,13 @@
 #include <QTemporaryDir>
 
 using namespace Qt::StringLiterals;
+using testing_support::FilePrintDialog;
 using testing_support::PdfReader;
 
 // Test programs compile their files in batches: this file's names stay its own.
 namespace employee_report_printer_test {
 
 namespace {
-
-// The reader loses the colons and dashes Inter sets between digits (its
-// contextual forms carry no text); compare times without them.
-QString flatTimes(const QString& s) {
-    QString out = PdfReader::flat(s);
-    out.remove(u':');
-    out.remove(u'–');
-    out.removeIf([](QChar c) { return !c.isPrint(); });
-    return out;
-}
 
 Company company() {
     Company c;
@@ -140,17 +132,17 @@ TEST(EmployeeReportPrinter, ARowShowsDateWeekdaySiteTimesAndNote) {
     const QList<WorkedDay> days{day(QDate(2026, 3, 5), 7 * 60, 15 * 60 + 30, 30, u"Fassade grundiert"_s),
                                 day(QDate(2026, 3, 5), 22 * 60, 6 * 60, 30)};
     PdfReader german(build(input(days, AppL10nDe(), u"de"_s, 960)));
-    const QString de = flatTimes(german.text(0));
+    const QString de = PdfReader::flatTimes(german.text(0));
     for (const QString& s : {u"5.3.2026"_s, u"Donnerstag"_s, u"Haus Lindner"_s,
                              u"07:00–15:30 · Pause 30 Min. · 8 Std."_s, u"Fassade grundiert"_s,
                              u"22:00–06:00 · Pause 30 Min. · 7 Std. 30 Min."_s, u"Gesamt: 16 Std.   ·   2 Tage"_s})
-        EXPECT_TRUE(de.contains(flatTimes(s))) << s.toStdString() << " missing in " << de.toStdString();
+        EXPECT_TRUE(de.contains(PdfReader::flatTimes(s))) << s.toStdString() << " missing in " << de.toStdString();
 
     PdfReader english(build(input(days, AppL10nEn(), u"en"_s, 960)));
-    const QString en = flatTimes(english.text(0));
+    const QString en = PdfReader::flatTimes(english.text(0));
     for (const QString& s : {u"Hours report"_s, u"Thursday"_s, u"07:00–15:30 · Break 30min · 8h"_s,
                              u"Total: 16h   ·   2 Days"_s})
-        EXPECT_TRUE(en.contains(flatTimes(s))) << s.toStdString() << " missing in " << en.toStdString();
+        EXPECT_TRUE(en.contains(PdfReader::flatTimes(s))) << s.toStdString() << " missing in " << en.toStdString();
 }
 
 TEST(EmployeeReportPrinter, AFirmWithoutLogoStartsTheHeaderWithItsName) {
@@ -167,22 +159,6 @@ TEST(EmployeeReportPrinter, AFirmWithoutLogoStartsTheHeaderWithItsName) {
     EXPECT_NEAR(without.find(0, u"Malerbetrieb"_s).left(), 28, 2) << "at the margin";
     EXPECT_GT(with.find(0, u"Malerbetrieb"_s).left(), 28 + 40);
 }
-
-class FilePrintDialog final : public pdf::PrintDialog {
-public:
-    FilePrintDialog(QString file, bool accept) : file_(std::move(file)), accept_(accept) {}
-    QCoro::Task<bool> choose(QPrinter& printer, QWidget*) override {
-        jobName = printer.docName();
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(file_);
-        co_return accept_;
-    }
-    QString jobName;
-
-private:
-    QString file_;
-    bool accept_;
-};
 
 TEST(EmployeeReportPrinter, PrintsThroughTheDialogUnderTheFullName) {
     QTemporaryDir dir;

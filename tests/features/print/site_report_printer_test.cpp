@@ -2,6 +2,7 @@
 #include "core/utils/duration_format.h"
 #include "features/print/site_report_printer.h"
 #include "support/await.h"
+#include "support/file_print_dialog.h"
 #include "support/pdf_reader.h"
 
 #include <gtest/gtest.h>
@@ -13,22 +14,13 @@
 #include <QTemporaryDir>
 
 using namespace Qt::StringLiterals;
+using testing_support::FilePrintDialog;
 using testing_support::PdfReader;
 
 // Test programs compile their files in batches: this file's names stay its own.
 namespace site_report_printer_test {
 
 namespace {
-
-// The reader loses the colons and dashes Inter sets between digits (its
-// contextual forms carry no text); compare times without them.
-QString flatTimes(const QString& s) {
-    QString out = PdfReader::flat(s);
-    out.remove(u':');
-    out.remove(u'–');
-    out.removeIf([](QChar c) { return !c.isPrint(); });
-    return out;
-}
 
 WorkerShift shift(QString name, int start, int end, int pause, QString note = {}) {
     WorkerShift s;
@@ -164,12 +156,12 @@ TEST(SiteReportPrinter, OneEntryPrintsEveryShiftWithTimesBreaksAndNotes) {
     PdfReader pdf(build({columns(3), company(), entries, AppL10nDe(), u"de"_s, site()}));
     ASSERT_TRUE(pdf.ok());
     ASSERT_EQ(pdf.pageCount(), 1);
-    const QString text = flatTimes(pdf.text(0));
+    const QString text = PdfReader::flatTimes(pdf.text(0));
     for (const QString& s : QStringList{
              u"5"_s, u"Donnerstag"_s, u"Anna Muster"_s, u"22:00–06:00 · Pause 30 Min. · 7 Std. 30 Min."_s,
              u"Nachtschicht"_s, u"Besnik Gashi"_s, u"08:00–09:00 · Pause 90 Min. · 0 Std."_s, u"Fassade grundiert"_s,
              u"Gerüst"_s, u"Material"_s, u"Wetter"_s, u"Ja"_s, u"Regen"_s, u"Gesamt: 7 Std. 30 Min."_s})
-        EXPECT_TRUE(text.contains(flatTimes(s))) << s.toStdString() << " missing in " << text.toStdString();
+        EXPECT_TRUE(text.contains(PdfReader::flatTimes(s))) << s.toStdString() << " missing in " << text.toStdString();
 
     // A note of blanks adds no line: the next paragraph follows the times directly.
     const QString raw = pdf.text(0);
@@ -202,10 +194,10 @@ TEST(SiteReportPrinter, EnglishBreakAndLetterInLandscape) {
     ASSERT_TRUE(pdf.ok());
     EXPECT_NEAR(pdf.pageSize(0).width(), 792, 1);
     EXPECT_NEAR(pdf.pageSize(0).height(), 612, 1);
-    const QString text = flatTimes(pdf.text(0));
+    const QString text = PdfReader::flatTimes(pdf.text(0));
     for (const QString& s : {u"Work log"_s, u"Monday"_s, u"07:00–15:00 · Break 45min · 7h 15min"_s,
                              u"Total: 7h 15min"_s, u"March 2026"_s, u"Printed on"_s})
-        EXPECT_TRUE(text.contains(flatTimes(s))) << s.toStdString() << " missing in " << text.toStdString();
+        EXPECT_TRUE(text.contains(PdfReader::flatTimes(s))) << s.toStdString() << " missing in " << text.toStdString();
 }
 
 TEST(SiteReportPrinter, LogoPrintsInTheHeaderWhenPresent) {
@@ -254,30 +246,12 @@ TEST(SiteReportPrinter, ManyWideCustomColumnsLeaveTheFixedColumnsTheirRoom) {
     EXPECT_LT(weekday.height(), 14) << "the weekday is not squeezed onto several lines";
 }
 
-// Prints to a PDF file instead of a printer.
-class FilePrintDialog final : public pdf::PrintDialog {
-public:
-    explicit FilePrintDialog(QString file, bool accept) : file_(std::move(file)), accept_(accept) {}
-    QCoro::Task<bool> choose(QPrinter& printer, QWidget*) override {
-        jobName = printer.docName();
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(file_);
-        printer.setPageSize(QPageSize(QPageSize::Letter));
-        co_return accept_;
-    }
-    QString jobName;
-
-private:
-    QString file_;
-    bool accept_;
-};
-
 TEST(SiteReportPrinter, PrintNamesTheJobAndLaysOutForTheChosenPaper) {
     QTemporaryDir dir;
     const QString file = dir.filePath(u"out.pdf"_s);
     const QList<WorkEntry> entries{entry(QDate(2026, 3, 2), {shift(u"Anna"_s, 420, 900, 30)}, u"Putz"_s)};
     for (bool accept : {false, true}) {
-        FilePrintDialog dialog(file, accept);
+        FilePrintDialog dialog(file, accept, QPageSize(QPageSize::Letter));
         const bool printed = testing_support::await(SiteReportPrinter{}.printSiteReport(
             {}, company(), entries, AppL10nDe(), u"de"_s, site(), nullptr, dialog));
         EXPECT_EQ(printed, accept);

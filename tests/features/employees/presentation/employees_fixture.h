@@ -14,6 +14,7 @@
 #include "features/print/print_dialog_provider.h"
 #include "features/sites/data/providers.h"
 #include "routing/app_router.h"
+#include "support/file_print_dialog.h"
 #include "support/await.h"
 #include "support/event_loop.h"
 #include "ui/snack_bar.h"
@@ -71,22 +72,6 @@ public:
     QStringList invited;
 };
 
-// A print dialog that prints into a PDF file, or cancels.
-class FilePrintDialog final : public pdf::PrintDialog {
-public:
-    explicit FilePrintDialog(QString file) : file_(std::move(file)) {}
-    QCoro::Task<bool> choose(QPrinter& printer, QWidget*) override {
-        jobNames << printer.docName();
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(file_);
-        co_return true;
-    }
-    QStringList jobNames;
-
-private:
-    QString file_;
-};
-
 // A container over the in-memory account and employee stores (somebody
 // signed in), with the entries, sites and company streams in the test's
 // hands and a router of empty pages, so navigation can be read back.
@@ -109,7 +94,7 @@ protected:
         o.passwords = demo_accounts::Passwords{};
         o.pause = [](std::chrono::milliseconds) -> QCoro::Task<void> { co_return; };
         auth = std::make_shared<LocalAuthRepository>(o);
-        printDialog = std::make_shared<FilePrintDialog>(dir.filePath(u"printed.pdf"_s));
+        printDialog = std::make_shared<testing_support::FilePrintDialog>(dir.filePath(u"printed.pdf"_s));
         auto* e = &entries;
         auto* s = &sites;
         auto* f = &firms;
@@ -180,7 +165,7 @@ protected:
     std::unique_ptr<QWidget> routerView;
     std::shared_ptr<LocalAuthRepository> auth;
     std::shared_ptr<FlakyEmployees> employees = std::make_shared<FlakyEmployees>();
-    std::shared_ptr<FilePrintDialog> printDialog;
+    std::shared_ptr<testing_support::FilePrintDialog> printDialog;
     async::StreamController<QList<WorkEntry>> entries{async::StreamOptions{.broadcast = true}};
     async::StreamController<QList<Site>> sites{async::StreamOptions{.broadcast = true}};
     async::StreamController<Company> firms{async::StreamOptions{.broadcast = true}};
