@@ -2,10 +2,11 @@
 // or document reads), next to a bare loop over the same positions that does
 // the same multiplications, divisions and sums in the same passes but never
 // rounds to cents. Goal: the getters within 3x of the bare loop.
-// Measured (RelWithDebInfo, one pinned core of a busy 8-core machine):
-// one line in ten discounted 2.0-2.2x; every line discounted 3.0-3.5x
-// (a discounted line needs three exact divisions by 100 where the bare loop
-// needs one).
+// Measured with scripts/bench (RelWithDebInfo, one pinned core of a quiet
+// 8-core machine, mean of 5): one line in ten discounted 16.1 us against
+// 6.4 us (2.5x); every line discounted 21.1 us against 8.4 us (2.5x). On a
+// busy machine the second reached 3.0-3.5x: a discounted line needs three
+// exact divisions by 100 where the bare loop needs one.
 #include "features/invoices/domain/invoice.h"
 
 #include <benchmark/benchmark.h>
