@@ -1,6 +1,7 @@
 // The whole app on the in-memory backend: the demo foreman opens the
 // employee list, adds an employee, and opens an hour report.
 #include "app/run_app.h"
+#include "app/sign_in_page.h"
 #include "app/veltrano_app.h"
 #include "features/auth/data/demo_accounts.h"
 #include "features/auth/presentation/auth_field.h"
@@ -34,11 +35,7 @@ TEST(DemoForeman, AddsAnEmployeeAndOpensAnHourReport) {
     window.resize(1280, 820);
     window.show();
 
-    SignInScreen* signIn = nullptr;
-    ASSERT_TRUE(waitUntil([&] { return (signIn = window.findChild<SignInScreen*>()) && signIn->isVisible(); }));
-    signIn->emailField()->edit()->setText(QString::fromLatin1(demo_accounts::foremanEmail));
-    signIn->passwordField()->edit()->setText(demo_accounts::Passwords::fromEnvironment().foreman);
-    QTest::mouseClick(signIn->primaryButton(), Qt::LeftButton);
+    ASSERT_TRUE(testing_support::signInOnThePage(window, QString::fromLatin1(demo_accounts::foremanEmail), demo_accounts::Passwords::fromEnvironment().foreman));
     ASSERT_TRUE(waitUntil([&] {
         auto* home = window.findChild<HomeHubScreen*>();
         return home && home->isVisible();

@@ -2,6 +2,7 @@
 // sign-in page and lands on the home hub, whose month figures match the
 // demo rows of today's month.
 #include "app/run_app.h"
+#include "app/sign_in_page.h"
 #include "app/veltrano_app.h"
 #include "core/l10n/providers.h"
 #include "core/utils/duration_format.h"
@@ -59,11 +60,7 @@ TEST(DemoAccounts, EachSignsInAndLandsOnTheHomeHubWithTodaysMonth) {
         window.resize(1280, 820);
         window.show();
 
-        SignInScreen* signIn = nullptr;
-        ASSERT_TRUE(waitUntil([&] { return (signIn = window.findChild<SignInScreen*>()) && signIn->isVisible(); }));
-        signIn->emailField()->edit()->setText(QString::fromLatin1(account.email));
-        signIn->passwordField()->edit()->setText(account.password);
-        QTest::mouseClick(signIn->primaryButton(), Qt::LeftButton);
+        ASSERT_TRUE(testing_support::signInOnThePage(window, QString::fromLatin1(account.email), account.password));
 
         HomeHubScreen* home = nullptr;
         ASSERT_TRUE(waitUntil([&] { return (home = window.findChild<HomeHubScreen*>()) && home->isVisible(); }));

@@ -1,6 +1,7 @@
 // The whole app on the in-memory backend: the demo foreman goes from the
 // home hub into the site log's month overview and on into a site.
 #include "app/run_app.h"
+#include "app/sign_in_page.h"
 #include "app/veltrano_app.h"
 #include "features/auth/data/demo_accounts.h"
 #include "features/auth/presentation/auth_field.h"
@@ -31,11 +32,7 @@ TEST(DemoSiteLog, FromTheHomeHubIntoTheMonthOverviewAndASite) {
     window.resize(1280, 820);
     window.show();
 
-    SignInScreen* signIn = nullptr;
-    ASSERT_TRUE(waitUntil([&] { return (signIn = window.findChild<SignInScreen*>()) && signIn->isVisible(); }));
-    signIn->emailField()->edit()->setText(QString::fromLatin1(demo_accounts::foremanEmail));
-    signIn->passwordField()->edit()->setText(demo_accounts::Passwords::fromEnvironment().foreman);
-    QTest::mouseClick(signIn->primaryButton(), Qt::LeftButton);
+    ASSERT_TRUE(testing_support::signInOnThePage(window, QString::fromLatin1(demo_accounts::foremanEmail), demo_accounts::Passwords::fromEnvironment().foreman));
 
     // The home hub's "Öffnen" beside the latest entries leads to "/plan".
     QPushButton* open = nullptr;
