@@ -7,7 +7,9 @@
 #include "features/employees/presentation/employee_report_screen.h"
 #include "features/employees/presentation/employees_screen.h"
 #include "features/home/presentation/home_hub_screen.h"
+#include "features/invoices/presentation/invoice_detail_screen.h"
 #include "features/invoices/presentation/invoice_editor_screen.h"
+#include "features/invoices/presentation/invoices_screen.h"
 #include "features/settings/presentation/settings_screen.h"
 #include "features/sites/presentation/month_screen.h"
 #include "routing/app_router.h"
@@ -33,13 +35,11 @@ QList<Route> siteLogRoutes(state::ProviderContainer& c) {
 }
 
 // The invoices under "/invoices": the book, a new invoice, one invoice's
-// editor and its page. The book and the invoice's page show the not-found
-// page until their screens exist.
+// editor and its page.
 Route invoiceRoutes(state::ProviderContainer& c) {
-    auto notYet = [&c](const router::RouteMatch&) -> QWidget* { return new NotFoundScreen(c); };
     return {.path = u"/invoices"_s,
             .name = u"invoiceMonths"_s,
-            .screen = notYet,
+            .screen = [&c](const router::RouteMatch&) -> QWidget* { return new InvoicesScreen(c); },
             .children = {{.path = u"new"_s, .name = u"invoiceNew"_s,
                           .screen = [&c](const router::RouteMatch&) -> QWidget* {
                               return new InvoiceEditorScreen(c, std::nullopt);
@@ -48,7 +48,10 @@ Route invoiceRoutes(state::ProviderContainer& c) {
                           .screen = [&c](const router::RouteMatch& m) -> QWidget* {
                               return new InvoiceEditorScreen(c, m.pathParams.value(u"invoiceId"_s));
                           }},
-                         {.path = u":invoiceId"_s, .name = u"invoiceDetail"_s, .screen = notYet}}};
+                         {.path = u":invoiceId"_s, .name = u"invoiceDetail"_s,
+                          .screen = [&c](const router::RouteMatch& m) -> QWidget* {
+                              return new InvoiceDetailScreen(c, m.pathParams.value(u"invoiceId"_s));
+                          }}}};
 }
 
 }  // namespace
