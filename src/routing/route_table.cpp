@@ -10,6 +10,8 @@
 #include "features/invoices/presentation/invoice_detail_screen.h"
 #include "features/invoices/presentation/invoice_editor_screen.h"
 #include "features/invoices/presentation/invoices_screen.h"
+#include "features/offers/presentation/offer_detail_screen.h"
+#include "features/offers/presentation/offers_screen.h"
 #include "features/settings/presentation/settings_screen.h"
 #include "features/sites/presentation/month_screen.h"
 #include "routing/app_router.h"
@@ -54,6 +56,21 @@ Route invoiceRoutes(state::ProviderContainer& c) {
                           }}}};
 }
 
+// The quotes under "/offers": the list, a quote's page, and its editor
+// (the not-found page until the quote editor exists).
+Route offerRoutes(state::ProviderContainer& c) {
+    auto notYet = [&c](const router::RouteMatch&) -> QWidget* { return new NotFoundScreen(c); };
+    return {.path = u"/offers"_s,
+            .name = u"offerMonths"_s,
+            .screen = [&c](const router::RouteMatch&) -> QWidget* { return new OffersScreen(c); },
+            .children = {{.path = u"new"_s, .name = u"offerNew"_s, .screen = notYet},
+                         {.path = u":offerId/edit"_s, .name = u"offerEdit"_s, .screen = notYet},
+                         {.path = u":offerId"_s, .name = u"offerDetail"_s,
+                          .screen = [&c](const router::RouteMatch& m) -> QWidget* {
+                              return new OfferDetailScreen(c, m.pathParams.value(u"offerId"_s));
+                          }}}};
+}
+
 }  // namespace
 
 // The route tree in matching order. Children are tried in the order listed,
@@ -68,6 +85,7 @@ QList<Route> appRoutes(state::ProviderContainer& container) {
     QList<Route> shell{home};
     shell.append(siteLogRoutes(c));
     shell.append(invoiceRoutes(c));
+    shell.append(offerRoutes(c));
     shell.append({.path = u"/settings"_s, .name = u"settings"_s,
                   .screen = [&c](const router::RouteMatch&) -> QWidget* { return new SettingsScreen(c); }});
     shell.append({.path = u"/company"_s, .name = u"companyProfile"_s,
