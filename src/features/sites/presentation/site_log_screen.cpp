@@ -12,6 +12,7 @@
 #include "core/widgets/filter_bar.h"
 #include "core/widgets/page_frame.h"
 #include "core/widgets/page_header.h"
+#include "core/widgets/pickers.h"
 #include "features/auth/data/providers.h"
 #include "features/columns/data/providers.h"
 #include "features/columns/presentation/column_dialogs.h"
@@ -130,6 +131,24 @@ QCoro::Task<void> runDelete(QPointer<SiteLogScreen> self, state::ProviderContain
     if (!ok && self) ui::showSnackBar(self, genericError(c->read(appL10nProvider)));
 }
 
+QCoro::Task<void> runDuplicate(QPointer<SiteLogScreen> self, state::ProviderContainer* c, WorkEntry entry,
+                               int year) {
+    const AppL10n l10n = c->read(appL10nProvider);
+    auto pick = showDatePicker(self, l10n,
+                               {.initial = entry.date,
+                                .first = QDate(year - 1, 1, 1),
+                                .last = QDate(year + 1, 12, 31),
+                                .helpText = l10n.pick(u"Zeile duplizieren"_s, u"Duplicate row"_s, u"Dyfisho rreshtin"_s)});
+    const std::optional<QDate> date = co_await std::move(pick);
+    if (!date || !self) co_return;
+    auto keep = keepAlive(*c, entriesControllerProvider);
+    auto task = c->read(entriesControllerProvider.notifier()).duplicate(entry, *date);
+    const std::optional<WorkEntry> copy = co_await std::move(task);
+    if (!self) co_return;
+    const AppL10n now = c->read(appL10nProvider);
+    ui::showSnackBar(self, copy ? now.pick(u"Gespeichert"_s, u"Saved"_s, u"U ruajt"_s) : genericError(now));
+}
+
 QCoro::Task<void> runRename(QPointer<SiteLogScreen> self, state::ProviderContainer* c, Site site) {
     const AppL10n l10n = c->read(appL10nProvider);
     QPointer<RenameSiteDialog> dialog = new RenameSiteDialog(self->window(), l10n, site.name);
@@ -245,6 +264,7 @@ SiteLogScreen::SiteLogScreen(state::ProviderContainer& container, int year, int 
     menuButton_ = ui::makeIconButton(u"more_vert"_s, {}, titleRow);
     menuButton_->setObjectName(u"siteMenu"_s);
     menuButton_->setPopupMode(QToolButton::InstantPopup);
+    menuButton_->setStyleSheet(u"QToolButton::menu-indicator { image: none; width: 0; }"_s);
     menu_ = new QMenu(menuButton_);
     menuButton_->setMenu(menu_);
     connect(menu_, &QMenu::aboutToShow, this, [this] { fillMenu(); });
@@ -296,7 +316,6 @@ SiteLogScreen::SiteLogScreen(state::ProviderContainer& container, int year, int 
     column->addWidget(compactRow_);
 
     // Toolbar: filter, view switch, preview, print, "Neue Zeile".
-    column->addSpacing(16);
     toolbar_ = new QWidget;
     auto* tools = new QHBoxLayout(toolbar_);
     tools->setContentsMargins(0, 0, 0, 0);
@@ -323,6 +342,7 @@ SiteLogScreen::SiteLogScreen(state::ProviderContainer& container, int year, int 
     tools->addWidget(newRow_, 0, Qt::AlignTop);
     toolbarPlace_ = new AsyncValueWidget<QList<WorkEntry>>(
         container, toolbar_, [this](const QList<WorkEntry>&) { refreshToolbar(); });
+    toolbarPlace_->setContentsMargins(0, 16, 0, 0);  // gone with the toolbar
     column->addWidget(toolbarPlace_);
 
     // The rows.
@@ -493,7 +513,7 @@ void SiteLogScreen::refreshToolbar() {
     }
     preview_->setEnabled(!all.isEmpty());
     print_->setEnabled(!all.isEmpty());
-    toolbarPlace_->setVisible(!compact_ || showBar || toolbarPlace_->shown() != AsyncValueView::Shown::data);
+    toolbarPlace_->setVisible(!compact_ || showBar || !entriesLoaded());
 }
 
 void SiteLogScreen::refreshRows() {
@@ -595,7 +615,8 @@ void SiteLogScreen::deleteEntry(const WorkEntry& entry) {
 }
 
 void SiteLogScreen::duplicateEntry(const WorkEntry& entry) {
-    Q_UNUSED(entry);
+    async::spawn(runDuplicate(QPointer<SiteLogScreen>(this), &watcher_.container(), entry, year_),
+                 u"row duplicate failed"_s, u"sites"_s);
 }
 
 void SiteLogScreen::openEntry(const WorkEntry& entry) {

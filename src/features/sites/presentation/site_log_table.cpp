@@ -68,7 +68,7 @@ struct RowFonts {
 int wrappedHeight(const QFont& font, int width, const QString& text) {
     if (text.isEmpty()) return 0;
     const QFontMetrics fm(font);
-    return fm.boundingRect(QRect(0, 0, width, 1 << 20), Qt::TextWordWrap | Qt::TextWrapAnywhere, text).height();
+    return fm.boundingRect(QRect(0, 0, width, 1 << 20), Qt::TextWordWrap, text).height();
 }
 
 bool sameShift(const WorkerShift& a, const WorkerShift& b) {
@@ -253,14 +253,11 @@ void TableHeader::setup(const TableColumns& columns, const QList<CustomColumn>& 
         button->setText(column.label.toUpper());
         button->setToolTip(column.label);
         button->setAccessibleName(column.label);
-        button->setIcon(ui::symbolIcon(u"arrow_drop_down"_s, ui::ColorRole::onSurfaceVariant));
-        button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-        button->setLayoutDirection(Qt::RightToLeft);  // the arrow after the label
+        button->setToolButtonStyle(Qt::ToolButtonTextOnly);
         button->setAutoRaise(true);
         button->setPopupMode(QToolButton::InstantPopup);
         button->setFont(ui::Theme::of().textTheme.labelSmall.withWeight(700).font());
         auto* menu = new QMenu(button);
-        menu->setLayoutDirection(Qt::LeftToRight);
         auto* edit = menu->addAction(ui::symbolIcon(u"edit"_s, ui::ColorRole::onSurfaceVariant),
                                      l10n.pick(u"Bearbeiten"_s, u"Edit"_s, u"Ndrysho"_s));
         connect(edit, &QAction::triggered, this, [this, column] {
@@ -385,10 +382,12 @@ void TableRows::measure(TableRow& row) const {
     int people = 0;
     for (TableRow::Shift& shift : row.shifts) {
         if (people > 0) people += kShiftGap;
-        people += kTopLine + kSmallLine;
+        shift.lineHeight = std::max(kSmallLine, wrappedHeight(fonts.line, TableColumns::people - kCellGap - 30, shift.line));
+        people += kTopLine + shift.lineHeight;
         shift.noteHeight = wrappedHeight(fonts.note, TableColumns::people - kCellGap - 30, shift.note);
         people += shift.noteHeight;
     }
+    row.totalHeight = std::max(kTopLine, wrappedHeight(fonts.total, TableColumns::total - kCellGap, row.total));
     row.descriptionHeight = wrappedHeight(fonts.body, TableColumns::description - kCellGap, row.description);
     row.customHeights.clear();
     int custom = 0;
@@ -398,7 +397,7 @@ void TableRows::measure(TableRow& row) const {
         custom = std::max(custom, h);
     }
     const int photos = row.entry.photos.isEmpty() ? kSmallLine : 42;
-    const int content = std::max({kDayLine + 2 * kSmallLine, people, kSmallLine, row.descriptionHeight, custom, photos,
+    const int content = std::max({kDayLine + 2 * kSmallLine, people, row.totalHeight, row.descriptionHeight, custom, photos,
                                   kActionSize});
     row.height = content + 2 * kRowPadding;
 }
@@ -625,12 +624,13 @@ void TableRows::paintEvent(QPaintEvent* event) {
             y += kTopLine;
             p.setPen(s.onSurfaceVariant);
             p.setFont(fonts.line);
-            p.drawText(QRect(x + 30, y, w - 30, kSmallLine), Qt::AlignLeft | Qt::AlignVCenter, shift.line);
-            y += kSmallLine;
+            p.drawText(QRect(x + 30, y, w - 30, shift.lineHeight), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap,
+                       shift.line);
+            y += shift.lineHeight;
             if (shift.noteHeight > 0) {
                 p.setPen(s.onSurface);
                 p.setFont(fonts.note);
-                p.drawText(QRect(x + 30, y, w - 30, shift.noteHeight), Qt::TextWordWrap | Qt::TextWrapAnywhere,
+                p.drawText(QRect(x + 30, y, w - 30, shift.noteHeight), Qt::TextWordWrap,
                            shift.note);
                 y += shift.noteHeight;
             }
@@ -640,11 +640,11 @@ void TableRows::paintEvent(QPaintEvent* event) {
         // Total and description.
         p.setPen(s.onSurface);
         p.setFont(fonts.total);
-        p.drawText(QRect(columns_.x(2), top, columns_.widthOf(2) - kCellGap, kTopLine), Qt::AlignLeft | Qt::AlignVCenter,
-                   row.total);
+        p.drawText(QRect(columns_.x(2), top, columns_.widthOf(2) - kCellGap, row.totalHeight),
+                   Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, row.total);
         p.setFont(fonts.body);
         p.drawText(QRect(columns_.x(3), top, columns_.widthOf(3) - kCellGap, row.descriptionHeight),
-                   Qt::TextWordWrap | Qt::TextWrapAnywhere, row.description);
+                   Qt::TextWordWrap, row.description);
 
         // Photos: a strip widget of its own, or a dash.
         if (row.entry.photos.isEmpty()) {
@@ -658,7 +658,7 @@ void TableRows::paintEvent(QPaintEvent* event) {
             const bool empty = row.custom[c] == kDash;
             p.setPen(empty ? s.onSurfaceVariant : s.onSurface);
             p.drawText(QRect(columns_.x(5 + c), top, columns_.widthOf(5 + c) - kCellGap, row.customHeights.value(c)),
-                       Qt::TextWordWrap | Qt::TextWrapAnywhere, row.custom[c]);
+                       Qt::TextWordWrap, row.custom[c]);
         }
 
         // The three actions, right-aligned.

@@ -112,6 +112,7 @@ struct TableRow {
         QString name;
         QString line;
         QString note;  // empty when none
+        int lineHeight = 0;
         int noteHeight = 0;
     };
     WorkEntry entry;
@@ -120,6 +121,7 @@ struct TableRow {
     QString date;
     QList<Shift> shifts;
     QString total;
+    int totalHeight = 0;
     QString description;
     int descriptionHeight = 0;
     QStringList custom;  // one per custom column: the value or "—"

@@ -19,9 +19,11 @@
 #include "pdf/pdf_preview.h"
 #include "support/file_print_dialog.h"
 #include "ui/controls.h"
+#include "ui/date_time_pickers.h"
 #include "ui/dialog.h"
 #include "ui/text.h"
 
+#include <QCalendarWidget>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
@@ -343,6 +345,47 @@ TEST_F(SiteLogScreenTest, AFailedRowDeleteSaysSoAndKeepsTheRow) {
     auto* ask = dialog();
     ASSERT_TRUE(ask);
     press(ask, u"Löschen"_s);
+    EXPECT_TRUE(snackShows(u"Etwas ist schiefgelaufen"_s));
+    EXPECT_EQ(screen->shownEntries().size(), 1);
+}
+
+TEST_F(SiteLogScreenTest, DuplicateAsksForADayAndAddsTheCopy) {
+    auto* screen = open(UserRole::foreman, 1280);
+    auto* rows = screen->table()->rows();
+    // Cancelling the picker creates nothing.
+    QTest::mouseClick(rows, Qt::LeftButton, {}, rows->actionCenter(0, 1));
+    auto* picker = qobject_cast<ui::DatePickerDialog*>(dialog());
+    ASSERT_TRUE(picker);
+    EXPECT_EQ(picker->windowTitle(), u"Zeile duplizieren"_s);
+    EXPECT_EQ(picker->date(), today.addDays(-1));
+    // The range is the screen's year, one either side.
+    EXPECT_EQ(picker->calendar()->minimumDate(), QDate(today.year() - 1, 1, 1));
+    EXPECT_EQ(picker->calendar()->maximumDate(), QDate(today.year() + 1, 12, 31));
+    picker->cancelButton()->click();
+    testing_support::drainEvents();
+    EXPECT_EQ(screen->shownEntries().size(), 1);
+
+    QTest::mouseClick(rows, Qt::LeftButton, {}, rows->actionCenter(0, 1));
+    picker = qobject_cast<ui::DatePickerDialog*>(dialog());
+    ASSERT_TRUE(picker);
+    const QDate target = QDate(today.year(), today.month(), 1) == today.addDays(-1) ? today : QDate(today.year(), today.month(), 1);
+    picker->pick(target);
+    picker->confirmButton()->click();
+    ASSERT_TRUE(testing_support::waitUntil([&] { return screen->shownEntries().size() == 2; }));
+    EXPECT_TRUE(snackShows(u"Gespeichert"_s));
+    QList<QDate> days;
+    for (const WorkEntry& e : screen->shownEntries()) days << e.date;
+    EXPECT_TRUE(days.contains(target));
+    EXPECT_EQ(screen->table()->rows()->rows().size(), 2);
+}
+
+TEST_F(SiteLogScreenTest, AFailedDuplicateSaysSo) {
+    entriesStore = std::make_shared<FailingEntriesStore>(entries);
+    auto* screen = open(UserRole::worker, 700);
+    screen->duplicateEntry(screen->shownEntries().first());
+    auto* picker = qobject_cast<ui::DatePickerDialog*>(dialog());
+    ASSERT_TRUE(picker);
+    picker->confirmButton()->click();
     EXPECT_TRUE(snackShows(u"Etwas ist schiefgelaufen"_s));
     EXPECT_EQ(screen->shownEntries().size(), 1);
 }

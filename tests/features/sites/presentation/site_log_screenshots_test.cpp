@@ -16,9 +16,9 @@ using namespace site_screens;
 namespace site_log_screenshots_test {
 namespace {
 
-class Screenshots : public SiteScreenTest {};
+class SiteLogScreenshots : public SiteScreenTest {};
 
-TEST_F(Screenshots, SiteLogCardsTableAndRowSheet) {
+TEST_F(SiteLogScreenshots, CardsTableAndRowSheet) {
     const QString dir = qEnvironmentVariable("VELTRANO_GALLERY_DIR");
     if (dir.isEmpty()) GTEST_SKIP() << "VELTRANO_GALLERY_DIR not set";
     QDir().mkpath(dir);
