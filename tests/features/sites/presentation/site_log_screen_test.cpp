@@ -5,6 +5,7 @@
 #include "core/widgets/app_pill.h"
 #include "core/widgets/async_value_widget.h"
 #include "core/widgets/empty_state.h"
+#include "core/widgets/error_view.h"
 #include "core/widgets/filter_bar.h"
 #include "core/widgets/page_header.h"
 #include "features/columns/data/local_custom_columns_repository.h"
@@ -610,6 +611,51 @@ TEST_F(SiteLogScreenTest, AChangedRowIsLaidOutAloneAndTheRestKept) {
         y += r.height;
     }
     EXPECT_EQ(rows->height(), y);
+}
+
+TEST_F(SiteLogScreenTest, TableCellsOfEmptyNamesValuesAndManyPhotos) {
+    testing_support::await(columns->save(CustomColumn{.id = u"c1"_s, .label = u"Wetter"_s}));
+    makeContainer(userWithRole(UserRole::worker),
+                  {customColumnsRepositoryProvider.overrideWithValue(
+                      std::static_pointer_cast<CustomColumnsRepository>(columns))});
+    auto* table = show(new SiteLogTable(*container, {}), 1280);
+    WorkEntry bare = row(u"bare"_s, today, {});
+    bare.customValues = {{u"c1"_s, u"   "_s}};
+    WorkEntry busy = row(u"busy"_s, today, {shift(u"s"_s, u"   "_s, 1320, 360, 30), shift(u"t"_s, u" jan"_s, 480, 480, 60),
+                                            shift(u"u"_s, u"Ola"_s, 480, 500, 90)});
+    for (int i = 0; i < 5; ++i) busy.photos << Attachment{.id = u"p%1"_s.arg(i), .bytes = QByteArray("not a picture")};
+    ASSERT_TRUE(testing_support::waitUntil([&] { return table->header()->titles().size() == 6; }));
+    table->setEntries({bare, busy});
+    testing_support::drainEvents();
+    const auto& rows = table->rows()->rows();
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_TRUE(rows[0].shifts.isEmpty());
+    EXPECT_EQ(rows[0].total, formatHoursMinutes(0, AppL10nDe()));
+    EXPECT_EQ(rows[0].custom, (QStringList{u"—"_s}));
+    EXPECT_FALSE(rows[0].strip);
+    // 22:00-06:00 less 30, a full day less 60, a break longer than the shift.
+    EXPECT_EQ(rows[1].total, formatHoursMinutes(450 + 1380, AppL10nDe()));
+    EXPECT_EQ(rows[1].shifts[0].initial, u"?"_s);
+    EXPECT_EQ(rows[1].shifts[1].initial, u"J"_s);
+    ASSERT_TRUE(rows[1].strip);
+    EXPECT_EQ(rows[1].strip->thumbnailCount(), 3);
+    EXPECT_EQ(rows[1].strip->moreText(), u"+2"_s);
+    EXPECT_TRUE(rows[1].strip->isVisible());
+}
+
+TEST_F(SiteLogScreenTest, TheRowSheetShowsAFailingProfileWithARetry) {
+    async::StreamController<Company> company;
+    company.addError(std::make_exception_ptr(std::runtime_error("profile down")));
+    makeContainer(userWithRole(UserRole::worker),
+                  {companyStreamProvider.overrideWith([&company](state::Ref&) { return company.stream(); })});
+    show(new QWidget, 1280);
+    auto shown = showEntryDetails(*container, window.get(), row(u"r"_s, today, {}), {}, demoSite);
+    EntrySheetPage* page = nullptr;
+    ASSERT_TRUE(testing_support::waitUntil([&] { return (page = window->findChild<EntrySheetPage*>()); }));
+    ASSERT_TRUE(testing_support::waitUntil([&] { return page->errorView() && page->errorView()->isVisible(); }));
+    EXPECT_FALSE(page->preview());
+    page->close();
+    testing_support::await(std::move(shown));
 }
 
 TEST(SiteLogTableColumns, WidthsFollowTheCustomColumns) {
