@@ -479,29 +479,44 @@ void SiteLogScreen::refreshToolbar() {
         for (const WorkEntry& e : all) matching += siteLogMatches(e, query_, person_) ? 1 : 0;
     matchPill_->setLabel(AppL10n::fill(l10n.pick(u"{n} von {m}"_s, u"{n} of {m}"_s, u"{n} nga {m}"_s),
                                        {{u"n", QString::number(matching)}, {u"m", QString::number(all.size())}}));
-    // Re-arranging the bar hides and shows its fields: the one being typed in keeps the focus.
-    QWidget* focused = filterBar_->isAncestorOf(QApplication::focusWidget()) ? QApplication::focusWidget() : nullptr;
-    filterBar_->setOptions({.inlineLayout = !compact_,
-                            .initiallyOpen = compact_,
-                            .initialQuery = query_,
-                            .onQueryChanged =
-                                [this](const QString& text) {
-                                    query_ = text;
-                                    refresh();
-                                },
-                            .hint = l10n.pick(u"Suchen …"_s, u"Search …"_s, u"Kërko …"_s),
-                            .people = siteLogPeople(all),
-                            .selectedPerson = person_,
-                            .onPersonChanged =
-                                [this](std::optional<QString> person) {
-                                    person_ = std::move(person);
-                                    refresh();
-                                },
-                            .extra = active ? matchPill_ : nullptr,
-                            .hasActiveFilters = active,
-                            .onClear = [this] { clearFilters(); }});
-    if (focused && focused->isVisible()) focused->setFocus();
     const bool showBar = !all.isEmpty() && (!compact_ || filterOpen_ || active);
+    FilterBar::Options options{.inlineLayout = !compact_,
+                               .initiallyOpen = compact_,
+                               .initialQuery = query_,
+                               .onQueryChanged =
+                                   [this](const QString& text) {
+                                       query_ = text;
+                                       refresh();
+                                   },
+                               .hint = l10n.pick(u"Suchen …"_s, u"Search …"_s, u"Kërko …"_s),
+                               .people = siteLogPeople(all),
+                               .selectedPerson = person_,
+                               .onPersonChanged =
+                                   [this](std::optional<QString> person) {
+                                       person_ = std::move(person);
+                                       refresh();
+                                   },
+                               .extra = active ? matchPill_ : nullptr,
+                               .hasActiveFilters = active,
+                               .onClear = [this] { clearFilters(); }};
+    if (compact_ && showBar && filterBar_->isHidden() && !filterBar_->isOpen()) {
+        // A compact bar that comes into view starts unfolded (it takes the
+        // screen's search text as it is made).
+        auto* bar = new FilterBar(watcher_.container(), options, toolbar_);
+        static_cast<QBoxLayout*>(toolbar_->layout())->replaceWidget(filterBar_, bar);
+        if (filterBar_->isAncestorOf(matchPill_)) {  // the pill outlives the bar
+            matchPill_->hide();
+            matchPill_->setParent(toolbar_);
+        }
+        delete filterBar_;
+        filterBar_ = bar;
+    } else {
+        // Re-arranging the bar hides and shows its fields: the one being typed in keeps the focus.
+        QWidget* focused =
+            filterBar_->isAncestorOf(QApplication::focusWidget()) ? QApplication::focusWidget() : nullptr;
+        filterBar_->setOptions(std::move(options));
+        if (focused && focused->isVisible()) focused->setFocus();
+    }
     filterBar_->setVisible(showBar);
     filterSpace_->setVisible(!showBar && !compact_);
     for (QWidget* w : {static_cast<QWidget*>(viewSwitch_), static_cast<QWidget*>(preview_),

@@ -339,6 +339,30 @@ TEST_F(SiteLogScreenTest, DeleteAsksAndThenRemovesTheRow) {
     EXPECT_EQ(screen->countText(), u"1 Eintrag"_s);
 }
 
+TEST_F(SiteLogScreenTest, OnACompactWindowTheFilterButtonOpensTheFilter) {
+    auto* screen = open(UserRole::worker, 600);
+    EXPECT_FALSE(screen->filterBar()->isVisible());
+    EXPECT_FALSE(screen->toolbarPlace()->isVisible());
+    screen->filterToggle()->click();
+    testing_support::drainEvents();
+    auto* bar = screen->filterBar();
+    ASSERT_TRUE(bar->isVisible());
+    EXPECT_TRUE(bar->isOpen());
+    EXPECT_TRUE(bar->searchField()->isVisible());
+    EXPECT_TRUE(screen->filterToggle()->isChecked());
+    bar->searchField()->setText(u"telo"_s);
+    testing_support::drainEvents();
+    EXPECT_EQ(screen->matchPill()->label(), u"1 von 1"_s);
+    // Closing the panel keeps a bar with active filters in view.
+    screen->filterToggle()->click();
+    testing_support::drainEvents();
+    EXPECT_TRUE(screen->filterBar()->isVisible());
+    screen->filterBar()->searchField()->setText(QString());
+    testing_support::drainEvents();
+    EXPECT_FALSE(screen->filterBar()->isVisible());
+    EXPECT_FALSE(screen->filterToggle()->isChecked());
+}
+
 TEST_F(SiteLogScreenTest, AFailedRowDeleteSaysSoAndKeepsTheRow) {
     entriesStore = std::make_shared<FailingEntriesStore>(entries);
     auto* screen = open(UserRole::worker, 1280);
