@@ -14,8 +14,10 @@
 #include "features/offers/presentation/offers_screen.h"
 #include "features/settings/presentation/settings_screen.h"
 #include "features/sites/presentation/month_screen.h"
+#include "features/sites/presentation/site_log_screen.h"
 #include "routing/app_router.h"
 #include "routing/not_found_screen.h"
+#include "routing/route_params.h"
 
 using router::Route;
 using namespace Qt::StringLiterals;
@@ -24,15 +26,20 @@ namespace {
 
 // The site log under "/plan": the month overview, the editor of a row
 // without a site, and one site's log (year and month by path or query,
-// defaulting to today's). The editor and the site's log show the not-found
-// page until their screens exist.
+// defaulting to today's) with the editor of a new or an existing row on it.
+// The editor's routes show the not-found page until its screen exists.
 QList<Route> siteLogRoutes(state::ProviderContainer& c) {
     auto notYet = [&c](const router::RouteMatch&) -> QWidget* { return new NotFoundScreen(c); };
     return {
         {.path = u"/plan"_s, .name = u"planMonths"_s,
          .screen = [&c](const router::RouteMatch&) -> QWidget* { return new MonthScreen(c); }},
         {.path = u"/plan/row"_s, .name = u"entryNew"_s, .screen = notYet},
-        {.path = u"/plan/site/:siteId"_s, .name = u"site"_s, .screen = notYet},
+        {.path = u"/plan/site/:siteId"_s, .name = u"site"_s,
+         .screen = [&c](const router::RouteMatch& m) -> QWidget* {
+             return new SiteLogScreen(c, yearParam(m), monthParam(m), m.pathParams.value(u"siteId"_s));
+         },
+         .children = {{.path = u"row"_s, .name = u"entryNewOnSite"_s, .screen = notYet},
+                      {.path = u"row/:entryId"_s, .name = u"entryEdit"_s, .screen = notYet}}},
     };
 }
 
