@@ -7,6 +7,8 @@
 #include "features/employees/presentation/employee_report_screen.h"
 #include "features/employees/presentation/employees_screen.h"
 #include "features/home/presentation/home_hub_screen.h"
+#include "features/measures/presentation/measure_editor_screen.h"
+#include "features/measures/presentation/measure_sheets_screen.h"
 #include "features/settings/presentation/settings_screen.h"
 #include "features/sites/presentation/month_screen.h"
 #include "routing/app_router.h"
@@ -31,6 +33,23 @@ QList<Route> siteLogRoutes(state::ProviderContainer& c) {
     };
 }
 
+// The measurement sheets under "/measure": the list, a new sheet, one sheet.
+Route measureRoutes(state::ProviderContainer& c) {
+    return {.path = u"/measure"_s,
+            .name = u"measureMonths"_s,
+            .screen = [&c](const router::RouteMatch&) -> QWidget* { return new MeasureSheetsScreen(c); },
+            .children = {{.path = u"new"_s,
+                          .name = u"measureNew"_s,
+                          .screen = [&c](const router::RouteMatch&) -> QWidget* {
+                              return new MeasureEditorScreen(c, std::nullopt);
+                          }},
+                         {.path = u":sheetId"_s,
+                          .name = u"measureEdit"_s,
+                          .screen = [&c](const router::RouteMatch& m) -> QWidget* {
+                              return new MeasureEditorScreen(c, m.pathParams.value(u"sheetId"_s));
+                          }}}};
+}
+
 }  // namespace
 
 // The route tree in matching order. Children are tried in the order listed,
@@ -44,6 +63,7 @@ QList<Route> appRoutes(state::ProviderContainer& container) {
                .screen = [&c](const router::RouteMatch&) -> QWidget* { return new HomeHubScreen(c); }};
     QList<Route> shell{home};
     shell.append(siteLogRoutes(c));
+    shell.append(measureRoutes(c));
     shell.append({.path = u"/settings"_s, .name = u"settings"_s,
                   .screen = [&c](const router::RouteMatch&) -> QWidget* { return new SettingsScreen(c); }});
     shell.append({.path = u"/company"_s, .name = u"companyProfile"_s,
