@@ -51,7 +51,7 @@ TEST(DemoMeasures, ANewSheetWithTwoSurfacesShowsItsTotalInTheList) {
     MeasureEditorScreen* editor = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (editor = window.findChild<MeasureEditorScreen*>()) && editor->isVisible(); }));
     EXPECT_EQ(c.read(goRouterProvider)->current().location(), u"/measure/new"_s);
-    QTest::keyClicks(editor->nameField(), u"Rruga e Dibrës 12"_s);
+    QTest::keyClicks(editor->nameField(), u"Rruga Agim Ramadani 15"_s);
     QTest::keyClicks(editor->cards()[0]->firstSide()->edit(), u"4,5"_s);
     QTest::keyClicks(editor->cards()[0]->secondSide()->edit(), u"2,6"_s);
     QTest::mouseClick(editor->addItemButton(), Qt::LeftButton);
@@ -66,7 +66,7 @@ TEST(DemoMeasures, ANewSheetWithTwoSurfacesShowsItsTotalInTheList) {
     ASSERT_TRUE(waitUntil([&] { return list->cards().size() == 2; }));
     MeasureSheetsScreen::Card* mine = nullptr;
     for (auto* card : list->cards())
-        if (card->nameText()->sourceText() == u"Rruga e Dibrës 12"_s) mine = card;
+        if (card->nameText()->sourceText() == u"Rruga Agim Ramadani 15"_s) mine = card;
     ASSERT_NE(mine, nullptr);
     EXPECT_EQ(mine->pillLabels(), (QStringList{u"19.5 m²"_s, u"2× Fläche"_s}));
     EXPECT_EQ(list->countPill()->label(), u"2 Berechnungen"_s);

@@ -64,10 +64,6 @@ QString surfaceText(const AppL10n& l) { return l.pick(u"Fläche"_s, u"Area"_s, u
 // A side as the card shows it when it is made: empty for 0.
 QString sideText(double value) { return value == 0 ? QString() : numberText(value); }
 
-QFont monoFont(bool strong) {
-    const ui::TextTheme& t = ui::Theme::of().textTheme;
-    return (strong ? MonoTextStyle::monoStrong(t) : MonoTextStyle::mono(t)).font();
-}
 
 }  // namespace
 
@@ -160,9 +156,14 @@ SideField::SideField(const QString& text, MeasureDimension dimension,
     edit_->setObjectName(u"sideField"_s);
     edit_->setValidator(new SideFilter(edit_));
     edit_->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    edit_->setFont(monoFont(false));
     edit_->setMinimumWidth(80);
-    ui::onThemeChanged(edit_, [e = edit_] { e->setFont(monoFont(false)); });
+    // The app's style sheet sets the fields' font: the family is changed there too.
+    const auto restyle = [e = edit_] {
+        const ui::TextStyle mono = MonoTextStyle::mono(ui::Theme::of().textTheme);
+        e->setStyleSheet(u"QLineEdit { font-family: \"%1\"; font-size: %2px; }"_s.arg(mono.family).arg(mono.size));
+    };
+    restyle();
+    ui::onThemeChanged(edit_, restyle);
     row->addWidget(edit_, 1);
     menuButton_ = ui::makeIconButton(u"arrow_drop_down"_s, {}, this);
     menuButton_->setObjectName(u"dimensionButton"_s);
@@ -444,7 +445,8 @@ MeasureEditorScreen::MeasureEditorScreen(state::ProviderContainer& container, st
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     body_ = new QWidget;
     auto* column = new QVBoxLayout(body_);
-    column->setContentsMargins(24, 24, 24, 24);
+    // The page frame gives the sides their room; the scroll bar keeps its own.
+    column->setContentsMargins(0, 8, 14, 24);
     column->setSpacing(12);
 
     name_ = new QLineEdit(body_);

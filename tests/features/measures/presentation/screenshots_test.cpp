@@ -12,6 +12,8 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 
 using namespace Qt::StringLiterals;
 using namespace measure_screens;
@@ -105,6 +107,8 @@ TEST_F(Screenshots, MeasurePages) {
                 drainEvents();
                 QTest::mouseClick(editor->viewToggle(), Qt::LeftButton);
                 drainEvents();
+                for (auto* scroll : editor->findChildren<QScrollArea*>())
+                    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
                 shoot(u"measure-editor-annotated"_s);
             }
         }

@@ -208,14 +208,14 @@ LineChip::LineChip(const QString& label, QWidget* parent) : QWidget(parent), lab
     row->setContentsMargins(12, 2, 4, 2);
     row->setSpacing(2);
     auto* text = new ui::Text(label, ui::TextRole::labelLarge, this);
-    row->addWidget(text);
+    row->addWidget(text, 0, Qt::AlignVCenter);
     remove_ = new QToolButton(this);
     remove_->setProperty("variant", "icon");
     remove_->setIcon(ui::symbolIcon(u"close"_s, ui::ColorRole::onSurfaceVariant));
     remove_->setIconSize({16, 16});
     remove_->setFixedSize(28, 28);
     remove_->setCursor(Qt::PointingHandCursor);
-    row->addWidget(remove_);
+    row->addWidget(remove_, 0, Qt::AlignVCenter);
     setFixedHeight(34);
     ui::onThemeChanged(this, [this] { update(); });
 }
