@@ -7,6 +7,8 @@
 #include <QBuffer>
 #include <QPainter>
 #include <QPushButton>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QToolButton>
 
 using namespace Qt::StringLiterals;
@@ -123,7 +125,7 @@ TEST(AnnotatorGeometry, LinesDotsLabelsAndThePendingPointAreDrawn) {
 
 class AnnotatorTest : public MeasureScreenTest {
 protected:
-    PhotoAnnotator* open(MeasurePhoto photo) {
+    PhotoAnnotator* open(MeasurePhoto photo, bool waitForPicture = true) {
         auto* host = show(new QWidget, 900, 700);
         outcome.reset();
         async::spawn([](state::ProviderContainer& c, QWidget* h, MeasurePhoto p,
@@ -133,7 +135,7 @@ protected:
         }(*container, host, std::move(photo), &outcome));
         drainEvents();
         auto* page = host->findChild<PhotoAnnotator*>();
-        if (page) waitUntil([&] { return page->canvas()->aspect().has_value(); });
+        if (page && waitForPicture) waitUntil([&] { return page->canvas()->aspect().has_value(); });
         return page;
     }
     // A click at fractions of the picture's box.
@@ -282,6 +284,30 @@ TEST_F(AnnotatorTest, APhotoThatCannotBeLoadedStillTakesItsCaptionAndChips) {
     ASSERT_TRUE(outcome->has_value());
     EXPECT_EQ((*outcome)->attachment.caption, u"Ohne Bild"_s);
     EXPECT_TRUE((*outcome)->lines.isEmpty());
+}
+
+TEST_F(AnnotatorTest, ClosingCancelsThePhotosDownload) {
+    // A server that takes the request and never answers.
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+    QPointer<QTcpSocket> peer;
+    QByteArray request;
+    QObject::connect(&server, &QTcpServer::newConnection, [&] {
+        peer = server.nextPendingConnection();
+        QObject::connect(peer, &QTcpSocket::readyRead, [&] { request += peer->readAll(); });
+    });
+    MeasurePhoto remote{.attachment = Attachment{
+                            .id = u"r1"_s,
+                            .storagePath = u"s/r1.jpg"_s,
+                            .url = u"http://127.0.0.1:%1/signed/r1.jpg"_s.arg(server.serverPort())}};
+    PhotoAnnotator* page = open(remote, false);
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return request.contains("GET /signed/r1.jpg"); }));
+    EXPECT_FALSE(page->canvas()->aspect().has_value());
+    QTest::mouseClick(page->cancelButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return outcome.has_value(); }));
+    EXPECT_TRUE(waitUntil([&] { return !peer || peer->state() == QAbstractSocket::UnconnectedState; }))
+        << "the download ends with the page";
 }
 
 }  // namespace
