@@ -236,6 +236,7 @@ ItemCard::ItemCard(const MeasureItem& item, std::function<void(const MeasureItem
         [this](const QString& t) { onChange_(item_.copyWith({.heightM = parseSide(t)})); }, this);
     auto* times = new ui::Text(u"×"_s, ui::TextRole::titleMedium, this);
     times->setColorRole(ui::ColorRole::onSurfaceVariant);
+    times->setContentsMargins(0, 0, 0, 12);  // level with the fields' text
     sides->addWidget(first_, 1);
     sides->addWidget(times, 0, Qt::AlignBottom);
     sides->addWidget(second_, 1);
