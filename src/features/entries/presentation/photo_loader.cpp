@@ -92,7 +92,11 @@ QCoro::Task<std::optional<QByteArray>> download(QUrl url, QString key, QPointer<
         *tooLarge = true;
         raw->abort();
     });
-    if (cancelWith) QObject::connect(cancelWith.data(), &QObject::destroyed, reply.data(), &QNetworkReply::abort);
+    // Queued: the waiting caller resumes once its owner is gone entirely, not
+    // from inside the owner's destructor.
+    if (cancelWith)
+        QObject::connect(cancelWith.data(), &QObject::destroyed, reply.data(), &QNetworkReply::abort,
+                         Qt::QueuedConnection);
     co_await reply.data();
     if (!reply) co_return std::nullopt;
     reply->deleteLater();
