@@ -12,6 +12,8 @@
 #include "features/invoices/presentation/invoices_screen.h"
 #include "features/offers/presentation/offer_detail_screen.h"
 #include "features/offers/presentation/offers_screen.h"
+#include "features/measures/presentation/measure_editor_screen.h"
+#include "features/measures/presentation/measure_sheets_screen.h"
 #include "features/settings/presentation/settings_screen.h"
 #include "features/sites/presentation/month_screen.h"
 #include "features/sites/presentation/site_log_screen.h"
@@ -78,6 +80,23 @@ Route offerRoutes(state::ProviderContainer& c) {
                           }}}};
 }
 
+// The measurement sheets under "/measure": the list, a new sheet, one sheet.
+Route measureRoutes(state::ProviderContainer& c) {
+    return {.path = u"/measure"_s,
+            .name = u"measureMonths"_s,
+            .screen = [&c](const router::RouteMatch&) -> QWidget* { return new MeasureSheetsScreen(c); },
+            .children = {{.path = u"new"_s,
+                          .name = u"measureNew"_s,
+                          .screen = [&c](const router::RouteMatch&) -> QWidget* {
+                              return new MeasureEditorScreen(c, std::nullopt);
+                          }},
+                         {.path = u":sheetId"_s,
+                          .name = u"measureEdit"_s,
+                          .screen = [&c](const router::RouteMatch& m) -> QWidget* {
+                              return new MeasureEditorScreen(c, m.pathParams.value(u"sheetId"_s));
+                          }}}};
+}
+
 }  // namespace
 
 // The route tree in matching order. Children are tried in the order listed,
@@ -93,6 +112,7 @@ QList<Route> appRoutes(state::ProviderContainer& container) {
     shell.append(siteLogRoutes(c));
     shell.append(invoiceRoutes(c));
     shell.append(offerRoutes(c));
+    shell.append(measureRoutes(c));
     shell.append({.path = u"/settings"_s, .name = u"settings"_s,
                   .screen = [&c](const router::RouteMatch&) -> QWidget* { return new SettingsScreen(c); }});
     shell.append({.path = u"/company"_s, .name = u"companyProfile"_s,

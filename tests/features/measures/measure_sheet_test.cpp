@@ -159,3 +159,23 @@ TEST(MeasureSheetTest, FiniteNumbersAreRequiredToStore) {
                              .lines = {MeasureLine{.id = u"l"_s, .x2 = std::numeric_limits<double>::infinity()}}};
     EXPECT_THROW((MeasureSheet{.photos = {photo}}.requireFiniteNumbers()), std::invalid_argument);
 }
+
+TEST(MeasureSheetTest, NumberTextIsTheShortestDigitsThatReadBack) {
+    struct Case {
+        double value;
+        const char* text;
+    };
+    const Case cases[] = {
+        {100.0, "100.0"},  {72.0, "72.0"},       {0.0, "0.0"},         {-0.0, "0.0"},
+        {3.5, "3.5"},      {0.1 * 3, "0.30000000000000004"},          {0.13, "0.13"},
+        {12.5, "12.5"},    {-3.25, "-3.25"},     {1e22, "1e+22"},      {1.5e22, "1.5e+22"},
+        {1e21, "1e+21"},   {999999999999999900000.0, "999999999999999900000.0"},
+        {1e-7, "1e-7"},    {1.5e-7, "1.5e-7"},   {1e-6, "0.000001"},   {0.000123, "0.000123"},
+        {123456789.125, "123456789.125"},        {5e-324, "5e-324"},   {-1e-7, "-1e-7"},
+    };
+    for (const auto& tc : cases) EXPECT_EQ(numberText(tc.value), QString::fromLatin1(tc.text)) << tc.text;
+    EXPECT_EQ(numberText(std::numeric_limits<double>::quiet_NaN()), u"NaN"_s);
+    EXPECT_EQ(numberText(-std::numeric_limits<double>::infinity()), u"-Infinity"_s);
+    // Every text reads back as the same double.
+    for (const auto& tc : cases) EXPECT_EQ(numberText(tc.value).toDouble(), tc.value == 0 ? 0.0 : tc.value) << tc.text;
+}

@@ -9,8 +9,12 @@
 #include "ui/flow_layout.h"
 
 #include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPointer>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -22,6 +26,44 @@ constexpr int kRadius = 10;
 constexpr int kOverhang = 6;
 constexpr int kCloseButton = 32;
 constexpr int kCloseIcon = 16;
+
+// A small white text on black at 70 % in a capsule.
+class CountBadge : public QWidget {
+public:
+    explicit CountBadge(QWidget* parent) : QWidget(parent) {}
+    void setText(const QString& text) {
+        text_ = text;
+        setAccessibleName(text);
+        update();
+    }
+    QString text() const { return text_; }
+    QFont badgeFont() const {
+        QFont f = font();
+        f.setPixelSize(11);
+        f.setWeight(QFont::DemiBold);
+        return f;
+    }
+    QSize sizeHint() const override {
+        const QFontMetricsF fm(badgeFont());
+        const int h = int(std::ceil(fm.height())) + 4;
+        return {std::max(int(std::ceil(fm.horizontalAdvance(text_))) + 12, h), h};
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QPainterPath path;
+        path.addRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
+        p.fillPath(path, QColor(0, 0, 0, 179));
+        p.setFont(badgeFont());
+        p.setPen(Qt::white);
+        p.drawText(rect(), Qt::AlignCenter, text_);
+    }
+
+private:
+    QString text_;
+};
 
 // One thumbnail. With a close button the tile widget is larger than the
 // picture by the overhang at the top and the right, so that the button is
@@ -48,6 +90,21 @@ public:
     PhotoImage* image() const { return image_; }
     TonalIconButton* closeButton() const { return close_; }
 
+    void setBadge(const QString& text) {
+        if (!badge_) {
+            badge_ = new CountBadge(this);
+            badge_->setAttribute(Qt::WA_TransparentForMouseEvents);
+        }
+        badge_->setText(text);
+        const QSize size = badge_->sizeHint();
+        const QRect image = image_->geometry();
+        badge_->setGeometry(image.left() + 6, image.bottom() + 1 - 6 - size.height(), size.width(), size.height());
+        badge_->setVisible(!text.isEmpty());
+        badge_->raise();
+        if (close_) close_->raise();
+    }
+    QString badge() const { return badge_ ? badge_->text() : QString(); }
+
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override {
         if (event->button() == Qt::LeftButton && image_->geometry().contains(event->position().toPoint()) && onOpen_)
@@ -56,6 +113,7 @@ protected:
 
 private:
     std::function<void()> onOpen_;
+    CountBadge* badge_ = nullptr;
     PhotoImage* image_;
     TonalIconButton* close_ = nullptr;
 };
@@ -99,6 +157,7 @@ void PhotoGrid::rebuild() {
             photo, options_.tileSize, removable,
             [self, i] {
                 if (!self) return;
+                if (self->options_.onOpen) return self->options_.onOpen(i);
                 async::spawn(showPhotoGallery(self->container_, self, self->options_.photos, i),
                              u"photo gallery failed"_s, u"photos"_s);
             },
@@ -107,10 +166,16 @@ void PhotoGrid::rebuild() {
             connect(close, &QAbstractButton::clicked, this, [this, photo] {
                 if (options_.onRemove) options_.onRemove(photo);
             });
+        if (options_.badge) tile->setBadge(options_.badge(photo));
         tiles_.append(tile);
         layout_->addWidget(tile);
     }
     if (trailingBox_) layout_->addWidget(trailingBox_);
+}
+
+QString PhotoGrid::badgeAt(int index) const {
+    if (index < 0 || index >= tiles_.size()) return {};
+    return static_cast<PhotoTile*>(tiles_[index])->badge();
 }
 
 void PhotoGrid::retext() {

@@ -24,12 +24,20 @@ public:
         std::function<void(const Attachment&)> onRemove;  // optional
         QWidget* trailing = nullptr;                       // optional, taken over by the grid
         int tileSize = 92;
+        // Optional: called with the tapped photo's index instead of opening the gallery.
+        std::function<void(int)> onOpen;
+        // Optional: a small text shown in a thumbnail's bottom left corner
+        // (white on black at 70 %); none where it answers an empty text.
+        std::function<QString(const Attachment&)> badge;
     };
     PhotoGrid(state::ProviderContainer& container, Options options, QWidget* parent = nullptr);
 
     void setPhotos(QList<Attachment> photos);
     const QList<Attachment>& photos() const { return options_.photos; }
     int tileSize() const { return options_.tileSize; }
+    // The thumbnails in order, and the badge text of one (tests).
+    const QList<QWidget*>& tiles() const { return tiles_; }
+    QString badgeAt(int index) const;
 
 private:
     void rebuild();

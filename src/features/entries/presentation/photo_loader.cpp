@@ -79,7 +79,7 @@ QFuture<QImage> decodeInPool(QByteArray bytes, Detail detail) {
 }
 
 // The file behind the URL, or none when it cannot be had.
-QCoro::Task<std::optional<QByteArray>> download(QUrl url, QString key) {
+QCoro::Task<std::optional<QByteArray>> download(QUrl url, QString key, QPointer<QObject> cancelWith) {
     if (const QByteArray* hit = downloadCache().object(key)) co_return *hit;
     QNetworkRequest request(url);
     request.setTransferTimeout(30000);
@@ -92,6 +92,11 @@ QCoro::Task<std::optional<QByteArray>> download(QUrl url, QString key) {
         *tooLarge = true;
         raw->abort();
     });
+    // Queued: the waiting caller resumes once its owner is gone entirely, not
+    // from inside the owner's destructor.
+    if (cancelWith)
+        QObject::connect(cancelWith.data(), &QObject::destroyed, reply.data(), &QNetworkReply::abort,
+                         Qt::QueuedConnection);
     co_await reply.data();
     if (!reply) co_return std::nullopt;
     reply->deleteLater();
@@ -130,14 +135,14 @@ QImage cached(const Source& source, Detail detail) {
     return hit ? *hit : QImage();
 }
 
-QCoro::Task<QImage> load(Source source, Detail detail) {
+QCoro::Task<QImage> load(Source source, Detail detail, QPointer<QObject> cancelWith) {
     const QString key = cacheKey(source, detail);
     if (const QImage* hit = decodedCache().object(key)) co_return *hit;
     QByteArray bytes;
     if (source.bytes) {
         bytes = *source.bytes;
     } else {
-        auto downloading = download(source.url, source.key);
+        auto downloading = download(source.url, source.key, cancelWith);
         std::optional<QByteArray> file = co_await std::move(downloading);
         if (!file) co_return QImage();
         bytes = std::move(*file);

@@ -3,6 +3,7 @@
 #include "core/data/attachment.h"
 
 #include <QImage>
+#include <QPointer>
 #include <QSize>
 #include <QString>
 #include <QUrl>
@@ -32,8 +33,9 @@ std::optional<Source> sourceOf(const Attachment& attachment);
 QImage cached(const Source& source, Detail detail);
 
 // Loads and decodes the picture. A null image when it cannot be loaded or
-// decoded. Resumes on the calling (UI) thread.
-QCoro::Task<QImage> load(Source source, Detail detail);
+// decoded. Resumes on the calling (UI) thread. A download still running
+// when `cancelWith` (optional) is destroyed is aborted.
+QCoro::Task<QImage> load(Source source, Detail detail, QPointer<QObject> cancelWith = {});
 
 // Empties the caches (tests).
 void clearCache();

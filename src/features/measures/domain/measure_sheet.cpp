@@ -5,6 +5,7 @@
 #include <QJsonArray>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -82,6 +83,34 @@ double round2(double value) {
     }
     const double rounded = std::strtod(kept.c_str(), nullptr);
     return std::signbit(value) ? -rounded : rounded;
+}
+
+QString numberText(double value) {
+    if (std::isnan(value)) return u"NaN"_s;
+    if (std::isinf(value)) return value > 0 ? u"Infinity"_s : u"-Infinity"_s;
+    if (value == 0) return u"0.0"_s;  // also -0.0
+    const QString sign = value < 0 ? u"-"_s : QString();
+    const double magnitude = std::fabs(value);
+
+    // Shortest round-trip digits in scientific form: "d[.ddd]e[+-]xx".
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::scientific);
+    const std::string text(buffer, result.ptr);
+    const size_t e = text.find('e');
+    std::string digits = text.substr(0, e);
+    digits.erase(std::remove(digits.begin(), digits.end(), '.'), digits.end());
+    const int exponent = std::stoi(text.substr(e + 1));
+
+    if (magnitude >= 1e21 || magnitude < 1e-6) {
+        QString mantissa = QString::fromLatin1(digits.substr(0, 1));
+        if (digits.size() > 1) mantissa += u'.' + QString::fromLatin1(digits.substr(1));
+        return sign + mantissa + u'e' + (exponent < 0 ? u'-' : u'+') + QString::number(std::abs(exponent));
+    }
+    const QString all = QString::fromLatin1(digits);
+    if (exponent < 0) return sign + u"0."_s + QString(-exponent - 1, u'0') + all;
+    const int whole = exponent + 1;
+    if (all.size() <= whole) return sign + all + QString(whole - all.size(), u'0') + u".0"_s;
+    return sign + all.left(whole) + u'.' + all.mid(whole);
 }
 
 MeasureItem MeasureItem::copyWith(const Patch& p) const {

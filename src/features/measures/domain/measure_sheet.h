@@ -23,6 +23,13 @@ MeasureDimension measureDimensionFromName(const std::optional<QString>& name, Me
 // infinity and magnitudes of 1e21 or more come back unchanged.
 double round2(double value);
 
+// The shortest decimal digits that read back as the same double, with a
+// point and no grouping: a whole number keeps ".0" (100.0, 0.0); magnitudes
+// of 1e21 or more, and non-zero ones below 1e-6, in exponent form with a
+// signed exponent (1e+22, 1.5e-7). NaN and infinities read "NaN",
+// "Infinity" and "-Infinity".
+QString numberText(double value);
+
 // One measured surface: two sides in metres. The dimensions only name the
 // sides; the first side is always in lengthM.
 struct MeasureItem {

@@ -1,0 +1,226 @@
+#pragma once
+
+#include "features/measures/domain/measure_sheet.h"
+#include "features/measures/presentation/measures_controller.h"
+#include "state/container.h"
+#include "ui/theme_data.h"
+
+#include <QCoro/QCoroTask>
+#include <QHash>
+#include <QLabel>
+#include <QValidator>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class AppL10n;
+class PageHeader;
+class PhotoGrid;
+class QLineEdit;
+class QMenu;
+class QPlainTextEdit;
+class QPushButton;
+class QStackedWidget;
+class QToolButton;
+class QVBoxLayout;
+class EmptyState;
+namespace ui {
+class Text;
+}
+
+// The label of a measured side in the language shown: "Länge (m)" and so on.
+QString dimensionLabel(const AppL10n& l10n, MeasureDimension dimension);
+
+namespace measure_editor_detail {
+
+// A figure in the monospaced style (strong or regular) of the theme.
+class Figure : public QLabel {
+    Q_OBJECT
+public:
+    explicit Figure(bool strong, QWidget* parent = nullptr);
+    void setColorRole(ui::ColorRole role);
+    void setPixelSize(qreal size);
+
+private:
+    void restyle();
+    bool strong_;
+    ui::ColorRole role_ = ui::ColorRole::onSurface;
+    qreal size_ = 0;
+};
+
+// A side as typed: every "," read as "."; digits with at most one point (it
+// may stand first or last) give that number, anything else 0 (also a text
+// whose number does not fit a double).
+double parseSide(const QString& text);
+
+// Lets only the digits 0 to 9, "." and "," into a side field; every other
+// character, typed or pasted, is dropped.
+class SideFilter : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString& input, int& position) const override;
+};
+
+// One side's input: the field with its dimension as label and a menu at its
+// end to choose the dimension.
+class SideField : public QWidget {
+    Q_OBJECT
+public:
+    SideField(const QString& text, MeasureDimension dimension, std::function<void(MeasureDimension)> onDimension,
+              std::function<void(const QString&)> onText, QWidget* parent = nullptr);
+
+    void setDimension(MeasureDimension dimension, const AppL10n& l10n);
+    MeasureDimension dimension() const { return dimension_; }
+    QLineEdit* edit() const { return edit_; }
+    QToolButton* menuButton() const { return menuButton_; }
+    QMenu* menu() const { return menu_; }
+    QString labelText() const;
+
+private:
+    MeasureDimension dimension_;
+    std::function<void(MeasureDimension)> onDimension_;
+    ui::Text* label_;
+    QLineEdit* edit_;
+    QToolButton* menuButton_;
+    QMenu* menu_;
+};
+
+// One surface as an editable card: its number, label, two sides and area.
+// The texts are taken from the surface once, when the card is made; later
+// surfaces only update the number, the dimensions, the area and whether it
+// can be removed.
+class ItemCard : public QWidget {
+    Q_OBJECT
+public:
+    ItemCard(const MeasureItem& item, std::function<void(const MeasureItem&)> onChange,
+             std::function<void()> onRemove, QWidget* parent = nullptr);
+
+    void setItem(const MeasureItem& item, int index, bool removable, const AppL10n& l10n);
+    const MeasureItem& item() const { return item_; }
+    QLineEdit* labelField() const { return label_; }
+    SideField* firstSide() const { return first_; }
+    SideField* secondSide() const { return second_; }
+    QToolButton* removeButton() const { return remove_; }
+    QString areaText() const;
+    QString numberText() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    MeasureItem item_;
+    std::function<void(const MeasureItem&)> onChange_;
+    Figure* number_;
+    QLineEdit* label_;
+    QToolButton* remove_;
+    SideField* first_;
+    SideField* second_;
+    Figure* area_;
+};
+
+// The surfaces as a read-only table: surface, the two sides, the area.
+class ItemsTable : public QWidget {
+    Q_OBJECT
+public:
+    explicit ItemsTable(QWidget* parent = nullptr);
+    void setItems(const QList<MeasureItem>& items, const AppL10n& l10n);
+    // The cell texts of each row (label, first side, second side, area).
+    QList<QStringList> rows() const { return rows_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QVBoxLayout* column_;
+    QList<QStringList> rows_;
+};
+
+}  // namespace measure_editor_detail
+
+// Creates and edits one measurement sheet ("/measure/new", "/measure/:sheetId").
+// With a sheet id it waits for the sheet list and fixes, once, which working
+// copy it edits: a sheet that is not there shows "not found", never a blank
+// new sheet. Later changes of the list (the sheet renamed or deleted
+// elsewhere) leave the working copy alone. While a save runs the page takes
+// no input.
+class MeasureEditorScreen : public QWidget {
+    Q_OBJECT
+public:
+    using ItemCard = measure_editor_detail::ItemCard;
+    using ItemsTable = measure_editor_detail::ItemsTable;
+
+    MeasureEditorScreen(state::ProviderContainer& container, std::optional<QString> sheetId,
+                        QWidget* parent = nullptr);
+
+    enum class Mode { loading, notFound, editing };
+    Mode mode() const { return mode_; }
+    std::optional<MeasureEditorKey> key() const { return key_; }
+    // The working copy shown.
+    const MeasureSheet& sheet() const { return sheet_; }
+
+    PageHeader* header() const { return header_; }
+    ui::Text* titleText() const { return title_; }
+    QPushButton* saveButton() const { return save_; }
+    QPushButton* viewToggle() const { return toggle_; }
+    QLineEdit* nameField() const { return name_; }
+    QPlainTextEdit* descriptionField() const { return description_; }
+    QList<ItemCard*> cards() const { return cards_; }
+    ItemsTable* table() const { return table_; }
+    bool tableMode() const { return tableMode_; }
+    QPushButton* addItemButton() const { return addItem_; }
+    QString totalText() const;
+    PhotoGrid* photoGrid() const { return photos_; }
+    QAbstractButton* addPhotoButton() const { return addPhoto_; }
+    bool isBusy() const { return busy_; }
+    QWidget* body() const { return body_; }
+
+    // Opens the annotator for the photo at `index`.
+    void annotate(int index);
+
+private:
+    void fixKey(MeasureEditorKey key);
+    void render(const MeasureSheet& sheet);
+    void syncCards();
+    void setTableMode(bool table);
+    void setBusy(bool busy);
+    void retext(const AppL10n& l10n);
+    MeasureEditor& editor();
+    QString totalLabel(const AppL10n& l10n) const;
+    void showError();
+    QCoro::Task<void> save();
+    QCoro::Task<void> addPhotos();
+    QCoro::Task<void> annotatePhoto(MeasurePhoto photo);
+
+    state::Watcher watcher_;
+    std::optional<QString> sheetId_;
+    std::optional<MeasureEditorKey> key_;
+    Mode mode_ = Mode::loading;
+    MeasureSheet sheet_;
+    bool filled_ = false;
+    bool busy_ = false;
+    bool tableMode_ = false;
+
+    PageHeader* header_ = nullptr;
+    ui::Text* title_ = nullptr;
+    QPushButton* toggle_ = nullptr;
+    QPushButton* save_ = nullptr;
+    QStackedWidget* stack_ = nullptr;
+    EmptyState* notFound_ = nullptr;
+    QWidget* body_ = nullptr;
+    QLineEdit* name_ = nullptr;
+    ui::Text* surfacesTitle_ = nullptr;
+    QVBoxLayout* cardsLayout_ = nullptr;
+    QHash<QString, ItemCard*> cardsById_;
+    QList<ItemCard*> cards_;
+    ItemsTable* table_ = nullptr;
+    QPushButton* addItem_ = nullptr;
+    ui::Text* totalCaption_ = nullptr;
+    measure_editor_detail::Figure* totalFigure_ = nullptr;
+    QPlainTextEdit* description_ = nullptr;
+    ui::Text* linesTitle_ = nullptr;
+    ui::Text* linesHint_ = nullptr;
+    PhotoGrid* photos_ = nullptr;
+    QAbstractButton* addPhoto_ = nullptr;
+    QList<QPair<QString, qsizetype>> shownPhotos_;
+};

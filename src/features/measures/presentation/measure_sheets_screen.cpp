@@ -1,0 +1,299 @@
+#include "features/measures/presentation/measure_sheets_screen.h"
+
+#include "async/task.h"
+#include "core/l10n/providers.h"
+#include "core/widgets/app_pill.h"
+#include "core/widgets/confirm_dialog.h"
+#include "core/widgets/empty_state.h"
+#include "core/widgets/page_frame.h"
+#include "core/widgets/page_header.h"
+#include "core/widgets/period_picker.h"
+#include "features/measures/data/providers.h"
+#include "features/measures/presentation/measures_controller.h"
+#include "routing/app_router.h"
+#include "ui/buttons.h"
+#include "ui/flow_layout.h"
+#include "ui/icons.h"
+#include "ui/snack_bar.h"
+#include "ui/text.h"
+#include "ui/theme.h"
+
+#include <QAction>
+#include <QDate>
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSet>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString newCalculation(const AppL10n& l) { return l.pick(u"Neue Berechnung"_s, u"New calculation"_s, u"Llogaritje e re"_s); }
+QString deleteCalculation(const AppL10n& l) {
+    return l.pick(u"Berechnung löschen"_s, u"Delete calculation"_s, u"Fshi llogaritjen"_s);
+}
+
+void openSheet(state::ProviderContainer& c, const QString& id) {
+    c.read(goRouterProvider)->goNamed(u"measureEdit"_s, {{u"sheetId"_s, id}});
+}
+
+// The rounded square with the set-square icon.
+class SheetIcon final : public QWidget {
+public:
+    explicit SheetIcon(QWidget* parent) : QWidget(parent) {
+        setFixedSize(44, 44);
+        ui::onThemeChanged(this, [this] { update(); });
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        const ui::ColorScheme& s = ui::Theme::of().colorScheme;
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(s.secondaryContainer);
+        p.drawRoundedRect(QRectF(rect()), 12, 12);
+        ui::paintSymbol(p, QRectF(rect()), u"square_foot"_s, s.onSecondaryContainer, 22);
+    }
+};
+
+}  // namespace
+
+namespace measure_sheets_detail {
+
+SheetCard::SheetCard(std::function<void(const MeasureSheet&)> onOpen,
+                     std::function<void(const MeasureSheet&)> onDelete, QWidget* parent)
+    : AppCard({.insets = {16, 14, 8, 14}}, parent) {
+    setObjectName(u"sheetCard"_s);
+    auto* body = new QWidget(this);
+    contentLayout()->addWidget(body);
+    auto* row = new QHBoxLayout(body);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(14);
+    row->addWidget(new SheetIcon(body), 0, Qt::AlignVCenter);
+
+    auto* middle = new QVBoxLayout;
+    middle->setSpacing(8);
+    name_ = new ui::Text({}, ui::TextRole::titleMedium, body);
+    name_->setObjectName(u"sheetName"_s);
+    name_->setElide(true);
+    middle->addWidget(name_);
+    auto* pills = new QWidget(body);
+    auto* flow = new ui::FlowLayout(pills, 6, 6);
+    flow->setContentsMargins(0, 0, 0, 0);
+    total_ = new AppPill({.icon = u"square_foot"_s, .tone = PillTone::success, .mono = true}, pills);
+    surfaces_ = new AppPill({}, pills);
+    photos_ = new AppPill({.icon = u"photo_camera"_s}, pills);
+    flow->addWidget(total_);
+    flow->addWidget(surfaces_);
+    flow->addWidget(photos_);
+    middle->addWidget(pills);
+    row->addLayout(middle, 1);
+
+    menuButton_ = ui::makeIconButton(u"more_vert"_s, {}, body);
+    menuButton_->setObjectName(u"sheetMenu"_s);
+    menu_ = new QMenu(menuButton_);
+    edit_ = menu_->addAction(QString());
+    delete_ = menu_->addAction(QString());
+    menuButton_->setMenu(menu_);
+    menuButton_->setPopupMode(QToolButton::InstantPopup);
+    menuButton_->setStyleSheet(u"QToolButton::menu-indicator { image: none; width: 0px; }"_s);
+    row->addWidget(menuButton_, 0, Qt::AlignVCenter);
+
+    // Queued: opening the editor replaces this page, card and menu included.
+    connect(edit_, &QAction::triggered, this, [this, onOpen] { onOpen(sheet_); }, Qt::QueuedConnection);
+    connect(delete_, &QAction::triggered, this, [this, onDelete] { onDelete(sheet_); }, Qt::QueuedConnection);
+    setOnTap([this, onOpen] { onOpen(sheet_); });
+}
+
+void SheetCard::setSheet(const MeasureSheet& sheet, const AppL10n& l) {
+    sheet_ = sheet;
+    name_->setText(sheet.name.isEmpty() ? newCalculation(l) : sheet.name);
+    total_->setLabel(numberText(sheet.totalArea()) + u" m²"_s);
+    surfaces_->setLabel(QString::number(sheet.items.size()) + u"× "_s + l.pick(u"Fläche"_s, u"Area"_s, u"Sipërfaqja"_s));
+    photos_->setLabel(QString::number(sheet.photos.size()));
+    photos_->setVisible(!sheet.photos.isEmpty());
+    photos_->setAccessibleName(l.pick(u"Fotos"_s, u"Photos"_s, u"Foto"_s) + u": "_s + QString::number(sheet.photos.size()));
+    edit_->setText(l.pick(u"Berechnung bearbeiten"_s, u"Edit calculation"_s, u"Ndrysho llogaritjen"_s));
+    delete_->setText(deleteCalculation(l));
+    const QString more = l.pick(u"Mehr"_s, u"More"_s, u"Më shumë"_s);
+    menuButton_->setToolTip(more);
+    menuButton_->setAccessibleName(more);
+    // The delete entry in the error colour.
+    menu_->setStyleSheet(u"QMenu::item:last { color: %1; }"_s.arg(ui::Theme::of().colorScheme.error.name()));
+}
+
+QStringList SheetCard::pillLabels() const {
+    QStringList out;
+    for (AppPill* p : {total_, surfaces_, photos_})
+        if (!p->isHidden()) out << p->label();
+    return out;
+}
+
+}  // namespace measure_sheets_detail
+
+using measure_sheets_detail::SheetCard;
+
+QString MeasureSheetsScreen::sumText(double sum) {
+    return QString::number(round2(sum), 'f', 2) + u" m²"_s;
+}
+
+MeasureSheetsScreen::MeasureSheetsScreen(state::ProviderContainer& container, QWidget* parent)
+    : QWidget(parent), watcher_(container) {
+    setObjectName(u"measureSheetsScreen"_s);
+    ui::markSurface(this);
+    setAutoFillBackground(true);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    outer->addWidget(scroll);
+
+    auto* column = new QWidget;
+    auto* list = new QVBoxLayout(column);
+    list->setContentsMargins(0, 0, 0, 0);
+    list->setSpacing(16);
+
+    title_ = new ui::Text({}, ui::TextRole::headlineSmall);
+    title_->setWordWrap(true);
+    auto* subtitle = new QWidget;
+    auto* subtitleFlow = new ui::FlowLayout(subtitle, 8, 6);
+    subtitleFlow->setContentsMargins(0, 0, 0, 0);
+    subtitle_ = new ui::Text({}, ui::TextRole::bodyMedium, subtitle);
+    subtitle_->setColorRole(ui::ColorRole::onSurfaceVariant);
+    countPill_ = new AppPill({}, subtitle);
+    countPill_->setObjectName(u"sheetCount"_s);
+    sumPill_ = new AppPill({.icon = u"square_foot"_s, .tone = PillTone::success, .mono = true}, subtitle);
+    sumPill_->setObjectName(u"sheetSum"_s);
+    subtitleFlow->addWidget(subtitle_);
+    subtitleFlow->addWidget(countPill_);
+    subtitleFlow->addWidget(sumPill_);
+    new_ = ui::makeButton(ui::ButtonVariant::filled, {}, u"add"_s, 18);
+    new_->setObjectName(u"newSheet"_s);
+    connect(new_, &QPushButton::clicked, this, [this] { watcher_.read(goRouterProvider)->goNamed(u"measureNew"_s); });
+    header_ = new PageHeader({.title = title_, .subtitle = subtitle, .actions = {new_}}, column);
+    list->addWidget(header_);
+
+    picker_ = new PeriodPicker(container, period_, [this](Period p) { setPeriod(p); }, column);
+    list->addWidget(picker_);
+
+    listBox_ = new QWidget(column);
+    auto* box = new QVBoxLayout(listBox_);
+    box->setContentsMargins(0, 0, 0, 24);
+    box->setSpacing(0);
+    cardsLayout_ = new QVBoxLayout;
+    cardsLayout_->setSpacing(12);
+    box->addLayout(cardsLayout_);
+    empty_ = new EmptyState({.icon = u"square_foot"_s}, listBox_);
+    box->addWidget(empty_);
+    list->addWidget(listBox_);
+    list->addStretch(1);
+    scroll->setWidget(new ModulePanel({.body = column}));
+
+    watcher_.watch(measuresControllerProvider, [](const MeasuresController::Status&) {});
+    watcher_.watch(appL10nProvider, [this](const AppL10n& l10n) { retext(l10n); });
+    // Before the first list the page is empty; a failure keeps the last list.
+    watcher_.watch(allSheetsProvider, [this](const state::AsyncValue<QList<MeasureSheet>>& value) {
+        if (!value.hasValue()) return;
+        sheets_ = value.requireValue();
+        render();
+    });
+}
+
+void MeasureSheetsScreen::setPeriod(Period period) {
+    period_ = period;
+    picker_->setValue(period);
+    render();
+}
+
+void MeasureSheetsScreen::render() {
+    if (!cardsLayout_) return;
+    const AppL10n l10n = watcher_.read(appL10nProvider);
+    const QDate today = QDate::currentDate();
+    QList<MeasureSheet> kept;
+    for (const MeasureSheet& s : std::as_const(sheets_)) {
+        const QDate first(s.year, s.month, 1);
+        if (first.isValid() && contains(period_, first, today)) kept << s;
+    }
+    std::stable_sort(kept.begin(), kept.end(), [](const MeasureSheet& a, const MeasureSheet& b) {
+        return a.year != b.year ? a.year > b.year : a.month > b.month;
+    });
+    double sum = 0.0;
+    for (const MeasureSheet& s : kept) sum += s.totalArea();
+
+    countPill_->setLabel(l10n.count(kept.size(), {u"1 Berechnung"_s, u"{n} Berechnungen"_s},
+                                    {u"1 calculation"_s, u"{n} calculations"_s}, {u"1 llogaritje"_s, u"{n} llogaritje"_s}));
+    sumPill_->setLabel(sumText(sum));
+    sumPill_->setVisible(sum > 0);
+
+    QSet<QString> present;
+    QList<SheetCard*> shown;
+    for (int i = 0; i < kept.size(); ++i) {
+        const MeasureSheet& s = kept[i];
+        present.insert(s.id);
+        SheetCard* card = cardsById_.value(s.id);
+        if (!card) {
+            card = new SheetCard([this](const MeasureSheet& x) { openSheet(watcher_.container(), x.id); },
+                                 [this](const MeasureSheet& x) {
+                                     async::spawn(confirmDelete(x), u"deleting a sheet failed"_s, u"measures"_s);
+                                 },
+                                 listBox_);
+            cardsById_.insert(s.id, card);
+        }
+        card->setSheet(s, l10n);
+        if (cardsLayout_->indexOf(card) != i) {
+            cardsLayout_->removeWidget(card);
+            cardsLayout_->insertWidget(i, card);
+        }
+        card->show();
+        shown << card;
+    }
+    for (auto it = cardsById_.begin(); it != cardsById_.end();) {
+        if (present.contains(it.key())) {
+            ++it;
+            continue;
+        }
+        cardsLayout_->removeWidget(it.value());
+        it.value()->hide();
+        it.value()->deleteLater();
+        it = cardsById_.erase(it);
+    }
+    shown_ = shown;
+    empty_->setVisible(shown.isEmpty());
+}
+
+void MeasureSheetsScreen::retext(const AppL10n& l) {
+    title_->setText(l.pick(u"m²-Rechner"_s, u"m² calculator"_s, u"Llogaritësi m²"_s));
+    subtitle_->setText(l.pick(u"Flächenrechner"_s, u"Area calculator"_s, u"Llogaritësi i sipërfaqes"_s));
+    new_->setText(newCalculation(l));
+    new_->setAccessibleName(newCalculation(l));
+    empty_->setMessage(l.pick(u"Für diesen Monat gibt es noch keine Berechnung."_s, u"No calculation for this month yet."_s,
+                              u"Ende asnjë llogaritje për këtë muaj."_s));
+    render();
+}
+
+QCoro::Task<void> MeasureSheetsScreen::confirmDelete(MeasureSheet sheet) {
+    QPointer<MeasureSheetsScreen> self = this;
+    const AppL10n l10n = watcher_.read(appL10nProvider);
+    const QString title = deleteCalculation(l10n);
+    auto asking = askConfirmation(this, l10n, title, sheet.name.isEmpty() ? title : sheet.name,
+                                  l10n.pick(u"Löschen"_s, u"Delete"_s, u"Fshi"_s), true);
+    const bool yes = co_await std::move(asking);
+    if (!self || !yes) co_return;
+    auto removing = watcher_.container().read(measuresControllerProvider.notifier()).remove(sheet.id);
+    const bool done = co_await std::move(removing);
+    if (!self || done) co_return;
+    // The sheet stays in the list; say so.
+    ui::hideSnackBars(this);
+    ui::showSnackBar(this, l10n.pick(u"Etwas ist schiefgelaufen"_s, u"Something went wrong"_s, u"Diçka shkoi keq"_s));
+}

@@ -1,0 +1,104 @@
+#pragma once
+
+#include "core/widgets/app_card.h"
+#include "core/widgets/period.h"
+#include "features/measures/domain/measure_sheet.h"
+#include "state/container.h"
+
+#include <QCoro/QCoroTask>
+#include <QDateTime>
+#include <QHash>
+#include <QWidget>
+
+#include <functional>
+
+class AppL10n;
+class AppPill;
+class EmptyState;
+class PageHeader;
+class PeriodPicker;
+class QMenu;
+class QPushButton;
+class QToolButton;
+class QVBoxLayout;
+namespace ui {
+class Text;
+}
+
+namespace measure_sheets_detail {
+
+// One sheet of the list: its name, total, surfaces and photos, and a menu
+// to edit or delete it. Tapping it elsewhere opens it.
+class SheetCard : public AppCard {
+    Q_OBJECT
+public:
+    SheetCard(std::function<void(const MeasureSheet&)> onOpen, std::function<void(const MeasureSheet&)> onDelete,
+              QWidget* parent = nullptr);
+
+    void setSheet(const MeasureSheet& sheet, const AppL10n& l10n);
+    const MeasureSheet& sheet() const { return sheet_; }
+    ui::Text* nameText() const { return name_; }
+    // The pills shown, in order.
+    QStringList pillLabels() const;
+    QToolButton* menuButton() const { return menuButton_; }
+    QMenu* menu() const { return menu_; }
+
+private:
+    MeasureSheet sheet_;
+    ui::Text* name_;
+    AppPill* total_;
+    AppPill* surfaces_;
+    AppPill* photos_;
+    QToolButton* menuButton_;
+    QMenu* menu_;
+    QAction* edit_;
+    QAction* delete_;
+};
+
+}  // namespace measure_sheets_detail
+
+// The sheets that fall in the chosen period (sheets by their month, newest
+// month first) ("/measure"): their count and summed area, one card per
+// sheet, and the way to a new one.
+class MeasureSheetsScreen : public QWidget {
+    Q_OBJECT
+public:
+    using Card = measure_sheets_detail::SheetCard;
+
+    explicit MeasureSheetsScreen(state::ProviderContainer& container, QWidget* parent = nullptr);
+
+    PageHeader* header() const { return header_; }
+    QPushButton* newButton() const { return new_; }
+    PeriodPicker* periodPicker() const { return picker_; }
+    Period period() const { return period_; }
+    void setPeriod(Period period);
+    AppPill* countPill() const { return countPill_; }
+    AppPill* sumPill() const { return sumPill_; }
+    // The cards shown, in list order.
+    QList<Card*> cards() const { return shown_; }
+    EmptyState* emptyState() const { return empty_; }
+
+    // The sum of the header pill: two decimals and a point, " m²" after it.
+    static QString sumText(double sum);
+
+private:
+    void render();
+    void retext(const AppL10n& l10n);
+    QCoro::Task<void> confirmDelete(MeasureSheet sheet);
+
+    state::Watcher watcher_;
+    Period period_ = Period::thisMonth;
+    QList<MeasureSheet> sheets_;
+    PageHeader* header_ = nullptr;
+    ui::Text* title_ = nullptr;
+    ui::Text* subtitle_ = nullptr;
+    AppPill* countPill_ = nullptr;
+    AppPill* sumPill_ = nullptr;
+    QPushButton* new_ = nullptr;
+    PeriodPicker* picker_ = nullptr;
+    QVBoxLayout* cardsLayout_ = nullptr;
+    QWidget* listBox_ = nullptr;
+    EmptyState* empty_ = nullptr;
+    QHash<QString, Card*> cardsById_;
+    QList<Card*> shown_;
+};
