@@ -1,6 +1,6 @@
-// The whole app on the in-memory backend: each demo account signs in on the
-// sign-in page and lands on the home hub, whose month figures match the
-// demo rows of today's month.
+// The whole app on the in-memory backend: the demo administrator and worker
+// sign in on the sign-in page and land on the worker's home, whose month
+// figures match the demo rows of today's month.
 #include "app/run_app.h"
 #include "app/sign_in_page.h"
 #include "app/veltrano_app.h"
@@ -49,8 +49,8 @@ TEST(DemoAccounts, EachSignsInAndLandsOnTheHomeHubWithTodaysMonth) {
         QString password;
         QString greeting;
     } accounts[] = {{demo_accounts::adminEmail, pw.admin, u"Guten Tag, Admin"_s},
-                    {demo_accounts::foremanEmail, pw.foreman, u"Guten Tag, Jorin"_s},
                     {demo_accounts::workerEmail, pw.worker, u"Guten Tag, Telo"_s}};
+    // The foreman lands on his console: demo_foreman_console_test.cpp.
     for (const auto& account : accounts) {
         SCOPED_TRACE(account.email);
         QTemporaryDir dir;

@@ -1,12 +1,14 @@
 // The whole app on the in-memory backend: the demo foreman goes from the
-// home hub into the site log's month overview and on into a site.
+// foreman console into the site log's month overview and on into a site.
 #include "app/run_app.h"
 #include "app/sign_in_page.h"
 #include "app/veltrano_app.h"
 #include "features/auth/data/demo_accounts.h"
 #include "features/auth/presentation/auth_field.h"
 #include "features/auth/presentation/sign_in_screen.h"
-#include "features/home/presentation/home_hub_screen.h"
+#include "core/widgets/app_card.h"
+#include "core/widgets/stat_strip.h"
+#include "features/employees/presentation/foreman_console.h"
 #include "features/sites/presentation/month_screen.h"
 #include "routing/app_router.h"
 #include "support/event_loop.h"
@@ -34,13 +36,12 @@ TEST(DemoSiteLog, FromTheHomeHubIntoTheMonthOverviewAndASite) {
 
     ASSERT_TRUE(testing_support::signInOnThePage(window, QString::fromLatin1(demo_accounts::foremanEmail), demo_accounts::Passwords::fromEnvironment().foreman));
 
-    // The home hub's "Öffnen" beside the latest entries leads to "/plan".
-    QPushButton* open = nullptr;
+    // The foreman console's hours tile leads to "/plan".
+    AppCard* open = nullptr;
     ASSERT_TRUE(waitUntil([&] {
-        auto* home = window.findChild<HomeHubScreen*>();
-        if (!home || !home->isVisible()) return false;
-        for (auto* button : home->findChildren<QPushButton*>())
-            if (button->accessibleName() == u"Zuletzt erfasst – Öffnen"_s) open = button;
+        auto* console = window.findChild<ForemanConsole*>();
+        if (!console || !console->isVisible()) return false;
+        open = console->stats()->tileCard(0);
         return open != nullptr;
     }));
     QTest::mouseClick(open, Qt::LeftButton);

@@ -153,24 +153,31 @@ void FilterBar::arrange() {
 
     for (ui::FlowLayout* flow : {cardFlow_, rowFlow_})
         while (QLayoutItem* item = flow->takeAt(0)) delete item;
-    for (QWidget* w : {static_cast<QWidget*>(search_), static_cast<QWidget*>(person_), caption_,
-                       static_cast<QWidget*>(clear_), static_cast<QWidget*>(foldUp_)})
-        w->hide();
-    if (extra_ && extra_ != options_.extra) extra_->hide();
+    // Only what is not placed again is hidden: hiding the search field would
+    // take the focus from it while the user types.
+    QList<QWidget*> before{search_, person_, caption_, clear_, foldUp_};
+    if (extra_) before.append(extra_);
+    QList<QWidget*> placed;
+    const auto hideUnplaced = [&before, &placed] {
+        for (QWidget* w : before)
+            if (!placed.contains(w)) w->hide();
+    };
     extra_ = options_.extra;
-    if (extra_) extra_->hide();
 
     folded_->setVisible(layout == Layout::folded);
     card_->setVisible(layout == Layout::card);
     row_->setVisible(layout == Layout::inlineRow);
     if (layout == Layout::folded) {
+        if (extra_) extra_->hide();
+        hideUnplaced();
         updateGeometry();
         return;
     }
     const bool hasPeople = !options_.people.isEmpty();
-    auto add = [](ui::FlowLayout* flow, QWidget* w) {
+    auto add = [&placed](ui::FlowLayout* flow, QWidget* w) {
         flow->addWidget(w);
         w->show();
+        placed.append(w);
     };
     if (layout == Layout::inlineRow) {
         ui::FlowLayout::setFillsLine(search_, false);
@@ -201,6 +208,7 @@ void FilterBar::arrange() {
         if (options_.hasActiveFilters) add(cardFlow_, clear_);
         if (narrow) add(cardFlow_, foldUp_);
     }
+    hideUnplaced();
     updateGeometry();
 }
 

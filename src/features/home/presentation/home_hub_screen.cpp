@@ -9,6 +9,8 @@
 #include "core/widgets/app_card.h"
 #include "core/widgets/app_pill.h"
 #include "core/widgets/page_frame.h"
+#include "core/utils/clock_provider.h"
+#include "features/employees/presentation/foreman_console.h"
 #include "features/auth/data/providers.h"
 #include "features/entries/data/providers.h"
 #include "features/measures/data/providers.h"
@@ -131,46 +133,73 @@ int HomeHubScreen::tilesPerLine(double availableWidth) {
     return std::clamp(static_cast<int>(availableWidth / 150), 2, 4);
 }
 
-HomeHubScreen::HomeHubScreen(state::ProviderContainer& container, QWidget* parent)
-    : QWidget(parent), watcher_(container) {
-    setObjectName(u"homeHubScreen"_s);
-    const QDate today = QDate::currentDate();
-    year_ = today.year();
-    month_ = today.month();
+namespace home_hub_detail {
 
-    auto* scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    content_ = new QWidget;
-    list_ = new QVBoxLayout(content_);
-    list_->setContentsMargins(0, 0, 0, 0);
-    list_->setSpacing(0);
-    scroll->setWidget(new PageBody(content_));
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(scroll);
+// The worker's home: a greeting, "Mein Monat" and the latest entries,
+// quotes and sheets. "This month" is read anew at every rebuild.
+class WorkerHome final : public QWidget {
+    // A rebuild in a later turn; several changes in one turn make one.
+    auto later() {
+        return [this](const auto&) {
+            if (rebuildPosted_) return;
+            rebuildPosted_ = true;
+            QPointer<WorkerHome> self = this;
+            async::post([self] {
+                if (!self) return;
+                self->rebuildPosted_ = false;
+                self->rebuild();
+            });
+        };
+    }
 
-    auto later = [this](const auto&) {
-        if (rebuildPosted_) return;
-        rebuildPosted_ = true;
-        QPointer<HomeHubScreen> self = this;
-        async::post([self] {
-            if (!self) return;
-            self->rebuildPosted_ = false;
-            self->rebuild();
-        });
-    };
-    watcher_.watch(appL10nProvider, later);
-    watcher_.watch(currentUserProvider, later);
-    watcher_.watch(monthSummariesProvider(year_), later);
-    watcher_.watch(offersForMonthProvider({year_, month_}), later);
-    watcher_.watch(sheetsForMonthProvider({year_, month_}), later);
-    watcher_.watch(allEntriesProvider, later);
-    rebuild();
-}
+public:
+    explicit WorkerHome(state::ProviderContainer& container, QWidget* parent = nullptr)
+        : QWidget(parent), watcher_(container), monthSources_(container) {
+        auto* scroll = new QScrollArea(this);
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setWidgetResizable(true);
+        content_ = new QWidget;
+        list_ = new QVBoxLayout(content_);
+        list_->setContentsMargins(0, 0, 0, 0);
+        list_->setSpacing(0);
+        scroll->setWidget(new PageBody(content_));
+        auto* outer = new QVBoxLayout(this);
+        outer->setContentsMargins(0, 0, 0, 0);
+        outer->addWidget(scroll);
 
-void HomeHubScreen::rebuild() {
+        watcher_.watch(appL10nProvider, later());
+        watcher_.watch(currentUserProvider, later());
+        watcher_.watch(allEntriesProvider, later());
+        rebuild();
+    }
+
+private:
+    // Follows the sources of one month; called from rebuild, never from a
+    // watcher's own callback.
+    void watchMonth(int year, int month) {
+        year_ = year;
+        month_ = month;
+        monthSources_.clear();
+        monthSources_.watch(monthSummariesProvider(year_), later());
+        monthSources_.watch(offersForMonthProvider({year_, month_}), later());
+        monthSources_.watch(sheetsForMonthProvider({year_, month_}), later());
+    }
+
+    void rebuild();
+
+    state::Watcher watcher_;
+    state::Watcher monthSources_;
+    int year_ = 0;
+    int month_ = 0;
+    QWidget* content_;
+    QVBoxLayout* list_;
+    bool rebuildPosted_ = false;
+};
+
+void WorkerHome::rebuild() {
     auto& c = watcher_.container();
+    const QDate today = c.read(clockProvider)->now().toLocalTime().date();
+    if (today.year() != year_ || today.month() != month_) watchMonth(today.year(), today.month());
     const AppL10n l10n = c.read(appL10nProvider);
     const auto user = c.read(currentUserProvider);
 
@@ -282,4 +311,48 @@ void HomeHubScreen::rebuild() {
     }
     list_->addSpacing(12);
     list_->addStretch(1);
+}
+
+}  // namespace home_hub_detail
+
+using home_hub_detail::WorkerHome;
+
+HomeHubScreen::HomeHubScreen(state::ProviderContainer& container, QWidget* parent)
+    : QWidget(parent), watcher_(container) {
+    setObjectName(u"homeHubScreen"_s);
+    layout_ = new QVBoxLayout(this);
+    layout_->setContentsMargins(0, 0, 0, 0);
+    watcher_.watch(currentUserProvider, [this](const std::optional<AppUser>&) {
+        // The page is switched in a later turn: the page going away listens
+        // to the same account.
+        if (switchPosted_ || !page_) return;
+        switchPosted_ = true;
+        QPointer<HomeHubScreen> self = this;
+        async::post([self] {
+            if (!self) return;
+            self->switchPosted_ = false;
+            self->showPageOfRole();
+        });
+    });
+    showPageOfRole();
+}
+
+HomeHubScreen::Page HomeHubScreen::pageOf(const std::optional<AppUser>& user) {
+    // Administrators keep the worker's home until their own console exists.
+    return user && user->isForeman() ? Page::foremanConsole : Page::workerHome;
+}
+
+void HomeHubScreen::showPageOfRole() {
+    const Page wanted = pageOf(watcher_.read(currentUserProvider));
+    if (page_ && wanted == shown_) return;
+    if (page_) {
+        layout_->removeWidget(page_);
+        page_->hide();
+        page_->deleteLater();
+    }
+    shown_ = wanted;
+    if (wanted == Page::foremanConsole) page_ = new ForemanConsole(watcher_.container(), this);
+    else page_ = new WorkerHome(watcher_.container(), this);
+    layout_->addWidget(page_);
+    page_->show();
 }

@@ -1,28 +1,38 @@
 #pragma once
 
+#include "features/auth/domain/app_user.h"
 #include "state/container.h"
 
+#include <QPointer>
 #include <QWidget>
+
+#include <optional>
 
 class QVBoxLayout;
 
-// The start page: for now every role sees the worker's home (a greeting,
-// this month's figures and the latest entries, quotes and sheets).
+// The start page, chosen by the signed-in account's role: the foreman
+// console for a foreman, otherwise the worker's home (a greeting, this
+// month's figures and the latest entries, quotes and sheets).
 class HomeHubScreen : public QWidget {
     Q_OBJECT
 public:
+    enum class Page { workerHome, foremanConsole };
+
     explicit HomeHubScreen(state::ProviderContainer& container, QWidget* parent = nullptr);
 
     // Figure tiles per line of "Mein Monat" for an available width.
     static int tilesPerLine(double availableWidth);
+    static Page pageOf(const std::optional<AppUser>& user);
+
+    Page shownPage() const { return shown_; }
+    QWidget* page() const { return page_; }
 
 private:
-    void rebuild();
+    void showPageOfRole();
 
     state::Watcher watcher_;
-    int year_;
-    int month_;
-    QWidget* content_;
-    QVBoxLayout* list_;
-    bool rebuildPosted_ = false;
+    QVBoxLayout* layout_;
+    QPointer<QWidget> page_;
+    Page shown_ = Page::workerHome;
+    bool switchPosted_ = false;
 };
