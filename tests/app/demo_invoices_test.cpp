@@ -90,6 +90,10 @@ TEST_F(DemoInvoices, WritesANewInvoiceAndLandsOnItsPage) {
 
     // The customer, picked from the suggestions.
     QLineEdit* customer = editor->customerPicker()->edit();
+    // Typing goes to the active window: the console the foreman landed on may
+    // have left none active.
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
     customer->setFocus();
     QTest::keyClicks(customer, u"venmoor"_s);
     ASSERT_TRUE(waitUntil([&] { return editor->customerPicker()->field()->popupShown(); }));

@@ -48,9 +48,9 @@ TEST(DemoAccounts, EachSignsInAndLandsOnTheHomeHubWithTodaysMonth) {
         const char* email;
         QString password;
         QString greeting;
-    } accounts[] = {{demo_accounts::adminEmail, pw.admin, u"Guten Tag, Admin"_s},
-                    {demo_accounts::workerEmail, pw.worker, u"Guten Tag, Telo"_s}};
-    // The foreman lands on his console: demo_foreman_console_test.cpp.
+    } accounts[] = {{demo_accounts::workerEmail, pw.worker, u"Guten Tag, Telo"_s}};
+    // The foreman lands on his console (demo_foreman_console_test.cpp), the
+    // administrator on the platform console (demo_platform_console_test.cpp).
     for (const auto& account : accounts) {
         SCOPED_TRACE(account.email);
         QTemporaryDir dir;

@@ -1,3 +1,4 @@
+#include "features/platform/presentation/platform_console.h"
 #include "features/employees/console/console_fixture.h"
 
 #include "core/utils/date_format.h"
@@ -29,7 +30,7 @@ TEST(HomeHubPages, TheRoleChoosesThePage) {
         HomeHubScreen::Page page;
     } cases[] = {{UserRole::foreman, HomeHubScreen::Page::foremanConsole},
                  {UserRole::worker, HomeHubScreen::Page::workerHome},
-                 {UserRole::admin, HomeHubScreen::Page::workerHome},
+                 {UserRole::admin, HomeHubScreen::Page::platformConsole},
                  {std::nullopt, HomeHubScreen::Page::workerHome}};
     for (const auto& c : cases) {
         std::optional<AppUser> user;
@@ -52,9 +53,8 @@ TEST_F(HomeHubRolesTest, AForemanGetsTheConsoleAndAWorkerTheHomeOnSignInChanges)
         << shownTexts(*hub).join(u" | "_s).toStdString();
 
     signInAdmin();
-    drainEvents();
-    EXPECT_EQ(hub->shownPage(), HomeHubScreen::Page::workerHome);
-    EXPECT_TRUE(shownTexts(*hub).contains(u"Guten Tag, Admin"_s));
+    ASSERT_TRUE(waitUntil([&] { return hub->shownPage() == HomeHubScreen::Page::platformConsole; }));
+    EXPECT_NE(hub->findChild<PlatformConsole*>(), nullptr);
 }
 
 TEST_F(HomeHubRolesTest, TheWorkersHomeMovesToTheNewMonthAtItsNextRebuild) {

@@ -9,6 +9,7 @@
 #include "core/widgets/app_card.h"
 #include "core/widgets/app_pill.h"
 #include "core/widgets/page_frame.h"
+#include "features/platform/presentation/platform_console.h"
 #include "core/utils/clock_provider.h"
 #include "features/employees/presentation/foreman_console.h"
 #include "features/auth/data/providers.h"
@@ -338,7 +339,7 @@ HomeHubScreen::HomeHubScreen(state::ProviderContainer& container, QWidget* paren
 }
 
 HomeHubScreen::Page HomeHubScreen::pageOf(const std::optional<AppUser>& user) {
-    // Administrators keep the worker's home until their own console exists.
+    if (user && user->isAdmin()) return Page::platformConsole;
     return user && user->isForeman() ? Page::foremanConsole : Page::workerHome;
 }
 
@@ -351,7 +352,8 @@ void HomeHubScreen::showPageOfRole() {
         page_->deleteLater();
     }
     shown_ = wanted;
-    if (wanted == Page::foremanConsole) page_ = new ForemanConsole(watcher_.container(), this);
+    if (wanted == Page::platformConsole) page_ = new PlatformConsole(watcher_.container(), this);
+    else if (wanted == Page::foremanConsole) page_ = new ForemanConsole(watcher_.container(), this);
     else page_ = new WorkerHome(watcher_.container(), this);
     layout_->addWidget(page_);
     page_->show();

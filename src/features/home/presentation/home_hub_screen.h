@@ -10,13 +10,14 @@
 
 class QVBoxLayout;
 
-// The start page, chosen by the signed-in account's role: the foreman
-// console for a foreman, otherwise the worker's home (a greeting, this
+// The start page, chosen by the signed-in account's role: the platform
+// console for an administrator, the foreman console for a foreman,
+// otherwise the worker's home (a greeting, this
 // month's figures and the latest entries, quotes and sheets).
 class HomeHubScreen : public QWidget {
     Q_OBJECT
 public:
-    enum class Page { workerHome, foremanConsole };
+    enum class Page { workerHome, foremanConsole, platformConsole };
 
     explicit HomeHubScreen(state::ProviderContainer& container, QWidget* parent = nullptr);
 
