@@ -7,10 +7,17 @@
 #include "features/employees/presentation/employee_report_screen.h"
 #include "features/employees/presentation/employees_screen.h"
 #include "features/home/presentation/home_hub_screen.h"
+#include "features/invoices/presentation/invoice_detail_screen.h"
+#include "features/invoices/presentation/invoice_editor_screen.h"
+#include "features/invoices/presentation/invoices_screen.h"
+#include "features/offers/presentation/offer_detail_screen.h"
+#include "features/offers/presentation/offers_screen.h"
 #include "features/settings/presentation/settings_screen.h"
 #include "features/sites/presentation/month_screen.h"
+#include "features/sites/presentation/site_log_screen.h"
 #include "routing/app_router.h"
 #include "routing/not_found_screen.h"
+#include "routing/route_params.h"
 
 using router::Route;
 using namespace Qt::StringLiterals;
@@ -19,16 +26,56 @@ namespace {
 
 // The site log under "/plan": the month overview, the editor of a row
 // without a site, and one site's log (year and month by path or query,
-// defaulting to today's). The editor and the site's log show the not-found
-// page until their screens exist.
+// defaulting to today's) with the editor of a new or an existing row on it.
+// The editor's routes show the not-found page until its screen exists.
 QList<Route> siteLogRoutes(state::ProviderContainer& c) {
     auto notYet = [&c](const router::RouteMatch&) -> QWidget* { return new NotFoundScreen(c); };
     return {
         {.path = u"/plan"_s, .name = u"planMonths"_s,
          .screen = [&c](const router::RouteMatch&) -> QWidget* { return new MonthScreen(c); }},
         {.path = u"/plan/row"_s, .name = u"entryNew"_s, .screen = notYet},
-        {.path = u"/plan/site/:siteId"_s, .name = u"site"_s, .screen = notYet},
+        {.path = u"/plan/site/:siteId"_s, .name = u"site"_s,
+         .screen = [&c](const router::RouteMatch& m) -> QWidget* {
+             return new SiteLogScreen(c, yearParam(m), monthParam(m), m.pathParams.value(u"siteId"_s));
+         },
+         .children = {{.path = u"row"_s, .name = u"entryNewOnSite"_s, .screen = notYet},
+                      {.path = u"row/:entryId"_s, .name = u"entryEdit"_s, .screen = notYet}}},
     };
+}
+
+// The invoices under "/invoices": the book, a new invoice, one invoice's
+// editor and its page.
+Route invoiceRoutes(state::ProviderContainer& c) {
+    return {.path = u"/invoices"_s,
+            .name = u"invoiceMonths"_s,
+            .screen = [&c](const router::RouteMatch&) -> QWidget* { return new InvoicesScreen(c); },
+            .children = {{.path = u"new"_s, .name = u"invoiceNew"_s,
+                          .screen = [&c](const router::RouteMatch&) -> QWidget* {
+                              return new InvoiceEditorScreen(c, std::nullopt);
+                          }},
+                         {.path = u":invoiceId/edit"_s, .name = u"invoiceEdit"_s,
+                          .screen = [&c](const router::RouteMatch& m) -> QWidget* {
+                              return new InvoiceEditorScreen(c, m.pathParams.value(u"invoiceId"_s));
+                          }},
+                         {.path = u":invoiceId"_s, .name = u"invoiceDetail"_s,
+                          .screen = [&c](const router::RouteMatch& m) -> QWidget* {
+                              return new InvoiceDetailScreen(c, m.pathParams.value(u"invoiceId"_s));
+                          }}}};
+}
+
+// The quotes under "/offers": the list, a quote's page, and its editor
+// (the not-found page until the quote editor exists).
+Route offerRoutes(state::ProviderContainer& c) {
+    auto notYet = [&c](const router::RouteMatch&) -> QWidget* { return new NotFoundScreen(c); };
+    return {.path = u"/offers"_s,
+            .name = u"offerMonths"_s,
+            .screen = [&c](const router::RouteMatch&) -> QWidget* { return new OffersScreen(c); },
+            .children = {{.path = u"new"_s, .name = u"offerNew"_s, .screen = notYet},
+                         {.path = u":offerId/edit"_s, .name = u"offerEdit"_s, .screen = notYet},
+                         {.path = u":offerId"_s, .name = u"offerDetail"_s,
+                          .screen = [&c](const router::RouteMatch& m) -> QWidget* {
+                              return new OfferDetailScreen(c, m.pathParams.value(u"offerId"_s));
+                          }}}};
 }
 
 }  // namespace
@@ -44,6 +91,8 @@ QList<Route> appRoutes(state::ProviderContainer& container) {
                .screen = [&c](const router::RouteMatch&) -> QWidget* { return new HomeHubScreen(c); }};
     QList<Route> shell{home};
     shell.append(siteLogRoutes(c));
+    shell.append(invoiceRoutes(c));
+    shell.append(offerRoutes(c));
     shell.append({.path = u"/settings"_s, .name = u"settings"_s,
                   .screen = [&c](const router::RouteMatch&) -> QWidget* { return new SettingsScreen(c); }});
     shell.append({.path = u"/company"_s, .name = u"companyProfile"_s,

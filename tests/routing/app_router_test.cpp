@@ -78,6 +78,14 @@ TEST(AppRouterTest, TheSiteLogRoutesMatchWithTheirParameters) {
     EXPECT_EQ(r->namedLocation(u"site"_s, {{u"siteId"_s, u"s 1"_s}}, {{u"year"_s, u"2024"_s}, {u"month"_s, u"3"_s}}),
               u"/plan/site/s%201?month=3&year=2024"_s);
     EXPECT_FALSE(r->match(u"/plan/site"_s).found()) << "a site needs its id";
+    // The editor's routes on a site.
+    EXPECT_EQ(r->match(u"/plan/site/s1/row"_s).name, u"entryNewOnSite"_s);
+    const auto edit = r->match(u"/plan/site/s1/row/e7?year=2024&month=3"_s);
+    EXPECT_EQ(edit.name, u"entryEdit"_s);
+    EXPECT_EQ(edit.pathParams.value(u"siteId"_s), u"s1"_s);
+    EXPECT_EQ(edit.pathParams.value(u"entryId"_s), u"e7"_s);
+    EXPECT_EQ(r->namedLocation(u"entryEdit"_s, {{u"siteId"_s, u"s1"_s}, {u"entryId"_s, u"e7"_s}}),
+              u"/plan/site/s1/row/e7"_s);
 
     // Signed in, "/plan" shows the month overview inside the shell.
     QWidget* view = r->view();

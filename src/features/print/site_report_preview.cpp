@@ -108,8 +108,20 @@ SiteReportPreviewPage::~SiteReportPreviewPage() {
 
 bool SiteReportPreviewPage::isLoading() const { return !company_ || !entries_; }
 
+void SiteReportPreviewPage::showPreviewInTitle() {
+    previewInTitle_ = true;
+    retext();
+}
+
+QString SiteReportPreviewPage::title() const { return title_->sourceText(); }
+
 void SiteReportPreviewPage::retext() {
     subtitle_->setText(l10n_.pick(u"Vorschau"_s, u"Preview"_s, u"Parapamje"_s));
+    subtitle_->setVisible(!previewInTitle_);
+    title_->setText(previewInTitle_ ? AppL10n::fill(l10n_.pick(u"{site} · Vorschau"_s, u"{site} · Preview"_s,
+                                                               u"{site} · Parapamje"_s),
+                                                    {{u"site", site_.name}})
+                                    : site_.name);
     closeButton_->setToolTip(l10n_.pick(u"Schließen"_s, u"Close"_s, u"Mbyll"_s));
     closeButton_->setAccessibleName(closeButton_->toolTip());
     if (preview_) preview_->setTexts(pdfPreviewTexts(l10n_));

@@ -39,6 +39,9 @@ public:
 
     void open();
     void close();
+    // One title line "{site} · Vorschau" in place of the name above "Vorschau".
+    void showPreviewInTitle();
+    QString title() const;
 
     // The PDF preview once the data is loaded, else null.
     pdf::PdfPreview* preview() const { return preview_; }
@@ -69,6 +72,7 @@ private:
     std::optional<QList<WorkEntry>> entries_;
     QList<CustomColumn> columns_;
     bool closed_ = false;
+    bool previewInTitle_ = false;
 
     ui::Text* title_ = nullptr;
     ui::Text* subtitle_ = nullptr;

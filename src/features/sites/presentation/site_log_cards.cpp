@@ -128,6 +128,7 @@ EntryCard::EntryCard(state::ProviderContainer& container, const SiteLogActions& 
     head->addWidget(total_);
     menu_ = ui::makeIconButton(u"more_vert"_s, {}, this);
     menu_->setPopupMode(QToolButton::InstantPopup);
+    menu_->setStyleSheet(u"QToolButton::menu-indicator { image: none; width: 0; }"_s);
     auto* menu = new QMenu(menu_);
     menu_->setMenu(menu);
     head->addWidget(menu_);

@@ -1,4 +1,5 @@
 #include "features/invoices/presentation/invoice_design_panel.h"
+#include "features/invoices/presentation/position_editor.h"
 
 #include "core/l10n/providers.h"
 #include "core/theme/app_theme.h"
@@ -112,6 +113,22 @@ TEST_F(InvoiceDesignPanelTest, Screenshots) {
             const QString name = u"%1/invoice-design-%2-%3.png"_s.arg(
                 dir, l10n.localeName(), brightness == ui::Brightness::light ? u"light"_s : u"dark"_s);
             EXPECT_TRUE(p->grab().save(name));
+            for (int width : {900, 400}) {
+                PositionEditor positions(
+                    *container,
+                    {InvoicePosition{.id = u"a"_s, .description = u"Fassade streichen"_s, .quantity = 240,
+                                     .unit = u"m²"_s, .unitPrice = 18.5, .discountPercent = 5},
+                     InvoicePosition{.id = u"b"_s, .description = u"Gerüst"_s, .quantity = 1, .unitPrice = 450,
+                                     .vatRate = 10}},
+                    [](const QList<InvoicePosition>&) {}, false);
+                positions.setAutoFillBackground(true);
+                positions.resize(width, 520);
+                positions.show();
+                QTest::qWait(20);
+                EXPECT_TRUE(positions.grab().save(u"%1/positions-%2-%3-%4.png"_s.arg(
+                    dir, l10n.localeName(), brightness == ui::Brightness::light ? u"light"_s : u"dark"_s,
+                    QString::number(width))));
+            }
         }
     }
     ui::Theme::apply(AppTheme::light());

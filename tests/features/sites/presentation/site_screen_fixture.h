@@ -48,7 +48,8 @@ protected:
         router::RouterConfig config;
         for (const auto& [name, path] :
              {std::pair{u"home"_s, u"/"_s}, {u"planMonths"_s, u"/plan"_s}, {u"entryNew"_s, u"/plan/row"_s},
-              {u"site"_s, u"/plan/site/:siteId"_s}})
+              {u"site"_s, u"/plan/site/:siteId"_s}, {u"entryNewOnSite"_s, u"/plan/site/:siteId/row"_s},
+              {u"entryEdit"_s, u"/plan/site/:siteId/row/:entryId"_s}})
             config.routes.append({.path = path, .name = name, .screen = [](const router::RouteMatch&) {
                                       return new QWidget();
                                   }});
@@ -69,8 +70,10 @@ protected:
     // Extra overrides come first, so a test can replace a list provider.
     void makeContainer(std::optional<AppUser> user, QList<state::Override> extra = {}) {
         extra.append({sharedPreferencesProvider.overrideWithValue(prefs), currentUserProvider.overrideWithValue(user),
-                      sitesRepositoryProvider.overrideWithValue(std::static_pointer_cast<SitesRepository>(sites)),
-                      entriesRepositoryProvider.overrideWithValue(std::static_pointer_cast<EntriesRepository>(entries)),
+                      sitesRepositoryProvider.overrideWithValue(
+                          sitesStore ? sitesStore : std::static_pointer_cast<SitesRepository>(sites)),
+                      entriesRepositoryProvider.overrideWithValue(
+                          entriesStore ? entriesStore : std::static_pointer_cast<EntriesRepository>(entries)),
                       goRouterProvider.overrideWithValue(router)});
         container = std::make_unique<state::ProviderContainer>(state::ContainerOptions{.overrides = extra});
     }
@@ -99,6 +102,9 @@ protected:
     std::shared_ptr<QSettings> prefs;
     std::shared_ptr<LocalSitesRepository> sites = std::make_shared<LocalSitesRepository>();
     std::shared_ptr<LocalEntriesRepository> entries = std::make_shared<LocalEntriesRepository>();
+    // Stores that stand in for the in-memory ones when set (failing stores).
+    std::shared_ptr<SitesRepository> sitesStore;
+    std::shared_ptr<EntriesRepository> entriesStore;
     std::shared_ptr<router::Router> router;
     std::unique_ptr<QWidget> routerView;
     std::unique_ptr<state::ProviderContainer> container;
