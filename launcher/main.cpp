@@ -1,3 +1,3 @@
-#include "app/run_app.h"
+#include "launcher/launch.h"
 
-int main(int argc, char** argv) { return app::runApp(argc, argv); }
+int main(int argc, char** argv) { return launcher::run(argc, argv); }

@@ -1,15 +1,10 @@
 #include "app/run_app.h"
 
-#include "app/refresh_on_resume.h"
-#include "app/veltrano_app.h"
 #include "backend/supabase_client.h"
 #include "core/data/backend.h"
 #include "core/data/local_writes.h"
 #include "core/observers/provider_logger.h"
 #include "core/preferences/shared_preferences.h"
-#include "log/developer_log.h"
-
-#include <QApplication>
 
 #include <unicode/uclean.h>
 #include <unicode/utypes.h>
@@ -27,12 +22,13 @@ void loadLocaleData() {
 
 }  // namespace
 
-Startup prepare(std::shared_ptr<QSettings> preferences, BackendSetup backendSetup) {
+Startup prepare(std::shared_ptr<QSettings> preferences, BackendSetup backendSetup, QList<state::Override> services) {
     loadLocaleData();
     if (!preferences) preferences = std::make_shared<QSettings>();
 
     state::ContainerOptions options;
     options.overrides.append(sharedPreferencesProvider.overrideWithValue(preferences));
+    options.overrides.append(services);
     const BackendConfig config = backendSetup.config.value_or(BackendConfig::fromBuild());
     if (backendSetup.config) options.overrides.append(backendConfigProvider.overrideWithValue(config));
     if (config.configured()) {
@@ -50,26 +46,6 @@ Startup prepare(std::shared_ptr<QSettings> preferences, BackendSetup backendSetu
     }
     options.observers.append(std::make_shared<ProviderLogger>());
     return Startup{preferences, std::make_unique<state::ProviderContainer>(std::move(options))};
-}
-
-int runApp(int argc, char** argv) {
-    QApplication application(argc, argv);
-    QApplication::setOrganizationName(QStringLiteral("Veltrano"));
-    QApplication::setApplicationName(QStringLiteral("Veltrano"));
-    QApplication::setQuitOnLastWindowClosed(true);
-
-    Startup startup;
-    try {
-        startup = prepare();
-    } catch (...) {
-        devlog::write(QStringLiteral("start-up failed"), QStringLiteral("startup"), std::current_exception());
-        return 1;
-    }
-
-    QtAppLifecycle lifecycle;
-    VeltranoApp window(*startup.container, &lifecycle);
-    window.show();
-    return application.exec();
 }
 
 }  // namespace app

@@ -31,11 +31,11 @@ struct BackendSetup {
 // Start-up steps 2 to 5 (the caller has made the QApplication): loads the
 // locale data, opens the preference store, initialises the backend client
 // when the build configures one, and makes the state container with the
-// store as an override and ProviderLogger as its only observer. Throws when
-// a step fails; nothing is shown then.
-Startup prepare(std::shared_ptr<QSettings> preferences = {}, BackendSetup backendSetup = {});
-
-// The process entry: runs start-up, shows the root view and the event loop.
-int runApp(int argc, char** argv);
+// store as an override and ProviderLogger as its only observer. `services`
+// are the overrides of the platform services the launcher registered
+// (`ServiceRegistry`); they come after the store's override. Throws when a
+// step fails; nothing is shown then.
+Startup prepare(std::shared_ptr<QSettings> preferences = {}, BackendSetup backendSetup = {},
+                QList<state::Override> services = {});
 
 }  // namespace app

@@ -73,3 +73,10 @@ std::optional<QString> photoErrorText(const AppL10n& l10n, std::exception_ptr er
     }
     return std::nullopt;
 }
+
+std::shared_ptr<PhotoPicker> desktopPhotoPicker(state::Ref& ref) {
+    auto picker = std::make_shared<FileDialogPhotoPicker>();
+    ref.listen(appL10nProvider, [picker](const AppL10n& l10n) { picker->setTexts(photoPickerTexts(l10n)); },
+               /*fireImmediately=*/true);
+    return picker;
+}

@@ -9,14 +9,17 @@
 // The words of the desktop's picture panel, in the app's language.
 FileDialogPhotoPicker::Texts photoPickerTexts(const AppL10n& l10n);
 
-// The one photo service of the app, kept for its whole life. Its picker is
-// the desktop's open panel, which follows the app's language.
+// The desktop's open panel for pictures, following the app's language.
+std::shared_ptr<PhotoPicker> desktopPhotoPicker(state::Ref& ref);
+
+// The photo picker of the app: the desktop's open panel (the launcher
+// registers it as the app's file selection). Tests replace it.
+inline const auto photoPickerProvider = state::provider<std::shared_ptr<PhotoPicker>>(
+    "photoPickerProvider", [](state::Ref& ref) { return desktopPhotoPicker(ref); }, state::keepAlive);
+
+// The one photo service of the app, kept for its whole life, over the
+// app's photo picker.
 inline const auto photoServiceProvider = state::provider<std::shared_ptr<PhotoService>>(
     "photoServiceProvider",
-    [](state::Ref& ref) {
-        auto picker = std::make_shared<FileDialogPhotoPicker>();
-        ref.listen(appL10nProvider, [picker](const AppL10n& l10n) { picker->setTexts(photoPickerTexts(l10n)); },
-                   /*fireImmediately=*/true);
-        return std::make_shared<PhotoService>(std::move(picker));
-    },
+    [](state::Ref& ref) { return std::make_shared<PhotoService>(ref.watch(photoPickerProvider)); },
     state::keepAlive);
