@@ -11,6 +11,7 @@
 #include "features/measures/data/providers.h"
 #include "features/offers/data/providers.h"
 #include "features/platform/data/providers.h"
+#include "features/receipts/data/providers.h"
 #include "features/sites/data/providers.h"
 
 void reloadCompanyScopedData(state::ProviderContainer& c) {
@@ -25,6 +26,7 @@ void reloadCompanyScopedData(state::ProviderContainer& c) {
     c.invalidate(materialsProvider);
     c.invalidate(allOffersProvider);
     c.invalidate(allSheetsProvider);
+    c.invalidate(allReceiptsProvider);
     c.invalidate(customersProvider);
     c.invalidate(appointmentsProvider);
 }
