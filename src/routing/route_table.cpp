@@ -7,6 +7,8 @@
 #include "features/employees/presentation/employee_report_screen.h"
 #include "features/employees/presentation/employees_screen.h"
 #include "features/home/presentation/home_hub_screen.h"
+#include "features/receipts/presentation/receipt_editor_screen.h"
+#include "features/receipts/presentation/receipts_screen.h"
 #include "features/settings/presentation/settings_screen.h"
 #include "features/sites/presentation/month_screen.h"
 #include "routing/app_router.h"
@@ -29,6 +31,21 @@ QList<Route> siteLogRoutes(state::ProviderContainer& c) {
         {.path = u"/plan/row"_s, .name = u"entryNew"_s, .screen = notYet},
         {.path = u"/plan/site/:siteId"_s, .name = u"site"_s, .screen = notYet},
     };
+}
+
+// The receipt book under "/receipts": the list, a new receipt ("new", tried
+// before an id) and one receipt's form.
+Route receiptRoutes(state::ProviderContainer& c) {
+    return {.path = u"/receipts"_s, .name = u"receiptMonths"_s,
+            .screen = [&c](const router::RouteMatch&) -> QWidget* { return new ReceiptsScreen(c); },
+            .children = {{.path = u"new"_s, .name = u"receiptNew"_s,
+                          .screen = [&c](const router::RouteMatch&) -> QWidget* {
+                              return new ReceiptEditorScreen(c, std::nullopt);
+                          }},
+                         {.path = u":receiptId"_s, .name = u"receiptEdit"_s,
+                          .screen = [&c](const router::RouteMatch& m) -> QWidget* {
+                              return new ReceiptEditorScreen(c, m.pathParams.value(u"receiptId"_s));
+                          }}}};
 }
 
 }  // namespace
@@ -54,6 +71,7 @@ QList<Route> appRoutes(state::ProviderContainer& container) {
                                 .screen = [&c](const router::RouteMatch& m) -> QWidget* {
                                     return new EmployeeReportScreen(c, m.pathParams.value(u"employeeId"_s));
                                 }}}});
+    shell.append(receiptRoutes(c));
 
     QList<Route> top;
     top.append({.path = u"/sign-in"_s, .name = u"signIn"_s,

@@ -20,6 +20,8 @@ public:
     QCoro::Task<Receipt> save(Receipt receipt) override;
     QCoro::Task<void> remove(QString id) override;
     void dispose() override;
+    // The stored receipts now, in storage order.
+    QList<Receipt> rows() const { return table_.rows(); }
 
     static QList<Receipt> demoReceipts(QDate today);
 
