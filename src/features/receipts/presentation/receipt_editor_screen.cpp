@@ -44,6 +44,7 @@
 #include <QStackedWidget>
 #include <QTextBlock>
 #include <QVBoxLayout>
+#include <QtMath>
 
 #include <algorithm>
 
@@ -161,16 +162,36 @@ void setLabel(ui::Text* label, QWidget* field, const QString& text) {
     field->setAccessibleName(text);
 }
 
-// The note field grows with its text from one to three lines and scrolls beyond.
-void fitNoteHeight(QPlainTextEdit* edit) {
-    int lines = 0;
-    for (QTextBlock b = edit->document()->begin(); b.isValid(); b = b.next())
-        lines += std::max(1, b.layout() ? b.layout()->lineCount() : 1);
-    lines = std::clamp(lines, 1, 3);
-    const int margins = int(2 * edit->document()->documentMargin()) + 2 * edit->frameWidth() +
-                        edit->contentsMargins().top() + edit->contentsMargins().bottom();
-    edit->setFixedHeight(lines * edit->fontMetrics().lineSpacing() + margins + 8);
-}
+// The note field: it grows with its text from one to three lines and
+// scrolls beyond.
+class NoteField final : public QPlainTextEdit {
+public:
+    explicit NoteField(QWidget* parent) : QPlainTextEdit(parent) {
+        setTabChangesFocus(true);
+        connect(this, &QPlainTextEdit::textChanged, this, [this] { fit(); });
+        ui::onThemeChanged(this, [this] { fit(); });
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QPlainTextEdit::resizeEvent(event);
+        fit();
+    }
+
+private:
+    void fit() {
+        int lines = 0;
+        for (QTextBlock b = document()->begin(); b.isValid(); b = b.next())
+            lines += b.layout() && b.layout()->lineCount() > 0 ? b.layout()->lineCount() : 1;
+        setVerticalScrollBarPolicy(lines > 3 ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+        lines = std::clamp(lines, 1, 3);
+        // Frame, padding and scroll bars around the text area.
+        const int chrome = height() - viewport()->height();
+        const int margin = 2 * qCeil(document()->documentMargin());
+        const int wanted = lines * fontMetrics().lineSpacing() + margin + chrome;
+        if (height() != wanted || minimumHeight() != wanted) setFixedHeight(wanted);
+    }
+};
 
 }  // namespace
 
@@ -245,7 +266,7 @@ ReceiptEditorScreen::ReceiptEditorScreen(state::ProviderContainer& container, st
     pages_->addWidget(formCard_);
     list->addWidget(pages_);
     list->addStretch(1);
-    scroll->setWidget(new ModulePanel({.body = column, .maxWidth = 760}));
+    scroll->setWidget(new ModulePanel({.body = column, .maxWidth = 880}));
 
     watcher_.watch(receiptsControllerProvider, [](const ReceiptsController::Status&) {});
     watcher_.watch(appL10nProvider, [this](const AppL10n& l10n) { retext(l10n); });
@@ -316,13 +337,8 @@ void ReceiptEditorScreen::buildForm(QWidget* card) {
     column->addWidget(labelled(dateLabel_, date_, body));
 
     noteLabel_ = fieldLabel(body);
-    note_ = new QPlainTextEdit(body);
+    note_ = new NoteField(body);
     note_->setObjectName(u"receiptNoteField"_s);
-    note_->setTabChangesFocus(true);
-    note_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    connect(note_, &QPlainTextEdit::textChanged, this, [this] { fitNoteHeight(note_); });
-    ui::onThemeChanged(note_, [this] { fitNoteHeight(note_); });
-    fitNoteHeight(note_);
     column->addWidget(labelled(noteLabel_, note_, body));
 
     photosLabel_ = new ui::Text({}, ui::TextRole::titleSmall, body);

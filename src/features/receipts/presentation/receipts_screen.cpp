@@ -147,6 +147,7 @@ ReceiptRow::ReceiptRow(Handlers handlers, QWidget* parent)
 
     menu_ = ui::makeIconButton(u"more_vert"_s, {}, body);
     menu_->setPopupMode(QToolButton::InstantPopup);
+    menu_->setStyleSheet(u"QToolButton::menu-indicator { image: none; width: 0px; }"_s);
     auto* menu = new QMenu(menu_);
     menu_->setMenu(menu);
     row->addWidget(menu_, 0, Qt::AlignVCenter);
@@ -257,7 +258,7 @@ ReceiptsScreen::ReceiptsScreen(state::ProviderContainer& container, QWidget* par
     expenses_ = new SumFigure(false, sumsBody);
     income_ = new SumFigure(false, sumsBody);
     balance_ = new SumFigure(true, sumsBody);
-    for (SumFigure* figure : {expenses_, income_, balance_}) sumsRow->addWidget(figure, 1);
+    for (SumFigure* figure : {expenses_, income_, balance_}) sumsRow->addWidget(figure, 1, Qt::AlignTop);
     sums->contentLayout()->addWidget(sumsBody);
     list->addWidget(sums);
 
