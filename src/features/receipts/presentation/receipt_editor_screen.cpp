@@ -11,10 +11,7 @@
 #include "core/widgets/error_view.h"
 #include "core/widgets/page_frame.h"
 #include "core/widgets/page_header.h"
-#if __has_include("core/widgets/pickers.h")
 #include "core/widgets/pickers.h"
-#define TEMP_HAS_PICKERS 1
-#endif
 #include "features/entries/data/photo_service_provider.h"
 #include "features/entries/presentation/photo_grid.h"
 #include "features/receipts/data/providers.h"
@@ -485,7 +482,6 @@ QCoro::Task<void> ReceiptEditorScreen::pickDate() {
     QPointer<ReceiptEditorScreen> self = this;
     const AppL10n l10n = watcher_.read(appL10nProvider);
     const int year = QDate::currentDate().year();
-#ifdef TEMP_HAS_PICKERS
     auto picking = showDatePicker(this, l10n,
                                   DatePickerOptions{.initial = draft_.date,
                                                     .first = QDate(year - 3, 1, 1),
@@ -494,10 +490,6 @@ QCoro::Task<void> ReceiptEditorScreen::pickDate() {
     if (!self || !picked) co_return;
     draft_ = draft_.copyWith({.date = *picked});
     showDate();
-#else
-    (void)self; (void)l10n; (void)year;
-    co_return;
-#endif
 }
 
 QCoro::Task<void> ReceiptEditorScreen::addPhotos() {

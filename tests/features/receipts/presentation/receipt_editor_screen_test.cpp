@@ -7,6 +7,9 @@
 #include "features/entries/presentation/photo_grid.h"
 #include "features/receipts/presentation/receipt_editor_screen.h"
 #include "ui/controls.h"
+#include "ui/date_time_pickers.h"
+
+#include <QCalendarWidget>
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -225,6 +228,38 @@ TEST_F(ReceiptEditorTest, RemovesPhotosAndIsBusyWhilePicking) {
     ASSERT_TRUE(waitUntil([&] { return location() == u"/receipts"_s; }));
     ASSERT_EQ(receipts->saved.last().photos.size(), 2);
     EXPECT_EQ(receipts->saved.last().photos[0].id, u"p2"_s);
+}
+
+TEST_F(ReceiptEditorTest, PicksTheDateWithinThreeYearsBackAndTwoAhead) {
+    auto* editor = openNew();
+    const auto openPicker = [&]() -> ui::DatePickerDialog* {
+        QTest::mouseClick(editor->dateField(), Qt::LeftButton);
+        ui::DatePickerDialog* dialog = nullptr;
+        waitUntil([&] { return (dialog = window->findChild<ui::DatePickerDialog*>()) && dialog->isVisible(); });
+        return dialog;
+    };
+    ui::DatePickerDialog* dialog = openPicker();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->date(), today);
+    EXPECT_EQ(dialog->calendar()->minimumDate(), QDate(today.year() - 3, 1, 1));
+    EXPECT_EQ(dialog->calendar()->maximumDate(), QDate(today.year() + 2, 12, 31));
+    const QDate chosen(today.year() - 1, 2, 28);
+    dialog->pick(chosen);
+    QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return editor->dateField()->text() == formatShortDate(AppL10nDe(), chosen); }));
+
+    // Cancelling changes nothing.
+    dialog = openPicker();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->date(), chosen);
+    dialog->pick(today);
+    QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
+    drainEvents();
+    EXPECT_EQ(editor->dateField()->text(), formatShortDate(AppL10nDe(), chosen));
+
+    save(editor);
+    ASSERT_TRUE(waitUntil([&] { return location() == u"/receipts"_s; }));
+    EXPECT_EQ(receipts->saved.last().date, chosen);
 }
 
 }  // namespace receipt_editor_screen_test
