@@ -7,7 +7,11 @@
 #include "features/employees/presentation/employee_report_screen.h"
 #include "features/employees/presentation/employees_screen.h"
 #include "features/home/presentation/home_hub_screen.h"
+#include "features/invoices/presentation/invoice_detail_screen.h"
 #include "features/invoices/presentation/invoice_editor_screen.h"
+#include "features/invoices/presentation/invoices_screen.h"
+#include "features/offers/presentation/offer_detail_screen.h"
+#include "features/offers/presentation/offers_screen.h"
 #include "features/receipts/presentation/receipt_editor_screen.h"
 #include "features/receipts/presentation/receipts_screen.h"
 #include "features/settings/presentation/settings_screen.h"
@@ -35,13 +39,11 @@ QList<Route> siteLogRoutes(state::ProviderContainer& c) {
 }
 
 // The invoices under "/invoices": the book, a new invoice, one invoice's
-// editor and its page. The book and the invoice's page show the not-found
-// page until their screens exist.
+// editor and its page.
 Route invoiceRoutes(state::ProviderContainer& c) {
-    auto notYet = [&c](const router::RouteMatch&) -> QWidget* { return new NotFoundScreen(c); };
     return {.path = u"/invoices"_s,
             .name = u"invoiceMonths"_s,
-            .screen = notYet,
+            .screen = [&c](const router::RouteMatch&) -> QWidget* { return new InvoicesScreen(c); },
             .children = {{.path = u"new"_s, .name = u"invoiceNew"_s,
                           .screen = [&c](const router::RouteMatch&) -> QWidget* {
                               return new InvoiceEditorScreen(c, std::nullopt);
@@ -50,7 +52,25 @@ Route invoiceRoutes(state::ProviderContainer& c) {
                           .screen = [&c](const router::RouteMatch& m) -> QWidget* {
                               return new InvoiceEditorScreen(c, m.pathParams.value(u"invoiceId"_s));
                           }},
-                         {.path = u":invoiceId"_s, .name = u"invoiceDetail"_s, .screen = notYet}}};
+                         {.path = u":invoiceId"_s, .name = u"invoiceDetail"_s,
+                          .screen = [&c](const router::RouteMatch& m) -> QWidget* {
+                              return new InvoiceDetailScreen(c, m.pathParams.value(u"invoiceId"_s));
+                          }}}};
+}
+
+// The quotes under "/offers": the list, a quote's page, and its editor
+// (the not-found page until the quote editor exists).
+Route offerRoutes(state::ProviderContainer& c) {
+    auto notYet = [&c](const router::RouteMatch&) -> QWidget* { return new NotFoundScreen(c); };
+    return {.path = u"/offers"_s,
+            .name = u"offerMonths"_s,
+            .screen = [&c](const router::RouteMatch&) -> QWidget* { return new OffersScreen(c); },
+            .children = {{.path = u"new"_s, .name = u"offerNew"_s, .screen = notYet},
+                         {.path = u":offerId/edit"_s, .name = u"offerEdit"_s, .screen = notYet},
+                         {.path = u":offerId"_s, .name = u"offerDetail"_s,
+                          .screen = [&c](const router::RouteMatch& m) -> QWidget* {
+                              return new OfferDetailScreen(c, m.pathParams.value(u"offerId"_s));
+                          }}}};
 }
 
 // The receipt book under "/receipts": the list, a new receipt ("new", tried
@@ -82,6 +102,7 @@ QList<Route> appRoutes(state::ProviderContainer& container) {
     QList<Route> shell{home};
     shell.append(siteLogRoutes(c));
     shell.append(invoiceRoutes(c));
+    shell.append(offerRoutes(c));
     shell.append({.path = u"/settings"_s, .name = u"settings"_s,
                   .screen = [&c](const router::RouteMatch&) -> QWidget* { return new SettingsScreen(c); }});
     shell.append({.path = u"/company"_s, .name = u"companyProfile"_s,

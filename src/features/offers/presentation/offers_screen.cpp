@@ -1,0 +1,278 @@
+#include "features/offers/presentation/offers_screen.h"
+
+#include "async/task.h"
+#include "core/l10n/providers.h"
+#include "core/theme/app_theme.h"
+#include "core/utils/date_format.h"
+#include "core/utils/money_format.h"
+#include "core/widgets/app_card.h"
+#include "core/widgets/app_pill.h"
+#include "core/widgets/empty_state.h"
+#include "core/widgets/page_frame.h"
+#include "core/widgets/page_header.h"
+#include "core/widgets/period_picker.h"
+#include "features/entries/presentation/photo_grid.h"
+#include "features/offers/data/providers.h"
+#include "features/offers/presentation/offers_controller.h"
+#include "routing/app_router.h"
+#include "ui/buttons.h"
+#include "core/widgets/error_view.h"
+#include "ui/dialog.h"
+#include "ui/snack_bar.h"
+#include "ui/flow_layout.h"
+#include "ui/icons.h"
+#include "ui/text.h"
+#include "ui/theme.h"
+
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+OfferBook OfferBook::of(const QList<Offer>& all, Period period, const QString& search, QDate today) {
+    OfferBook book;
+    const QString wanted = search.trimmed().toLower();
+    for (const Offer& o : all) {
+        if (!contains(period, o.date, today)) continue;
+        if (!wanted.isEmpty() && !(o.title + u' ' + o.customerName).toLower().contains(wanted)) continue;
+        book.offers.append(o);
+    }
+    std::stable_sort(book.offers.begin(), book.offers.end(), [](const Offer& a, const Offer& b) { return a.date > b.date; });
+    for (const Offer& o : book.offers) book.sum += o.total();
+    return book;
+}
+
+// ------------------------------------------------------------------ card
+
+QString OffersScreen::Card::shownKey(const Offer& o, const AppL10n& l10n) {
+    QStringList parts{o.title, o.customerName, o.number, o.date.toString(Qt::ISODate), QString::number(o.total(), 'f', 2),
+                      l10n.localeName()};
+    for (const OfferPosition& p : o.positions) parts << p.title << p.description;
+    for (const Attachment& a : o.photos) parts << a.id;
+    return parts.join(u'\x1f');
+}
+
+OffersScreen::Card::Card(OffersScreen* screen, state::ProviderContainer& container, const AppL10n& l,
+                         const Offer& offer)
+    : QWidget(screen), offer_(offer) {
+    const ui::TextTheme& tt = ui::Theme::of().textTheme;
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* body = new QWidget();
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+
+    auto* top = new QHBoxLayout();
+    top->setSpacing(12);
+    auto* day = new ui::Text(QString::number(offer.date.day()), ui::TextRole::titleMedium, body);
+    day->setAlignment(Qt::AlignCenter);
+    day->setFixedSize(40, 40);
+    day->setStyleSheet(u"background: palette(alternate-base); border-radius: 10px;"_s);
+    top->addWidget(day);
+    heading_ = !offer.title.isEmpty() ? offer.title : !offer.customerName.isEmpty() ? offer.customerName : weekdayName(l, offer.date);
+    QStringList detail;
+    if (!offer.number.isEmpty()) detail << offer.number;
+    detail << formatShortDate(l, offer.date);
+    if (!offer.customerName.isEmpty() && !offer.title.isEmpty()) detail << offer.customerName;
+    detail_ = detail.join(u" · "_s);
+    auto* texts = new QVBoxLayout();
+    texts->setSpacing(0);
+    auto* headingText = new ui::Text(heading_, ui::TextRole::titleSmall, body);
+    headingText->setElide(true);
+    auto* detailText = new ui::Text(detail_, ui::TextRole::bodySmall, body);
+    detailText->setColorRole(ui::ColorRole::onSurfaceVariant);
+    texts->addWidget(headingText);
+    texts->addWidget(detailText);
+    top->addLayout(texts, 1);
+    auto* total = new ui::Text(formatPrice(l, offer.total()), ui::TextRole::bodyMedium, body);
+    total->setFont(MonoTextStyle::monoStrong(tt).font());
+    top->addWidget(total);
+    auto* menuButton = ui::makeIconButton(u"more_vert"_s, l.pick(u"Menü"_s, u"Menu"_s, u"Menyja"_s), body);
+    auto* menu = new QMenu(menuButton);
+    menuButton->setMenu(menu);
+    menuButton->setPopupMode(QToolButton::InstantPopup);
+    menuButton->setStyleSheet(u"QToolButton::menu-indicator { image: none; width: 0px; }"_s);
+    auto* c = &container;
+    const QString id = offer.id;
+    connect(menu->addAction(l.pick(u"Angebot bearbeiten"_s, u"Edit quote"_s, u"Ndrysho ofertën"_s)), &QAction::triggered,
+            this, [c, id] { c->read(goRouterProvider)->goNamed(u"offerEdit"_s, {{u"offerId"_s, id}}); });
+    QPointer<OffersScreen> owner = screen;
+    connect(menu->addAction(l.pick(u"Angebot löschen"_s, u"Delete quote"_s, u"Fshi ofertën"_s)), &QAction::triggered,
+            this, [owner, offer] {
+                if (owner) async::spawn(owner->confirmDelete(offer), u"deleting a quote"_s);
+            });
+    top->addWidget(menuButton);
+    column->addLayout(top);
+
+    if (!offer.positions.isEmpty()) {
+        auto* pills = new QWidget(body);
+        auto* flow = new ui::FlowLayout(pills, 6, 6);
+        flow->setContentsMargins(0, 0, 0, 0);
+        for (const OfferPosition& p : offer.positions) flow->addWidget(new AppPill({.label = p.title, .icon = u"check"_s}, pills));
+        column->addWidget(pills);
+    }
+    for (const OfferPosition& p : offer.positions)
+        if (!p.description.trimmed().isEmpty()) {
+            auto* line = new ui::Text(p.title + u": "_s + p.description, ui::TextRole::bodySmall, body);
+            line->setWordWrap(true);
+            line->setColorRole(ui::ColorRole::onSurfaceVariant);
+            column->addWidget(line);
+        }
+    if (!offer.photos.isEmpty()) column->addWidget(new PhotoGrid(container, {.photos = offer.photos, .tileSize = 64}, body));
+
+    auto* card = new AppCard({.child = body, .onTap = [c, id] {
+                                  c->read(goRouterProvider)->goNamed(u"offerDetail"_s, {{u"offerId"_s, id}});
+                              }},
+                             this);
+    card->setAccessibleName(heading_);
+    card_ = card;
+    outer->addWidget(card);
+}
+
+// ------------------------------------------------------------------ screen
+
+OffersScreen::OffersScreen(state::ProviderContainer& container, QWidget* parent)
+    : QWidget(parent), watcher_(container), l10n_(container.read(appL10nProvider)) {
+    setObjectName(u"offersScreen"_s);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* content = new QWidget();
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(16);
+    scroll->setWidget(new PageBody(content));
+    outer->addWidget(scroll);
+
+    title_ = new ui::Text(QString(), ui::TextRole::headlineSmall, content);
+    auto* below = new QWidget(content);
+    auto* belowFlow = new ui::FlowLayout(below, 8, 6);
+    belowFlow->setContentsMargins(0, 0, 0, 0);
+    subtitle_ = new ui::Text(QString(), ui::TextRole::bodySmall, below);
+    subtitle_->setColorRole(ui::ColorRole::onSurfaceVariant);
+    count_ = new AppPill({}, below);
+    sum_ = new AppPill({.icon = u"euro"_s, .tone = PillTone::success, .mono = true}, below);
+    belowFlow->addWidget(subtitle_);
+    belowFlow->addWidget(count_);
+    belowFlow->addWidget(sum_);
+    new_ = ui::makeButton(ui::ButtonVariant::filled, QString(), u"add"_s, 18, content);
+    new_->setObjectName(u"newOffer"_s);
+    connect(new_, &QPushButton::clicked, this, [this] { watcher_.read(goRouterProvider)->goNamed(u"offerNew"_s); });
+    column->addWidget(new PageHeader({.title = title_, .subtitle = below, .actions = {new_}}, content));
+
+    period_ = new PeriodPicker(container, periodValue_, [this](Period p) {
+        periodValue_ = p;
+        refresh();
+    }, content);
+    column->addWidget(period_);
+    search_ = new QLineEdit(content);
+    search_->setObjectName(u"offerSearch"_s);
+    search_->addAction(ui::symbolIcon(u"search"_s, ui::ColorRole::onSurfaceVariant), QLineEdit::LeadingPosition);
+    column->addWidget(search_);
+    connect(search_, &QLineEdit::textChanged, this, [this](const QString& t) {
+        searchText_ = t;
+        refresh();
+    });
+    list_ = new QVBoxLayout();
+    list_->setSpacing(12);
+    column->addLayout(list_);
+    empty_ = new EmptyState({.icon = u"description"_s}, nullptr);
+    emptyCard_ = new AppCard({.child = empty_}, content);
+    column->addWidget(emptyCard_);
+    column->addStretch(1);
+
+    watcher_.watch(appL10nProvider, [this](const AppL10n& l10n) {
+        l10n_ = l10n;
+        retext();
+        refresh();
+    });
+    watcher_.watch(allOffersProvider, [this](const state::AsyncValue<QList<Offer>>& v) {
+        all_ = v.valueOrNull().value_or(QList<Offer>{});
+        refresh();
+    });
+}
+
+QString OffersScreen::countText() const { return count_->label(); }
+QString OffersScreen::sumText() const { return sum_->isHidden() ? QString() : sum_->label(); }
+QString OffersScreen::emptyMessage() const { return emptyCard_->isHidden() ? QString() : empty_->message(); }
+
+void OffersScreen::refresh() {
+    const OfferBook book = OfferBook::of(all_, periodValue_, searchText_);
+    count_->setLabel(l10n_.count(book.offers.size(), {u"{n} Angebot"_s, u"{n} Angebote"_s},
+                                 {u"{n} quote"_s, u"{n} quotes"_s}, {u"{n} ofertë"_s, u"{n} oferta"_s}));
+    sum_->setVisible(book.sum > 0);
+    sum_->setLabel(formatPrice(l10n_, book.sum));
+
+    QHash<QString, Card*> kept;
+    QList<Card*> order;
+    for (const Offer& o : book.offers) {
+        Card* card = cardsById_.take(o.id);
+        if (card && Card::shownKey(card->offer(), l10n_) != Card::shownKey(o, l10n_)) {
+            card->deleteLater();
+            card = nullptr;
+        }
+        if (!card) card = new Card(this, watcher_.container(), l10n_, o);
+        kept.insert(o.id, card);
+        order.append(card);
+    }
+    for (Card* gone : std::as_const(cardsById_)) gone->deleteLater();
+    cardsById_ = kept;
+    if (order != cards_) {
+        for (Card* card : cards_) list_->removeWidget(card);
+        for (Card* card : order) {
+            list_->addWidget(card);
+            card->show();
+        }
+        cards_ = order;
+    }
+    emptyCard_->setVisible(cards_.isEmpty());
+    empty_->setMessage(all_.isEmpty() ? l10n_.pick(u"Für diesen Monat gibt es noch kein Angebot."_s,
+                                                   u"No quote for this month yet."_s, u"Ende asnjë ofertë për këtë muaj."_s)
+                                      : l10n_.pick(u"Nichts gefunden. Filter anpassen."_s,
+                                                   u"Nothing found. Adjust the filters."_s,
+                                                   u"S'u gjet asgjë. Ndryshoni filtrat."_s));
+}
+
+void OffersScreen::retext() {
+    const AppL10n& l = l10n_;
+    title_->setText(l.pick(u"Angebote"_s, u"Quotes"_s, u"Ofertat"_s));
+    subtitle_->setText(l.pick(u"Positionen, Preise und Fotos"_s, u"Positions, prices and photos"_s,
+                              u"Pozicionet, çmimet dhe fotot"_s));
+    new_->setText(l.pick(u"Neues Angebot"_s, u"New quote"_s, u"Ofertë e re"_s));
+    new_->setAccessibleName(new_->text());
+    search_->setPlaceholderText(l.pick(u"Angebot suchen"_s, u"Search quote"_s, u"Kërko ofertë"_s));
+    search_->setAccessibleName(search_->placeholderText());
+}
+
+QCoro::Task<void> OffersScreen::confirmDelete(Offer offer) {
+    QPointer<OffersScreen> self = this;
+    const AppL10n l = l10n_;
+    const QString word = l.pick(u"Angebot löschen"_s, u"Delete quote"_s, u"Fshi ofertën"_s);
+    auto asking = ui::confirm(this, {.title = word,
+                                     .message = offer.title.isEmpty() ? word : offer.title,
+                                     .cancelLabel = l.pick(u"Abbrechen"_s, u"Cancel"_s, u"Anulo"_s),
+                                     .confirmLabel = l.pick(u"Löschen"_s, u"Delete"_s, u"Fshi"_s),
+                                     .danger = true});
+    const bool yes = co_await std::move(asking);
+    if (!yes || !self) co_return;
+    auto& c = watcher_.container();
+    auto removing = c.read(offersControllerProvider.notifier()).remove(offer.id);
+    const bool removed = co_await std::move(removing);
+    if (!self || removed) co_return;
+    // The quote stays; say so rather than look done.
+    const GuardedController::Status s = c.read(offersControllerProvider);
+    ui::showSnackBar(this, l.pick(u"Etwas ist schiefgelaufen"_s, u"Something went wrong"_s, u"Diçka shkoi keq"_s) +
+                               (s.hasError() ? u" — "_s + errorText(s.error()) : QString()));
+}

@@ -1,0 +1,92 @@
+#pragma once
+
+#include "core/l10n/app_l10n.h"
+#include "core/widgets/period.h"
+#include "features/offers/domain/offer.h"
+#include "state/container.h"
+
+#include <QCoro/QCoroTask>
+#include <QHash>
+#include <QWidget>
+
+class AppPill;
+class EmptyState;
+class PeriodPicker;
+class QLineEdit;
+class QPushButton;
+class QVBoxLayout;
+namespace ui {
+class Text;
+}
+
+// The kept quotes of a period and search, newest first, and their sum.
+struct OfferBook {
+    QList<Offer> offers;
+    double sum = 0;
+    static OfferBook of(const QList<Offer>& all, Period period, const QString& search,
+                        QDate today = QDate::currentDate());
+};
+
+// The firm's quotes ("/offers"): count and sum, period, search, one card per
+// quote with its positions and photos, edit and delete from its menu.
+class OffersScreen : public QWidget {
+    Q_OBJECT
+public:
+    class Card;
+
+    explicit OffersScreen(state::ProviderContainer& container, QWidget* parent = nullptr);
+
+    QPushButton* newButton() const { return new_; }
+    PeriodPicker* periodPicker() const { return period_; }
+    QLineEdit* searchField() const { return search_; }
+    QList<Card*> cards() const { return cards_; }
+    QString countText() const;
+    // Empty when no sum pill shows.
+    QString sumText() const;
+    QString emptyMessage() const;
+
+    // The menu's delete: asks, then deletes through the quotes controller.
+    QCoro::Task<void> confirmDelete(Offer offer);
+
+private:
+    void refresh();
+    void retext();
+
+    state::Watcher watcher_;
+    AppL10n l10n_;
+    QList<Offer> all_;
+    Period periodValue_ = Period::thisMonth;
+    QString searchText_;
+    ui::Text* title_;
+    ui::Text* subtitle_;
+    AppPill* count_;
+    AppPill* sum_;
+    QPushButton* new_;
+    PeriodPicker* period_;
+    QLineEdit* search_;
+    QVBoxLayout* list_;
+    QWidget* emptyCard_;
+    EmptyState* empty_;
+    QList<Card*> cards_;
+    QHash<QString, Card*> cardsById_;
+};
+
+// One quote: day badge, heading and detail line, total, menu; the positions
+// as pills, the described ones as lines, the photos. Opens the quote's page.
+class OffersScreen::Card : public QWidget {
+    Q_OBJECT
+public:
+    Card(OffersScreen* screen, state::ProviderContainer& container, const AppL10n& l10n, const Offer& offer);
+    const Offer& offer() const { return offer_; }
+    QString heading() const { return heading_; }
+    QString detail() const { return detail_; }
+    QWidget* card() const { return card_; }
+    // What the card shows of a quote: it is made anew only when this changes.
+    static QString shownKey(const Offer& offer, const AppL10n& l10n);
+
+private:
+    Offer offer_;
+    QString heading_;
+    QString detail_;
+    QWidget* card_;
+};
