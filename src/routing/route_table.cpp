@@ -14,6 +14,8 @@
 #include "features/offers/presentation/offers_screen.h"
 #include "features/measures/presentation/measure_editor_screen.h"
 #include "features/measures/presentation/measure_sheets_screen.h"
+#include "features/receipts/presentation/receipt_editor_screen.h"
+#include "features/receipts/presentation/receipts_screen.h"
 #include "features/settings/presentation/settings_screen.h"
 #include "features/sites/presentation/month_screen.h"
 #include "features/sites/presentation/site_log_screen.h"
@@ -97,6 +99,21 @@ Route measureRoutes(state::ProviderContainer& c) {
                           }}}};
 }
 
+// The receipt book under "/receipts": the list, a new receipt ("new", tried
+// before an id) and one receipt's form.
+Route receiptRoutes(state::ProviderContainer& c) {
+    return {.path = u"/receipts"_s, .name = u"receiptMonths"_s,
+            .screen = [&c](const router::RouteMatch&) -> QWidget* { return new ReceiptsScreen(c); },
+            .children = {{.path = u"new"_s, .name = u"receiptNew"_s,
+                          .screen = [&c](const router::RouteMatch&) -> QWidget* {
+                              return new ReceiptEditorScreen(c, std::nullopt);
+                          }},
+                         {.path = u":receiptId"_s, .name = u"receiptEdit"_s,
+                          .screen = [&c](const router::RouteMatch& m) -> QWidget* {
+                              return new ReceiptEditorScreen(c, m.pathParams.value(u"receiptId"_s));
+                          }}}};
+}
+
 }  // namespace
 
 // The route tree in matching order. Children are tried in the order listed,
@@ -123,6 +140,7 @@ QList<Route> appRoutes(state::ProviderContainer& container) {
                                 .screen = [&c](const router::RouteMatch& m) -> QWidget* {
                                     return new EmployeeReportScreen(c, m.pathParams.value(u"employeeId"_s));
                                 }}}});
+    shell.append(receiptRoutes(c));
 
     QList<Route> top;
     top.append({.path = u"/sign-in"_s, .name = u"signIn"_s,

@@ -11,6 +11,7 @@
 #include "features/measures/data/providers.h"
 #include "features/offers/data/providers.h"
 #include "features/platform/data/providers.h"
+#include "features/receipts/data/providers.h"
 #include "features/sites/data/providers.h"
 #include "support/event_loop.h"
 
@@ -50,6 +51,7 @@ TEST_F(ReloadTest, EveryFirmScopedProviderFetchesAgainFamiliesIncluded) {
     watch(allInvoicesProvider, u"invoices"_qs);
     watch(allOffersProvider, u"offers"_qs);
     watch(allSheetsProvider, u"sheets"_qs);
+    watch(allReceiptsProvider, u"receipts"_qs);
     watch(customersProvider, u"customers"_qs);
     watch(appointmentsProvider, u"appointments"_qs);
     watch(materialsProvider, u"materials"_qs);

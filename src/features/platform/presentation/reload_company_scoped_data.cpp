@@ -11,6 +11,7 @@
 #include "features/measures/data/providers.h"
 #include "features/offers/data/providers.h"
 #include "features/platform/data/providers.h"
+#include "features/receipts/data/providers.h"
 #include "features/sites/data/providers.h"
 
 void reloadCompanyScopedData(state::ProviderContainer& c) {
@@ -24,6 +25,7 @@ void reloadCompanyScopedData(state::ProviderContainer& c) {
     c.invalidate(allInvoicesProvider);
     c.invalidate(allOffersProvider);
     c.invalidate(allSheetsProvider);
+    c.invalidate(allReceiptsProvider);
     c.invalidate(customersProvider);
     c.invalidate(appointmentsProvider);
     // What else reads the firm's rows: the remembered materials and the

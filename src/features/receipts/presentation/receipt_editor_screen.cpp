@@ -1,0 +1,539 @@
+#include "features/receipts/presentation/receipt_editor_screen.h"
+
+#include "async/task.h"
+#include "core/l10n/providers.h"
+#include "core/utils/date_format.h"
+#include "core/utils/money_format.h"
+#include "core/utils/new_id.h"
+#include "core/widgets/app_card.h"
+#include "core/widgets/ask_photo_source.h"
+#include "core/widgets/empty_state.h"
+#include "core/widgets/error_view.h"
+#include "core/widgets/page_frame.h"
+#include "core/widgets/page_header.h"
+#include "core/widgets/pickers.h"
+#include "features/entries/data/photo_service_provider.h"
+#include "features/entries/presentation/photo_grid.h"
+#include "features/receipts/data/providers.h"
+#include "features/receipts/presentation/receipts_controller.h"
+#include "log/developer_log.h"
+#include "routing/app_router.h"
+#include "ui/buttons.h"
+#include "ui/controls.h"
+#include "ui/icons.h"
+#include "ui/progress.h"
+#include "ui/snack_bar.h"
+#include "ui/suggestion_field.h"
+#include "ui/text.h"
+#include "ui/theme.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QTextBlock>
+#include <QVBoxLayout>
+#include <QtMath>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int kTile = 92;
+const double kRates[] = {20, 13, 10, 0};
+
+QString genericError(const AppL10n& l10n) {
+    return l10n.pick(u"Etwas ist schiefgelaufen"_s, u"Something went wrong"_s, u"Diçka shkoi keq"_s);
+}
+
+// Capitalises a letter typed at the start of a sentence: at the start of the
+// text, or after ".", "!" or "?" and a blank.
+class SentenceCapitals final : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString& input, int& pos) const override {
+        const qsizetype at = pos - 1;
+        if (at < 0 || at >= input.size() || !input.at(at).isLower()) return Acceptable;
+        qsizetype before = at - 1;
+        while (before >= 0 && input.at(before).isSpace()) --before;
+        const bool sentenceStart =
+            before < 0 || (before < at - 1 && QStringView(u".!?").contains(input.at(before)));
+        if (sentenceStart) input[at] = input.at(at).toUpper();
+        return Acceptable;
+    }
+};
+
+// A read-only field that asks for a date when clicked or on Enter or Space.
+class DateField final : public QLineEdit {
+public:
+    DateField(std::function<void()> onActivate, QWidget* parent) : QLineEdit(parent), onActivate_(std::move(onActivate)) {
+        setReadOnly(true);
+        setCursor(Qt::PointingHandCursor);
+        auto* icon = addAction(ui::symbolIcon(u"calendar_today"_s, ui::ColorRole::onSurfaceVariant),
+                               QLineEdit::LeadingPosition);
+        connect(icon, &QAction::triggered, this, [this] { onActivate_(); });
+    }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        QLineEdit::mouseReleaseEvent(event);
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) onActivate_();
+    }
+    void keyPressEvent(QKeyEvent* event) override {
+        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space) {
+            onActivate_();
+            return;
+        }
+        QLineEdit::keyPressEvent(event);
+    }
+
+private:
+    std::function<void()> onActivate_;
+};
+
+// Keeps a small progress ring where a push button draws its icon.
+class IconSpinner final : public QObject {
+public:
+    explicit IconSpinner(QPushButton* button) : QObject(button), button_(button) {
+        ring_ = new ui::CircularProgress(16, 2, button);
+        ring_->setColorRole(ui::ColorRole::onSurfaceVariant);
+        ring_->setAttribute(Qt::WA_TransparentForMouseEvents);
+        ring_->hide();
+        button->installEventFilter(this);
+    }
+    void setSpinning(bool on) {
+        ring_->setVisible(on);
+        place();
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Resize || event->type() == QEvent::Show) place();
+        return false;
+    }
+
+private:
+    void place() {
+        const int icon = button_->iconSize().width();
+        const int textWidth = button_->fontMetrics().horizontalAdvance(button_->text());
+        const int content = icon + 4 + textWidth;
+        const int x = std::max(0, (button_->width() - content) / 2) + (icon - 16) / 2;
+        ring_->move(x, (button_->height() - 16) / 2);
+    }
+
+    QPushButton* button_;
+    ui::CircularProgress* ring_;
+};
+
+ui::Text* fieldLabel(QWidget* parent) {
+    auto* label = new ui::Text({}, ui::TextRole::labelLarge, parent);
+    label->setColorRole(ui::ColorRole::onSurfaceVariant);
+    return label;
+}
+
+// A label above its field.
+QWidget* labelled(ui::Text* label, QWidget* field, QWidget* parent) {
+    auto* box = new QWidget(parent);
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(6);
+    label->setParent(box);
+    field->setParent(box);
+    column->addWidget(label);
+    column->addWidget(field);
+    return box;
+}
+
+void setLabel(ui::Text* label, QWidget* field, const QString& text) {
+    label->setText(text);
+    field->setAccessibleName(text);
+}
+
+// The note field: it grows with its text from one to three lines and
+// scrolls beyond.
+class NoteField final : public QPlainTextEdit {
+public:
+    explicit NoteField(QWidget* parent) : QPlainTextEdit(parent) {
+        setTabChangesFocus(true);
+        connect(this, &QPlainTextEdit::textChanged, this, [this] { fit(); });
+        ui::onThemeChanged(this, [this] { fit(); });
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QPlainTextEdit::resizeEvent(event);
+        fit();
+    }
+
+private:
+    void fit() {
+        int lines = 0;
+        for (QTextBlock b = document()->begin(); b.isValid(); b = b.next())
+            lines += b.layout() && b.layout()->lineCount() > 0 ? b.layout()->lineCount() : 1;
+        setVerticalScrollBarPolicy(lines > 3 ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+        lines = std::clamp(lines, 1, 3);
+        // Frame, padding and scroll bars around the text area.
+        const int chrome = height() - viewport()->height();
+        const int margin = 2 * qCeil(document()->documentMargin());
+        const int wanted = lines * fontMetrics().lineSpacing() + margin + chrome;
+        if (height() != wanted || minimumHeight() != wanted) setFixedHeight(wanted);
+    }
+};
+
+}  // namespace
+
+namespace receipt_editor_detail {
+
+AddPhotoTile::AddPhotoTile(QWidget* parent) : QAbstractButton(parent) {
+    setObjectName(u"addPhotoTile"_s);
+    setFixedSize(kTile, kTile);
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+    ui::onThemeChanged(this, [this] { update(); });
+}
+
+void AddPhotoTile::paintEvent(QPaintEvent*) {
+    const ui::ColorScheme& s = ui::Theme::of().colorScheme;
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(hasFocus() ? s.primary : s.outline, hasFocus() ? 2 : 1));
+    p.setBrush(underMouse() && isEnabled() ? ui::withOpacity(s.onSurface, 0.06) : QColor(Qt::transparent));
+    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
+    const int icon = 28;
+    ui::paintSymbol(p, QRectF((width() - icon) / 2.0, (height() - icon) / 2.0, icon, icon), u"add_a_photo"_s,
+                    isEnabled() ? s.onSurfaceVariant : ui::withOpacity(s.onSurfaceVariant, 0.38), icon);
+}
+
+}  // namespace receipt_editor_detail
+
+ReceiptEditorScreen::ReceiptEditorScreen(state::ProviderContainer& container, std::optional<QString> receiptId,
+                                         QWidget* parent)
+    : QWidget(parent), watcher_(container), receiptId_(std::move(receiptId)) {
+    setObjectName(u"receiptEditorScreen"_s);
+    ui::markSurface(this);
+    setAutoFillBackground(true);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    outer->addWidget(scroll);
+
+    auto* column = new QWidget;
+    auto* list = new QVBoxLayout(column);
+    list->setContentsMargins(0, 0, 0, 24);
+    list->setSpacing(16);
+
+    titleText_ = new ui::Text({}, ui::TextRole::headlineSmall);
+    titleText_->setWordWrap(true);
+    save_ = ui::makeButton(ui::ButtonVariant::filled, {}, u"check"_s, 18);
+    save_->setObjectName(u"saveReceipt"_s);
+    saveSpinner_ = new IconSpinner(save_);
+    connect(save_, &QPushButton::clicked, this, [this] {
+        if (!busy_ && editing_) async::spawn(save(), u"saving a receipt failed"_s, u"receipts"_s);
+    });
+    header_ = new PageHeader({.title = titleText_,
+                              .onBack = [this] { watcher_.read(goRouterProvider)->goNamed(u"receiptMonths"_s); },
+                              .actions = {save_}},
+                             column);
+    list->addWidget(header_);
+
+    pages_ = new QStackedWidget(column);
+    spinnerPage_ = new QWidget(pages_);
+    auto* centre = new QVBoxLayout(spinnerPage_);
+    centre->setContentsMargins(0, 48, 0, 48);
+    centre->addWidget(new ui::CircularProgress(36, 3, spinnerPage_), 0, Qt::AlignCenter);
+    pages_->addWidget(spinnerPage_);
+    notFound_ = new EmptyState({.icon = u"search_off"_s}, pages_);
+    pages_->addWidget(notFound_);
+    formCard_ = new AppCard({.insets = {20, 20, 20, 20}}, pages_);
+    formCard_->setObjectName(u"receiptForm"_s);
+    buildForm(formCard_);
+    pages_->addWidget(formCard_);
+    list->addWidget(pages_);
+    list->addStretch(1);
+    scroll->setWidget(new ModulePanel({.body = column, .maxWidth = 880}));
+
+    watcher_.watch(receiptsControllerProvider, [](const ReceiptsController::Status&) {});
+    watcher_.watch(appL10nProvider, [this](const AppL10n& l10n) { retext(l10n); });
+    if (!receiptId_) {
+        startEditing(Receipt{.id = newId(), .date = QDate::currentDate()});
+    } else {
+        pages_->setCurrentWidget(spinnerPage_);
+        save_->setEnabled(false);
+        // Read once, when the list has arrived; later lists never replace the form.
+        watcher_.watch(allReceiptsProvider,
+                       [this](const state::AsyncValue<QList<Receipt>>& list) { showStoredOrNotFound(list); });
+    }
+}
+
+void ReceiptEditorScreen::buildForm(QWidget* card) {
+    auto* body = new QWidget(card);
+    static_cast<AppCard*>(card)->contentLayout()->addWidget(body);
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(14);
+
+    kind_ = new ui::SegmentedButton({{{}, u"south_west"_s}, {{}, u"north_east"_s}}, body);
+    kind_->setObjectName(u"receiptKind"_s);
+    kind_->setShowCheckmark(false);
+    connect(kind_, &ui::SegmentedButton::selectionChanged, this, [this](int index) {
+        draft_ = draft_.copyWith({.kind = index == 1 ? ReceiptKind::income : ReceiptKind::expense});
+    });
+    column->addWidget(kind_, 0, Qt::AlignLeft);
+
+    titleLabel_ = fieldLabel(body);
+    title_ = new QLineEdit(body);
+    title_->setObjectName(u"receiptTitleField"_s);
+    title_->setValidator(new SentenceCapitals(title_));
+    column->addWidget(labelled(titleLabel_, title_, body));
+
+    supplierLabel_ = fieldLabel(body);
+    supplier_ = new QLineEdit(body);
+    supplier_->setObjectName(u"receiptSupplierField"_s);
+    supplier_->setValidator(new ui::WordCapitals(supplier_));
+    column->addWidget(labelled(supplierLabel_, supplier_, body));
+
+    auto* amounts = new QWidget(body);
+    auto* amountsRow = new QHBoxLayout(amounts);
+    amountsRow->setContentsMargins(0, 0, 0, 0);
+    amountsRow->setSpacing(12);
+    grossLabel_ = fieldLabel(amounts);
+    gross_ = new QLineEdit(amounts);
+    gross_->setObjectName(u"receiptGrossField"_s);
+    gross_->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    gross_->setValidator(new QRegularExpressionValidator(QRegularExpression(u"[-+0-9.,\\s]*"_s), gross_));
+    amountsRow->addWidget(labelled(grossLabel_, gross_, amounts), 2);
+    vatLabel_ = fieldLabel(amounts);
+    vat_ = new QComboBox(amounts);
+    vat_->setObjectName(u"receiptVatBox"_s);
+    for (double rate : kRates) vat_->addItem(u"%1 %"_s.arg(rate), rate);
+    connect(vat_, &QComboBox::activated, this, [this](int index) {
+        const QVariant rate = vat_->itemData(index);
+        draft_ = draft_.copyWith({.vatRate = rate.isValid() ? rate.toDouble() : 20.0});
+    });
+    amountsRow->addWidget(labelled(vatLabel_, vat_, amounts), 1);
+    column->addWidget(amounts);
+
+    dateLabel_ = fieldLabel(body);
+    date_ = new DateField([this] {
+        if (!busy_) async::spawn(pickDate(), u"picking a date failed"_s, u"receipts"_s);
+    }, body);
+    date_->setObjectName(u"receiptDateField"_s);
+    column->addWidget(labelled(dateLabel_, date_, body));
+
+    noteLabel_ = fieldLabel(body);
+    note_ = new NoteField(body);
+    note_->setObjectName(u"receiptNoteField"_s);
+    column->addWidget(labelled(noteLabel_, note_, body));
+
+    photosLabel_ = new ui::Text({}, ui::TextRole::titleSmall, body);
+    column->addWidget(photosLabel_);
+
+    busyLine_ = new QWidget(body);
+    busyLine_->setObjectName(u"photoBusyLine"_s);
+    auto* busyRow = new QHBoxLayout(busyLine_);
+    busyRow->setContentsMargins(0, 0, 0, 0);
+    busyRow->setSpacing(10);
+    busyRow->addWidget(new ui::CircularProgress(15, 2, busyLine_), 0, Qt::AlignVCenter);
+    busyText_ = new ui::Text({}, ui::TextRole::bodySmall, busyLine_);
+    busyText_->setColorRole(ui::ColorRole::onSurfaceVariant);
+    busyRow->addWidget(busyText_, 1);
+    busyLine_->hide();
+    column->addWidget(busyLine_);
+
+    addPhoto_ = new AddPhotoTile;
+    connect(addPhoto_, &QAbstractButton::clicked, this, [this] {
+        if (!busy_) async::spawn(addPhotos(), u"adding photos failed"_s, u"receipts"_s);
+    });
+    photos_ = new PhotoGrid(watcher_.container(),
+                            {.onRemove =
+                                 [this](const Attachment& photo) {
+                                     QList<Attachment> kept = draft_.photos;
+                                     kept.removeIf([&photo](const Attachment& a) { return a.id == photo.id; });
+                                     draft_ = draft_.copyWith({.photos = kept});
+                                     photos_->setPhotos(draft_.photos);
+                                 },
+                             .trailing = addPhoto_,
+                             .tileSize = kTile},
+                            body);
+    column->addWidget(photos_);
+}
+
+void ReceiptEditorScreen::showStoredOrNotFound(const state::AsyncValue<QList<Receipt>>& list) {
+    if (editing_ || pages_->currentWidget() == notFound_) return;
+    if (list.hasValue()) {
+        const QList<Receipt> receipts = list.requireValue();
+        const auto it = std::find_if(receipts.cbegin(), receipts.cend(),
+                                     [this](const Receipt& r) { return r.id == *receiptId_; });
+        if (it != receipts.cend()) {
+            startEditing(*it);
+        } else {
+            pages_->setCurrentWidget(notFound_);
+            save_->hide();
+        }
+        return;
+    }
+    if (list.hasError()) {
+        if (!error_) {
+            error_ = new ErrorView(watcher_.container(), list.error(),
+                                   [this] { watcher_.container().invalidate(allReceiptsProvider); }, pages_);
+            pages_->addWidget(error_);
+        } else {
+            error_->setError(list.error());
+        }
+        pages_->setCurrentWidget(error_);
+        return;
+    }
+    pages_->setCurrentWidget(spinnerPage_);
+}
+
+void ReceiptEditorScreen::startEditing(const Receipt& receipt) {
+    draft_ = receipt;
+    editing_ = true;
+    kind_->setSelected(receipt.kind == ReceiptKind::income ? 1 : 0);
+    title_->setText(receipt.title);
+    supplier_->setText(receipt.supplier);
+    gross_->setText(receipt.gross == 0 ? QString() : QString::number(receipt.gross, 'f', 2));
+    int rate = -1;
+    for (int i = 0; i < vat_->count(); ++i)
+        if (vat_->itemData(i).toDouble() == receipt.vatRate) rate = i;
+    vat_->setCurrentIndex(rate);
+    note_->setPlainText(receipt.note);
+    photos_->setPhotos(receipt.photos);
+    showDate();
+    pages_->setCurrentWidget(formCard_);
+    save_->setEnabled(!busy_);
+}
+
+QString ReceiptEditorScreen::title() const { return titleText_->sourceText(); }
+bool ReceiptEditorScreen::showsForm() const { return pages_->currentWidget() == formCard_; }
+bool ReceiptEditorScreen::showsSpinner() const { return pages_->currentWidget() == spinnerPage_; }
+
+void ReceiptEditorScreen::retext(const AppL10n& l) {
+    titleText_->setText(receiptId_ ? l.pick(u"Beleg bearbeiten"_s, u"Edit receipt"_s, u"Ndrysho dëftesën"_s)
+                                   : l.pick(u"Neuer Beleg"_s, u"New receipt"_s, u"Dëftesë e re"_s));
+    header_->setBackTooltip(l.pick(u"Zurück"_s, u"Back"_s, u"Prapa"_s));
+    const QString save = l.pick(u"Speichern"_s, u"Save"_s, u"Ruaj"_s);
+    save_->setText(save);
+    save_->setAccessibleName(save);
+    const QString expense = l.pick(u"Ausgabe"_s, u"Expense"_s, u"Shpenzim"_s);
+    const QString income = l.pick(u"Einnahme"_s, u"Income"_s, u"E ardhur"_s);
+    kind_->segment(0)->setText(expense);
+    kind_->segment(0)->setAccessibleName(expense);
+    kind_->segment(1)->setText(income);
+    kind_->segment(1)->setAccessibleName(income);
+    kind_->segment(0)->updateGeometry();
+    kind_->segment(1)->updateGeometry();
+    setLabel(titleLabel_, title_, l.pick(u"Beschreibung"_s, u"Description"_s, u"Përshkrimi"_s));
+    setLabel(supplierLabel_, supplier_, l.pick(u"Lieferant"_s, u"Supplier"_s, u"Furnitori"_s));
+    setLabel(grossLabel_, gross_, l.pick(u"Betrag brutto"_s, u"Gross amount"_s, u"Shuma bruto"_s));
+    setLabel(vatLabel_, vat_, l.pick(u"MwSt."_s, u"VAT"_s, u"TVSH"_s));
+    setLabel(dateLabel_, date_, l.pick(u"Datum"_s, u"Date"_s, u"Data"_s));
+    setLabel(noteLabel_, note_, l.pick(u"Notiz"_s, u"Note"_s, u"Shënim"_s));
+    photosLabel_->setText(l.pick(u"Fotos (beliebig viele)"_s, u"Photos (as many as you like)"_s, u"Foto (sa të doni)"_s));
+    busyText_->setText(l.pick(u"Fotos werden verarbeitet …"_s, u"Processing photos …"_s, u"Fotot po përpunohen …"_s));
+    const QString add = l.pick(u"Fotos hinzufügen"_s, u"Add photos"_s, u"Shto foto"_s);
+    addPhoto_->setAccessibleName(add);
+    addPhoto_->setToolTip(add);
+    notFound_->setMessage(l.pick(u"Dieser Beleg wurde nicht gefunden."_s, u"This receipt was not found."_s,
+                                 u"Kjo dëftesë nuk u gjet."_s));
+    showDate();
+}
+
+void ReceiptEditorScreen::showDate() {
+    if (!editing_) return;
+    date_->setText(formatShortDate(watcher_.read(appL10nProvider), draft_.date));
+}
+
+void ReceiptEditorScreen::setBusy(bool busy) {
+    busy_ = busy;
+    save_->setEnabled(!busy && editing_);
+    if (busy) {
+        // An empty picture keeps the icon's room for the ring.
+        QPixmap blank(save_->iconSize());
+        blank.fill(Qt::transparent);
+        save_->setIcon(QIcon(blank));
+    } else {
+        ui::setButtonIcon(save_, u"check"_s, 18);
+    }
+    static_cast<IconSpinner*>(saveSpinner_)->setSpinning(busy);
+    busyLine_->setVisible(busy);
+    addPhoto_->setEnabled(!busy);
+}
+
+void ReceiptEditorScreen::toast(const QString& text) {
+    ui::hideSnackBars(this);
+    ui::showSnackBar(this, text);
+}
+
+QCoro::Task<void> ReceiptEditorScreen::pickDate() {
+    QPointer<ReceiptEditorScreen> self = this;
+    const AppL10n l10n = watcher_.read(appL10nProvider);
+    const int year = QDate::currentDate().year();
+    auto picking = showDatePicker(this, l10n,
+                                  DatePickerOptions{.initial = draft_.date,
+                                                    .first = QDate(year - 3, 1, 1),
+                                                    .last = QDate(year + 2, 12, 31)});
+    const std::optional<QDate> picked = co_await std::move(picking);
+    if (!self || !picked) co_return;
+    draft_ = draft_.copyWith({.date = *picked});
+    showDate();
+}
+
+QCoro::Task<void> ReceiptEditorScreen::addPhotos() {
+    QPointer<ReceiptEditorScreen> self = this;
+    auto asking = askPhotoSource(this);
+    const std::optional<PhotoSource> source = co_await std::move(asking);
+    if (!self || !source) co_return;
+    setBusy(true);
+    const auto service = watcher_.read(photoServiceProvider);
+    std::exception_ptr failure;
+    QList<Attachment> picked;
+    try {
+        auto picking = service->pickFrom(*source);
+        picked = co_await std::move(picking);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) devlog::write(u"picking photos failed"_s, u"receipts"_s, failure);
+    if (!self) co_return;
+    if (failure) {
+        toast(genericError(watcher_.read(appL10nProvider)));
+    } else if (!picked.isEmpty()) {
+        draft_ = draft_.copyWith({.photos = draft_.photos + picked});
+        photos_->setPhotos(draft_.photos);
+    }
+    setBusy(false);
+}
+
+QCoro::Task<void> ReceiptEditorScreen::save() {
+    QPointer<ReceiptEditorScreen> self = this;
+    setBusy(true);
+    // A gross typed as "12,5" or "1.234,50" is read as the price fields read
+    // it; what is no finite number counts as 0.
+    const Receipt receipt = draft_.copyWith({.title = title_->text(),
+                                             .supplier = supplier_->text(),
+                                             .gross = parsePrice(gross_->text()),
+                                             .note = note_->toPlainText()});
+    auto saving = watcher_.container().read(receiptsControllerProvider.notifier()).save(receipt);
+    const std::optional<Receipt> saved = co_await std::move(saving);
+    if (!self) co_return;
+    setBusy(false);
+    if (!saved) {
+        toast(genericError(watcher_.read(appL10nProvider)));
+        co_return;
+    }
+    watcher_.read(goRouterProvider)->goNamed(u"receiptMonths"_s);
+}

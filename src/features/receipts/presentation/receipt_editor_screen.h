@@ -1,0 +1,129 @@
+#pragma once
+
+#include "features/receipts/domain/receipt.h"
+#include "state/async_value.h"
+#include "state/container.h"
+
+#include <QAbstractButton>
+#include <QCoro/QCoroTask>
+#include <QWidget>
+
+#include <optional>
+
+class AppCard;
+class AppL10n;
+class EmptyState;
+class ErrorView;
+class PageHeader;
+class PhotoGrid;
+class QComboBox;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QStackedWidget;
+namespace ui {
+class SegmentedButton;
+class Text;
+}  // namespace ui
+
+namespace receipt_editor_detail {
+
+// The 92 x 92 square with an outline and an add-photo icon that ends the
+// photo grid.
+class AddPhotoTile : public QAbstractButton {
+    Q_OBJECT
+public:
+    explicit AddPhotoTile(QWidget* parent = nullptr);
+    QSize sizeHint() const override { return {92, 92}; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
+}  // namespace receipt_editor_detail
+
+// The form of one receipt: "receiptNew" records a new one, "receiptEdit"
+// (with `receiptId`) edits a stored one. An edited receipt is looked up
+// once the list has arrived: until then a spinner shows, and an id that is
+// not in the list shows a not-found notice, never a blank form that would
+// be saved as a new receipt. Saving goes back to the list; leaving by the
+// back button discards every change.
+class ReceiptEditorScreen : public QWidget {
+    Q_OBJECT
+public:
+    using AddPhotoTile = receipt_editor_detail::AddPhotoTile;
+
+    ReceiptEditorScreen(state::ProviderContainer& container, std::optional<QString> receiptId,
+                        QWidget* parent = nullptr);
+
+    QString title() const;
+    PageHeader* header() const { return header_; }
+    QPushButton* saveButton() const { return save_; }
+    bool isBusy() const { return busy_; }
+    // Whether the form shows (not the spinner, the error or the not-found notice).
+    bool showsForm() const;
+    bool showsSpinner() const;
+    EmptyState* notFoundView() const { return notFound_; }
+    ErrorView* errorView() const { return error_; }
+    // The edited receipt as the form holds it (typed texts not yet applied).
+    const Receipt& draft() const { return draft_; }
+
+    ui::SegmentedButton* kindSelector() const { return kind_; }
+    QLineEdit* titleField() const { return title_; }
+    QLineEdit* supplierField() const { return supplier_; }
+    QLineEdit* grossField() const { return gross_; }
+    QComboBox* vatBox() const { return vat_; }
+    QLineEdit* dateField() const { return date_; }
+    QPlainTextEdit* noteField() const { return note_; }
+    PhotoGrid* photoGrid() const { return photos_; }
+    AddPhotoTile* addPhotoTile() const { return addPhoto_; }
+    // The "processing photos" line, shown while busy.
+    QWidget* busyLine() const { return busyLine_; }
+
+private:
+    void buildForm(QWidget* card);
+    void startEditing(const Receipt& receipt);
+    void showStoredOrNotFound(const state::AsyncValue<QList<Receipt>>& list);
+    void retext(const AppL10n& l10n);
+    void setBusy(bool busy);
+    void showDate();
+    void toast(const QString& text);
+    QCoro::Task<void> pickDate();
+    QCoro::Task<void> addPhotos();
+    QCoro::Task<void> save();
+
+    state::Watcher watcher_;
+    std::optional<QString> receiptId_;
+    Receipt draft_;
+    bool editing_ = false;  // the form has its receipt
+    bool busy_ = false;
+
+    PageHeader* header_ = nullptr;
+    ui::Text* titleText_ = nullptr;
+    QPushButton* save_ = nullptr;
+    QObject* saveSpinner_ = nullptr;
+    QStackedWidget* pages_ = nullptr;
+    QWidget* spinnerPage_ = nullptr;
+    ErrorView* error_ = nullptr;
+    EmptyState* notFound_ = nullptr;
+    AppCard* formCard_ = nullptr;
+
+    ui::SegmentedButton* kind_ = nullptr;
+    ui::Text* titleLabel_ = nullptr;
+    QLineEdit* title_ = nullptr;
+    ui::Text* supplierLabel_ = nullptr;
+    QLineEdit* supplier_ = nullptr;
+    ui::Text* grossLabel_ = nullptr;
+    QLineEdit* gross_ = nullptr;
+    ui::Text* vatLabel_ = nullptr;
+    QComboBox* vat_ = nullptr;
+    ui::Text* dateLabel_ = nullptr;
+    QLineEdit* date_ = nullptr;
+    ui::Text* noteLabel_ = nullptr;
+    QPlainTextEdit* note_ = nullptr;
+    ui::Text* photosLabel_ = nullptr;
+    QWidget* busyLine_ = nullptr;
+    ui::Text* busyText_ = nullptr;
+    PhotoGrid* photos_ = nullptr;
+    AddPhotoTile* addPhoto_ = nullptr;
+};

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "core/utils/guarded_controller.h"
+#include "features/receipts/domain/receipt.h"
+
+#include <optional>
+
+// The writes of the receipt screens. Each runs guarded (see
+// GuardedController) and reads the store when it runs.
+class ReceiptsController : public GuardedController {
+public:
+    // Stores the receipt, stamped with the current author (the signed-in
+    // name, else this device's name) when it has none yet: editing never
+    // changes who recorded it. The saved receipt, or none on failure.
+    QCoro::Task<std::optional<Receipt>> save(Receipt receipt);
+    // Removes the receipt and its photos. True when no error occurred.
+    QCoro::Task<bool> remove(QString id);
+};
+
+inline const auto receiptsControllerProvider =
+    state::notifierProvider<ReceiptsController>("receiptsControllerProvider");

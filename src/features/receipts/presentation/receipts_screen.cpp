@@ -1,0 +1,369 @@
+#include "features/receipts/presentation/receipts_screen.h"
+
+#include "async/task.h"
+#include "core/l10n/providers.h"
+#include "core/theme/app_theme.h"
+#include "core/utils/date_format.h"
+#include "core/utils/money_format.h"
+#include "core/widgets/app_pill.h"
+#include "core/widgets/empty_state.h"
+#include "core/widgets/page_frame.h"
+#include "core/widgets/page_header.h"
+#include "core/widgets/period_picker.h"
+#include "features/receipts/data/providers.h"
+#include "features/receipts/domain/receipt_book.h"
+#include "features/receipts/presentation/receipts_controller.h"
+#include "routing/app_router.h"
+#include "ui/buttons.h"
+#include "ui/icons.h"
+#include "ui/text.h"
+#include "ui/theme.h"
+
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSet>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Sets `text` in the strong monospace style at `size`, also after theme changes.
+void setMonoStrong(ui::Text* text, qreal size) {
+    auto apply = [text, size] {
+        text->setFont(MonoTextStyle::monoStrong(ui::Theme::of().textTheme).withSize(size).font());
+    };
+    apply();
+    ui::onThemeChanged(text, apply);
+}
+
+void setColorKeepingFont(ui::Text* text, ui::ColorRole role) {
+    const QFont font = text->font();
+    text->setColorRole(role);
+    text->setFont(font);
+}
+
+// The round avatar of a row: an arrow up and right for income, down and left
+// for an expense.
+class DirectionAvatar final : public QWidget {
+public:
+    explicit DirectionAvatar(QWidget* parent) : QWidget(parent) {
+        setFixedSize(40, 40);
+        icon_ = new ui::IconView(u"south_west"_s, 20, ui::ColorRole::onSurfaceVariant, this);
+        icon_->setGeometry(10, 10, 20, 20);
+        ui::onThemeChanged(this, [this] { update(); });
+    }
+    void setIncome(bool income) {
+        income_ = income;
+        icon_->setName(income ? u"north_east"_s : u"south_west"_s);
+        icon_->setRole(income ? ui::ColorRole::tertiary : ui::ColorRole::onSurfaceVariant);
+        update();
+    }
+    QString iconName() const { return icon_->name(); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        const ui::ColorScheme& s = ui::Theme::of().colorScheme;
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(income_ ? ui::withOpacity(s.tertiary, 0.14) : s.surfaceContainerHigh);
+        p.drawEllipse(QRectF(rect()));
+    }
+
+private:
+    ui::IconView* icon_;
+    bool income_ = false;
+};
+
+QString bookTitle(const AppL10n& l10n) { return l10n.pick(u"Belege"_s, u"Receipts"_s, u"Dëftesat"_s); }
+
+}  // namespace
+
+namespace receipts_screen_detail {
+
+SumFigure::SumFigure(bool emphasised, QWidget* parent)
+    : QWidget(parent), emphasised_(emphasised), color_(ui::ColorRole::onSurface) {
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+    label_ = new ui::Text({}, ui::TextRole::bodySmall, this);
+    label_->setColorRole(ui::ColorRole::onSurfaceVariant);
+    label_->setElide(true);
+    amount_ = new ui::Text({}, ui::TextRole::bodyMedium, this);
+    amount_->setElide(true);
+    setMonoStrong(amount_, emphasised ? 18 : 15);
+    column->addWidget(label_);
+    column->addWidget(amount_);
+}
+
+void SumFigure::setFigure(const QString& label, double amount, const AppL10n& l10n) {
+    label_->setText(label);
+    amount_->setText(formatPrice(l10n, amount));
+    color_ = amount < 0 ? ui::ColorRole::error : emphasised_ ? ui::ColorRole::tertiary : ui::ColorRole::onSurface;
+    setColorKeepingFont(amount_, color_);
+    setAccessibleName(label + u": "_s + amount_->sourceText());
+}
+
+QString SumFigure::label() const { return label_->sourceText(); }
+QString SumFigure::amountText() const { return amount_->sourceText(); }
+
+ReceiptRow::ReceiptRow(Handlers handlers, QWidget* parent)
+    : AppCard({.insets = {14, 12, 8, 12}}, parent), handlers_(std::move(handlers)) {
+    setObjectName(u"receiptRow"_s);
+    auto* body = new QWidget(this);
+    contentLayout()->addWidget(body);
+    auto* row = new QHBoxLayout(body);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(12);
+    avatar_ = new DirectionAvatar(body);
+    row->addWidget(avatar_, 0, Qt::AlignVCenter);
+
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    title_ = new ui::Text({}, ui::TextRole::titleSmall, body);
+    title_->setObjectName(u"receiptTitle"_s);
+    title_->setElide(true);
+    detail_ = new ui::Text({}, ui::TextRole::bodySmall, body);
+    detail_->setColorRole(ui::ColorRole::onSurfaceVariant);
+    detail_->setElide(true);
+    texts->addWidget(title_);
+    texts->addWidget(detail_);
+    row->addLayout(texts, 1);
+
+    photos_ = new AppPill({.icon = u"photo_camera"_s}, body);
+    row->addWidget(photos_, 0, Qt::AlignVCenter);
+    amount_ = new ui::Text({}, ui::TextRole::bodyMedium, body);
+    amount_->setObjectName(u"receiptAmount"_s);
+    setMonoStrong(amount_, 14);
+    row->addWidget(amount_, 0, Qt::AlignVCenter);
+
+    menu_ = ui::makeIconButton(u"more_vert"_s, {}, body);
+    menu_->setPopupMode(QToolButton::InstantPopup);
+    menu_->setStyleSheet(u"QToolButton::menu-indicator { image: none; width: 0px; }"_s);
+    auto* menu = new QMenu(menu_);
+    menu_->setMenu(menu);
+    row->addWidget(menu_, 0, Qt::AlignVCenter);
+    connect(menu, &QMenu::aboutToShow, this, [this, menu] {
+        menu->clear();
+        auto add = [&](const QString& icon, const QString& label, ui::ColorRole role, auto&& run) {
+            auto* action = menu->addAction(ui::symbolIcon(icon, role), label);
+            connect(action, &QAction::triggered, this, run);
+        };
+        add(u"edit"_s, editText_, ui::ColorRole::onSurfaceVariant, [this] {
+            if (handlers_.onEdit) handlers_.onEdit(receipt_);
+        });
+        add(u"delete"_s, deleteText_, ui::ColorRole::error, [this] {
+            if (handlers_.onDelete) handlers_.onDelete(receipt_);
+        });
+    });
+    setOnTap([this] {
+        if (handlers_.onEdit) handlers_.onEdit(receipt_);
+    });
+}
+
+void ReceiptRow::setReceipt(const Receipt& receipt, const AppL10n& l10n) {
+    receipt_ = receipt;
+    const bool income = receipt.kind == ReceiptKind::income;
+    static_cast<DirectionAvatar*>(avatar_)->setIncome(income);
+    title_->setText(receipt.title.isEmpty() ? bookTitle(l10n) : receipt.title);
+    QString detail = formatShortDate(l10n, receipt.date);
+    if (!receipt.supplier.trimmed().isEmpty()) detail += u" · "_s + receipt.supplier;
+    detail_->setText(detail);
+    photos_->setLabel(QString::number(receipt.photos.size()));
+    photos_->setVisible(!receipt.photos.isEmpty());
+    amount_->setText(formatPrice(l10n, income ? receipt.gross : -receipt.gross));
+    setColorKeepingFont(amount_, income ? ui::ColorRole::tertiary : ui::ColorRole::onSurface);
+    editText_ = l10n.pick(u"Bearbeiten"_s, u"Edit"_s, u"Ndrysho"_s);
+    deleteText_ = l10n.pick(u"Löschen"_s, u"Delete"_s, u"Fshi"_s);
+    const QString more = l10n.pick(u"Mehr"_s, u"More"_s, u"Më shumë"_s);
+    menu_->setToolTip(more);
+    menu_->setAccessibleName(more);
+    setAccessibleName(title_->sourceText() + u", "_s + amount_->sourceText());
+}
+
+QString ReceiptRow::titleText() const { return title_->sourceText(); }
+QString ReceiptRow::detailText() const { return detail_->sourceText(); }
+QString ReceiptRow::amountText() const { return amount_->sourceText(); }
+ui::ColorRole ReceiptRow::amountColor() const {
+    return receipt_.kind == ReceiptKind::income ? ui::ColorRole::tertiary : ui::ColorRole::onSurface;
+}
+QString ReceiptRow::avatarIcon() const { return static_cast<DirectionAvatar*>(avatar_)->iconName(); }
+
+}  // namespace receipts_screen_detail
+
+using receipts_screen_detail::ReceiptRow;
+using receipts_screen_detail::SumFigure;
+
+ReceiptsScreen::ReceiptsScreen(state::ProviderContainer& container, QWidget* parent)
+    : QWidget(parent), watcher_(container) {
+    setObjectName(u"receiptsScreen"_s);
+    ui::markSurface(this);
+    setAutoFillBackground(true);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    outer->addWidget(scroll);
+
+    auto* column = new QWidget;
+    auto* list = new QVBoxLayout(column);
+    list->setContentsMargins(0, 0, 0, 24);
+    list->setSpacing(16);
+
+    title_ = new ui::Text({}, ui::TextRole::headlineSmall);
+    title_->setWordWrap(true);
+    subtitle_ = new ui::Text({}, ui::TextRole::bodyMedium);
+    subtitle_->setObjectName(u"receiptCount"_s);
+    subtitle_->setColorRole(ui::ColorRole::onSurfaceVariant);
+    new_ = ui::makeButton(ui::ButtonVariant::filled, {}, u"add"_s, 18);
+    new_->setObjectName(u"newReceipt"_s);
+    connect(new_, &QPushButton::clicked, this, [this] { watcher_.read(goRouterProvider)->goNamed(u"receiptNew"_s); });
+    header_ = new PageHeader({.title = title_, .subtitle = subtitle_, .actions = {new_}}, column);
+    list->addWidget(header_);
+
+    period_ = new PeriodPicker(container, periodValue_, [this](Period p) {
+        periodValue_ = p;
+        period_->setValue(p);
+        render();
+    }, column);
+    list->addWidget(period_);
+
+    search_ = new QLineEdit(column);
+    search_->setObjectName(u"receiptSearch"_s);
+    search_->setMaximumWidth(420);
+    search_->setClearButtonEnabled(true);
+    search_->addAction(ui::symbolIcon(u"search"_s, ui::ColorRole::onSurfaceVariant), QLineEdit::LeadingPosition);
+    connect(search_, &QLineEdit::textChanged, this, [this](const QString& text) {
+        query_ = text;
+        render();
+    });
+    list->addWidget(search_);
+
+    auto* sums = new AppCard({.insets = {18, 16, 18, 16}}, column);
+    sums->setObjectName(u"receiptSums"_s);
+    auto* sumsBody = new QWidget(sums);
+    auto* sumsRow = new QHBoxLayout(sumsBody);
+    sumsRow->setContentsMargins(0, 0, 0, 0);
+    sumsRow->setSpacing(12);
+    expenses_ = new SumFigure(false, sumsBody);
+    income_ = new SumFigure(false, sumsBody);
+    balance_ = new SumFigure(true, sumsBody);
+    for (SumFigure* figure : {expenses_, income_, balance_}) sumsRow->addWidget(figure, 1, Qt::AlignTop);
+    sums->contentLayout()->addWidget(sumsBody);
+    list->addWidget(sums);
+
+    rowsBox_ = new QWidget(column);
+    rowsLayout_ = new QVBoxLayout(rowsBox_);
+    rowsLayout_->setContentsMargins(0, 0, 0, 0);
+    rowsLayout_->setSpacing(8);
+    list->addWidget(rowsBox_);
+
+    auto* emptyCard = new AppCard({.insets = {16, 28, 16, 28}}, column);
+    emptyCard->setObjectName(u"receiptsEmpty"_s);
+    empty_ = new EmptyState({.icon = u"receipt"_s}, emptyCard);
+    emptyCard->contentLayout()->addWidget(empty_);
+    emptyCard_ = emptyCard;
+    list->addWidget(emptyCard_);
+    list->addStretch(1);
+    scroll->setWidget(new ModulePanel({.body = column, .maxWidth = 980}));
+
+    watcher_.watch(receiptsControllerProvider, [](const ReceiptsController::Status&) {});
+    watcher_.watch(appL10nProvider, [this](const AppL10n& l10n) { retext(l10n); });
+    // The last list delivered stays shown through a failed fetch; a first
+    // load that fails shows the notice of a firm without receipts.
+    watcher_.watch(allReceiptsProvider, [this](const state::AsyncValue<QList<Receipt>>& value) {
+        receipts_ = value.valueOr({});
+        render();
+    });
+}
+
+QString ReceiptsScreen::subtitle() const { return subtitle_->sourceText(); }
+
+void ReceiptsScreen::render() {
+    if (!rowsLayout_) return;
+    const AppL10n l10n = watcher_.read(appL10nProvider);
+    const QDate today = QDate::currentDate();
+
+    const QList<Receipt> kept = receiptsInView(receipts_, periodValue_, query_, today);
+    const ReceiptSums sums = receiptSums(kept);
+
+    subtitle_->setText(kept.isEmpty() ? l10n.pick(u"Kein Beleg"_s, u"No receipt"_s, u"Asnjë dëftesë"_s)
+                                      : l10n.count(int(kept.size()), {u"1 Beleg"_s, u"{n} Belege"_s},
+                                                   {u"1 receipt"_s, u"{n} receipts"_s},
+                                                   {u"1 dëftesë"_s, u"{n} dëftesa"_s}));
+    expenses_->setFigure(l10n.pick(u"Ausgaben"_s, u"Expenses"_s, u"Shpenzimet"_s), -sums.expenses, l10n);
+    income_->setFigure(l10n.pick(u"Einnahmen"_s, u"Income"_s, u"Të ardhurat"_s), sums.income, l10n);
+    balance_->setFigure(l10n.pick(u"Saldo"_s, u"Balance"_s, u"Bilanci"_s), sums.balance(), l10n);
+
+    QSet<QString> present;
+    QList<ReceiptRow*> shown;
+    for (const Receipt& r : kept) {
+        present.insert(r.id);
+        ReceiptRow* row = rowsById_.value(r.id);
+        if (!row) {
+            row = new ReceiptRow({.onEdit = [this](const Receipt& x) { openEditor(x); },
+                                  .onDelete = [this](const Receipt& x) { remove(x); }},
+                                 rowsBox_);
+            rowsById_.insert(r.id, row);
+        }
+        row->setReceipt(r, l10n);
+        row->show();
+        // Keeps the layout in list order; a row already in place stays.
+        const int at = int(shown.size());
+        if (rowsLayout_->indexOf(row) != at) {
+            rowsLayout_->removeWidget(row);
+            rowsLayout_->insertWidget(at, row);
+        }
+        shown << row;
+    }
+    for (auto it = rowsById_.begin(); it != rowsById_.end();) {
+        if (present.contains(it.key())) {
+            ++it;
+            continue;
+        }
+        rowsLayout_->removeWidget(it.value());
+        it.value()->hide();
+        it.value()->deleteLater();
+        it = rowsById_.erase(it);
+    }
+    shown_ = shown;
+    rowsBox_->setVisible(!shown.isEmpty());
+    emptyCard_->setVisible(shown.isEmpty());
+    empty_->setMessage(receipts_.isEmpty()
+                           ? l10n.pick(u"Noch kein Beleg in diesem Monat."_s, u"No receipt this month yet."_s,
+                                       u"Ende asnjë dëftesë këtë muaj."_s)
+                           : l10n.pick(u"Nichts gefunden. Filter anpassen."_s, u"Nothing found. Adjust the filters."_s,
+                                       u"S'u gjet asgjë. Ndryshoni filtrat."_s));
+}
+
+void ReceiptsScreen::retext(const AppL10n& l) {
+    title_->setText(bookTitle(l));
+    const QString add = l.pick(u"Neuer Beleg"_s, u"New receipt"_s, u"Dëftesë e re"_s);
+    new_->setText(add);
+    new_->setAccessibleName(add);
+    const QString hint = l.pick(u"Beleg suchen"_s, u"Search receipt"_s, u"Kërko dëftesë"_s);
+    search_->setPlaceholderText(hint);
+    search_->setAccessibleName(hint);
+    render();
+}
+
+void ReceiptsScreen::openEditor(const Receipt& receipt) {
+    watcher_.read(goRouterProvider)->goNamed(u"receiptEdit"_s, {{u"receiptId"_s, receipt.id}});
+}
+
+void ReceiptsScreen::remove(const Receipt& receipt) {
+    // Deleted at once, without asking; the outcome is not shown (a failed
+    // delete leaves the receipt in the list).
+    auto removing = watcher_.container().read(receiptsControllerProvider.notifier()).remove(receipt.id);
+    async::spawn(std::move(removing), u"deleting a receipt failed"_s, u"receipts"_s);
+}
