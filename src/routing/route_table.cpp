@@ -4,6 +4,8 @@
 #include "features/auth/presentation/sign_up_screen.h"
 #include "features/company/presentation/company_profile_screen.h"
 #include "features/company/presentation/company_setup_screen.h"
+#include "features/customers/presentation/customer_editor_screen.h"
+#include "features/customers/presentation/customers_screen.h"
 #include "features/employees/presentation/employee_report_screen.h"
 #include "features/employees/presentation/employees_screen.h"
 #include "features/home/presentation/home_hub_screen.h"
@@ -31,6 +33,24 @@ QList<Route> siteLogRoutes(state::ProviderContainer& c) {
     };
 }
 
+// The customer list under "/customers" with the editor of a new and of a
+// stored customer; a customer's page shows the not-found page until it exists.
+Route customerRoutes(state::ProviderContainer& c) {
+    return {.path = u"/customers"_s,
+            .name = u"customers"_s,
+            .screen = [&c](const router::RouteMatch&) -> QWidget* { return new CustomersScreen(c); },
+            .children = {{.path = u"new"_s, .name = u"customerNew"_s,
+                          .screen = [&c](const router::RouteMatch&) -> QWidget* {
+                              return new CustomerEditorScreen(c, std::nullopt);
+                          }},
+                         {.path = u":customerId/edit"_s, .name = u"customerEdit"_s,
+                          .screen = [&c](const router::RouteMatch& m) -> QWidget* {
+                              return new CustomerEditorScreen(c, m.pathParams.value(u"customerId"_s));
+                          }},
+                         {.path = u":customerId"_s, .name = u"customerDetail"_s,
+                          .screen = [&c](const router::RouteMatch&) -> QWidget* { return new NotFoundScreen(c); }}}};
+}
+
 }  // namespace
 
 // The route tree in matching order. Children are tried in the order listed,
@@ -54,6 +74,7 @@ QList<Route> appRoutes(state::ProviderContainer& container) {
                                 .screen = [&c](const router::RouteMatch& m) -> QWidget* {
                                     return new EmployeeReportScreen(c, m.pathParams.value(u"employeeId"_s));
                                 }}}});
+    shell.append(customerRoutes(c));
 
     QList<Route> top;
     top.append({.path = u"/sign-in"_s, .name = u"signIn"_s,
