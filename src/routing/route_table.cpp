@@ -2,6 +2,7 @@
 #include "features/auth/presentation/pending_approval_screen.h"
 #include "features/auth/presentation/sign_in_screen.h"
 #include "features/auth/presentation/sign_up_screen.h"
+#include "features/calendar/presentation/calendar_screen.h"
 #include "features/company/presentation/company_profile_screen.h"
 #include "features/company/presentation/company_setup_screen.h"
 #include "features/customers/presentation/customer_editor_screen.h"
@@ -96,6 +97,8 @@ QList<Route> appRoutes(state::ProviderContainer& container) {
                                     return new EmployeeReportScreen(c, m.pathParams.value(u"employeeId"_s));
                                 }}}});
     shell.append(customerRoutes(c));
+    shell.append({.path = u"/calendar"_s, .name = u"calendar"_s,
+                  .screen = [&c](const router::RouteMatch&) -> QWidget* { return new CalendarScreen(c); }});
 
     QList<Route> top;
     top.append({.path = u"/sign-in"_s, .name = u"signIn"_s,

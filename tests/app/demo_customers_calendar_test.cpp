@@ -4,6 +4,7 @@
 #include "app/sign_in_page.h"
 #include "app/veltrano_app.h"
 #include "features/auth/data/demo_accounts.h"
+#include "features/calendar/presentation/calendar_screen.h"
 #include "features/customers/presentation/customer_editor_screen.h"
 #include "features/customers/presentation/customers_screen.h"
 #include "features/home/presentation/home_hub_screen.h"
@@ -24,20 +25,34 @@ using testing_support::waitUntil;
 
 namespace {
 
-TEST(DemoCustomers, NewCustomerFromTheListAndBack) {
-    QTemporaryDir dir;
-    auto startup = app::prepare(std::make_shared<QSettings>(dir.filePath(u"p.ini"_s), QSettings::IniFormat));
-    auto& c = *startup.container;
-    VeltranoApp window(c);
-    window.resize(1280, 820);
-    window.show();
+// The app signed in as the demo foreman, on the home hub.
+class DemoForemanApp : public ::testing::Test {
+protected:
+    void SetUp() override {
+        startup = app::prepare(std::make_shared<QSettings>(dir.filePath(u"p.ini"_s), QSettings::IniFormat));
+        window = std::make_unique<VeltranoApp>(*startup.container);
+        window->resize(1280, 820);
+        window->show();
+        ASSERT_TRUE(testing_support::signInOnThePage(*window, QString::fromLatin1(demo_accounts::foremanEmail),
+                                                     demo_accounts::Passwords::fromEnvironment().foreman));
+        ASSERT_TRUE(waitUntil([&] {
+            auto* home = window->findChild<HomeHubScreen*>();
+            return home && home->isVisible();
+        }));
+    }
+    void TearDown() override {
+        window.reset();
+        testing_support::drainEvents();
+    }
 
-    ASSERT_TRUE(testing_support::signInOnThePage(window, QString::fromLatin1(demo_accounts::foremanEmail),
-                                                 demo_accounts::Passwords::fromEnvironment().foreman));
-    ASSERT_TRUE(waitUntil([&] {
-        auto* home = window.findChild<HomeHubScreen*>();
-        return home && home->isVisible();
-    }));
+    QTemporaryDir dir;
+    app::Startup startup;
+    std::unique_ptr<VeltranoApp> window;
+};
+
+TEST_F(DemoForemanApp, NewCustomerFromTheListAndBack) {
+    auto& c = *startup.container;
+    auto& window = *this->window;
 
     c.read(goRouterProvider)->go(u"/customers"_s);
     CustomersScreen* list = nullptr;
@@ -68,6 +83,31 @@ TEST(DemoCustomers, NewCustomerFromTheListAndBack) {
         auto* page = window.findChild<NotFoundScreen*>();
         return page && page->isVisible();
     }));
+}
+
+TEST_F(DemoForemanApp, AddsAnAppointmentForToday) {
+    auto& c = *startup.container;
+    auto& window = *this->window;
+    c.read(goRouterProvider)->go(u"/calendar"_s);
+    CalendarScreen* calendar = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (calendar = window.findChild<CalendarScreen*>()) && calendar->isVisible(); }));
+    DayPanel* panel = calendar->dayPanel();
+    const QDate today = QDate::currentDate();
+    EXPECT_EQ(calendar->selectedDay(), today);
+    ASSERT_TRUE(waitUntil([&] { return panel->rows().size() == 2; })) << "the two demo appointments of today";
+    EXPECT_EQ(calendar->grid()->cellOf(today.day())->count(), 2);
+
+    QTest::keyClicks(panel->titleField(), u"Geruest abholen"_s);
+    QTest::mouseClick(panel->addButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return panel->rows().size() == 3; }));
+    EXPECT_EQ(panel->rows().last()->titleText(), u"Geruest abholen"_s);
+    EXPECT_EQ(panel->rows().last()->appointment().day, today);
+    ASSERT_TRUE(waitUntil([&] { return calendar->grid()->cellOf(today.day())->count() == 3; }));
+
+    if (const QString shots = qEnvironmentVariable("VELTRANO_GALLERY_DIR"); !shots.isEmpty()) {
+        QTest::qWait(300);
+        window.grab().save(shots + u"/app-calendar.png"_s);
+    }
 }
 
 }  // namespace
