@@ -227,6 +227,7 @@ AppointmentRow::AppointmentRow(QWidget* parent) : QWidget(parent) {
     time_ = new ui::Text({}, ui::TextRole::bodyMedium, this);
     time_->setObjectName(u"appointmentTime"_s);
     time_->setFixedWidth(64);
+    time_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     row->addWidget(time_, 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
@@ -239,6 +240,7 @@ AppointmentRow::AppointmentRow(QWidget* parent) : QWidget(parent) {
     detail_->setWordWrap(true);
     texts->addWidget(title_);
     texts->addWidget(detail_);
+    texts->addStretch(1);
     row->addLayout(texts, 1);
     delete_ = new QToolButton(this);
     delete_->setProperty("variant", u"icon"_s);
