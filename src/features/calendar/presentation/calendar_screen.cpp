@@ -482,8 +482,14 @@ QCoro::Task<void> DayPanel::askTime() {
     picking_ = true;
     QPointer<DayPanel> self = this;
     const AppL10n l10n = watcher_.read(appL10nProvider);
-    auto picking = showTimePicker(this, l10n, QTime::currentTime());
-    const std::optional<QTime> picked = co_await std::move(picking);
+    std::optional<QTime> picked;
+    try {
+        auto picking = showTimePicker(this, l10n, QTime::currentTime());
+        picked = co_await std::move(picking);
+    } catch (...) {
+        if (self) picking_ = false;
+        throw;
+    }
     if (!self) co_return;
     picking_ = false;
     if (picked) time_->setText(picked->toString(u"HH:mm"_s));
