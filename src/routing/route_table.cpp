@@ -2,8 +2,12 @@
 #include "features/auth/presentation/pending_approval_screen.h"
 #include "features/auth/presentation/sign_in_screen.h"
 #include "features/auth/presentation/sign_up_screen.h"
+#include "features/calendar/presentation/calendar_screen.h"
 #include "features/company/presentation/company_profile_screen.h"
 #include "features/company/presentation/company_setup_screen.h"
+#include "features/customers/presentation/customer_detail_screen.h"
+#include "features/customers/presentation/customer_editor_screen.h"
+#include "features/customers/presentation/customers_screen.h"
 #include "features/employees/presentation/employee_report_screen.h"
 #include "features/employees/presentation/employees_screen.h"
 #include "features/home/presentation/home_hub_screen.h"
@@ -45,6 +49,26 @@ QList<Route> siteLogRoutes(state::ProviderContainer& c) {
          .children = {{.path = u"row"_s, .name = u"entryNewOnSite"_s, .screen = notYet},
                       {.path = u"row/:entryId"_s, .name = u"entryEdit"_s, .screen = notYet}}},
     };
+}
+
+// The customer list under "/customers" with the editor of a new and of a
+// stored customer; a customer's page shows the not-found page until it exists.
+Route customerRoutes(state::ProviderContainer& c) {
+    return {.path = u"/customers"_s,
+            .name = u"customers"_s,
+            .screen = [&c](const router::RouteMatch&) -> QWidget* { return new CustomersScreen(c); },
+            .children = {{.path = u"new"_s, .name = u"customerNew"_s,
+                          .screen = [&c](const router::RouteMatch&) -> QWidget* {
+                              return new CustomerEditorScreen(c, std::nullopt);
+                          }},
+                         {.path = u":customerId/edit"_s, .name = u"customerEdit"_s,
+                          .screen = [&c](const router::RouteMatch& m) -> QWidget* {
+                              return new CustomerEditorScreen(c, m.pathParams.value(u"customerId"_s));
+                          }},
+                         {.path = u":customerId"_s, .name = u"customerDetail"_s,
+                          .screen = [&c](const router::RouteMatch& m) -> QWidget* {
+                              return new CustomerDetailScreen(c, m.pathParams.value(u"customerId"_s));
+                          }}}};
 }
 
 // The invoices under "/invoices": the book, a new invoice, one invoice's
@@ -141,6 +165,9 @@ QList<Route> appRoutes(state::ProviderContainer& container) {
                                     return new EmployeeReportScreen(c, m.pathParams.value(u"employeeId"_s));
                                 }}}});
     shell.append(receiptRoutes(c));
+    shell.append(customerRoutes(c));
+    shell.append({.path = u"/calendar"_s, .name = u"calendar"_s,
+                  .screen = [&c](const router::RouteMatch&) -> QWidget* { return new CalendarScreen(c); }});
 
     QList<Route> top;
     top.append({.path = u"/sign-in"_s, .name = u"signIn"_s,

@@ -1,0 +1,91 @@
+#pragma once
+
+#include "features/customers/domain/customer.h"
+#include "state/async_value.h"
+#include "state/container.h"
+
+#include <QCoro/QCoroTask>
+#include <QHash>
+#include <QWidget>
+
+#include <optional>
+
+class AppL10n;
+class EmptyState;
+class ErrorView;
+class PageHeader;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QStackedLayout;
+namespace ui {
+class SegmentedButton;
+class Text;
+}  // namespace ui
+
+// The form that creates a customer ("/customers/new") or edits one
+// ("/customers/:customerId/edit"). Editing waits for the customer list and
+// shows a spinner meanwhile, so no field ever starts blank; an id that no
+// customer has shows a not-found notice instead of a form. Saving goes back
+// to the customer list.
+class CustomerEditorScreen : public QWidget {
+    Q_OBJECT
+public:
+    // Rows of fields stand side by side from this width on.
+    static constexpr int sideBySideFrom = 520;
+
+    CustomerEditorScreen(state::ProviderContainer& container, std::optional<QString> customerId,
+                         QWidget* parent = nullptr);
+
+    enum class Shown { loading, form, notFound, error };
+    Shown shown() const { return shown_; }
+
+    PageHeader* header() const { return header_; }
+    QString title() const;
+    QPushButton* saveButton() const { return save_; }
+    ui::SegmentedButton* kindChoice() const { return kind_; }
+    // The field under a key ("company", "contact", "salutation", "first",
+    // "last", "number", "vat", "street", "postal", "city", "country", "email",
+    // "phone"); "note" is the multi-line noteField().
+    QLineEdit* field(const QString& key) const { return fields_.value(key); }
+    QPlainTextEdit* noteField() const { return note_; }
+    // Whether the rows of the first card lie side by side.
+    bool rowsSideBySide() const;
+    ErrorView* errorView() const { return errorView_; }
+
+private:
+    void onList(const state::AsyncValue<QList<Customer>>& value);
+    void buildForm(const Customer& customer);
+    void retext(const AppL10n& l10n);
+    void showKind(CustomerKind kind);
+    Customer edited() const;
+    QCoro::Task<void> save();
+
+    state::Watcher watcher_;
+    std::optional<QString> customerId_;
+    Customer customer_;  // the stored customer being edited, or the new one
+    bool stored_ = false;
+    std::optional<CustomerKind> chosenKind_;
+    bool busy_ = false;
+    Shown shown_ = Shown::loading;
+
+    QStackedLayout* pages_ = nullptr;
+    QWidget* spinnerPage_ = nullptr;
+    QWidget* formPage_ = nullptr;
+    QWidget* missingPage_ = nullptr;
+    ErrorView* errorView_ = nullptr;
+    PageHeader* header_ = nullptr;
+    ui::Text* title_ = nullptr;
+    QPushButton* save_ = nullptr;
+    ui::SegmentedButton* kind_ = nullptr;
+    QWidget* companyBox_ = nullptr;
+    QWidget* firstRow_ = nullptr;
+    QHash<QString, QLineEdit*> fields_;
+    QHash<QString, ui::Text*> labels_;
+    QPlainTextEdit* note_ = nullptr;
+    ui::Text* noteLabel_ = nullptr;
+    QList<ui::Text*> cardTitles_;
+    PageHeader* missingHeader_ = nullptr;
+    ui::Text* missingTitle_ = nullptr;
+    EmptyState* missing_ = nullptr;
+};

@@ -1,0 +1,280 @@
+#include "features/customers/presentation/customers_screen.h"
+
+#include "async/task.h"
+#include "core/l10n/providers.h"
+#include "core/widgets/empty_state.h"
+#include "core/widgets/page_frame.h"
+#include "core/widgets/page_header.h"
+#include "features/customers/data/providers.h"
+#include "features/customers/presentation/customers_controller.h"
+#include "routing/app_router.h"
+#include "ui/buttons.h"
+#include "ui/icons.h"
+#include "ui/text.h"
+#include "ui/theme.h"
+
+#include <QAction>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSet>
+#include <QTextBoundaryFinder>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The round avatar with the name's first letter.
+class Avatar final : public QWidget {
+public:
+    explicit Avatar(QWidget* parent) : QWidget(parent) {
+        setFixedSize(40, 40);
+        ui::onThemeChanged(this, [this] { update(); });
+    }
+    void setLetter(const QString& letter) {
+        letter_ = letter;
+        update();
+    }
+    QString letter() const { return letter_; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        const ui::ThemeData& t = ui::Theme::of();
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(t.colorScheme.primaryContainer);
+        p.drawEllipse(QRectF(rect()));
+        p.setFont(ui::roleStyle(t.textTheme, ui::TextRole::titleMedium).font());
+        p.setPen(t.colorScheme.onPrimaryContainer);
+        p.drawText(rect(), Qt::AlignCenter, letter_);
+    }
+
+private:
+    QString letter_;
+};
+
+}  // namespace
+
+namespace customers_screen_detail {
+
+CustomerRow::CustomerRow(Handlers handlers, QWidget* parent)
+    : AppCard({.insets = {16, 12, 8, 12}}, parent), handlers_(std::move(handlers)) {
+    setObjectName(u"customerRow"_s);
+    auto* row = new QHBoxLayout;
+    row->setSpacing(14);
+    avatar_ = new Avatar(this);
+    row->addWidget(avatar_, 0, Qt::AlignVCenter);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    name_ = new ui::Text({}, ui::TextRole::titleMedium, this);
+    name_->setObjectName(u"customerName"_s);
+    name_->setElide(true);
+    detail_ = new ui::Text({}, ui::TextRole::bodyMedium, this);
+    detail_->setObjectName(u"customerDetail"_s);
+    detail_->setColorRole(ui::ColorRole::onSurfaceVariant);
+    detail_->setElide(true);
+    texts->addWidget(name_);
+    texts->addWidget(detail_);
+    row->addLayout(texts, 1);
+    menuButton_ = ui::makeIconButton(u"more_vert"_s, {}, this);
+    menuButton_->setObjectName(u"customerMenu"_s);
+    menuButton_->setPopupMode(QToolButton::InstantPopup);
+    menuButton_->setStyleSheet(u"QToolButton::menu-indicator { image: none; width: 0px; }"_s);
+    menu_ = new QMenu(menuButton_);
+    menuButton_->setMenu(menu_);
+    edit_ = menu_->addAction(ui::symbolIcon(u"edit"_s, ui::ColorRole::onSurfaceVariant), {});
+    delete_ = menu_->addAction(ui::symbolIcon(u"delete"_s, ui::ColorRole::error), {});
+    connect(edit_, &QAction::triggered, this, [this] { handlers_.onEdit(customer_); });
+    connect(delete_, &QAction::triggered, this, [this] { handlers_.onDelete(customer_); });
+    row->addWidget(menuButton_, 0, Qt::AlignVCenter);
+    contentLayout()->addLayout(row);
+    setOnTap([this] { handlers_.onOpen(customer_); });
+}
+
+QString CustomerRow::initialOf(const QString& name) {
+    if (name.isEmpty()) return u"?"_s;
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, name);
+    const qsizetype end = graphemes.toNextBoundary();
+    return name.left(end > 0 ? end : 1).toUpper();
+}
+
+QString CustomerRow::detailLine(const Customer& c) {
+    QStringList parts;
+    const QString person = c.personName();
+    if (!c.firmName.trimmed().isEmpty() && !person.isEmpty()) parts << person;
+    if (!c.email.trimmed().isEmpty()) parts << c.email;
+    if (!c.city.trimmed().isEmpty()) parts << c.city;
+    return parts.join(u" · "_s);
+}
+
+void CustomerRow::setCustomer(const Customer& customer) {
+    customer_ = customer;
+    const QString name = customer.displayName();
+    static_cast<Avatar*>(avatar_)->setLetter(initialOf(name));
+    name_->setText(name);
+    const QString detail = detailLine(customer);
+    detail_->setText(detail);
+    detail_->setVisible(!detail.isEmpty());
+}
+
+void CustomerRow::retext(const AppL10n& l) {
+    edit_->setText(l.pick(u"Bearbeiten"_s, u"Edit"_s, u"Ndrysho"_s));
+    delete_->setText(l.pick(u"Löschen"_s, u"Delete"_s, u"Fshi"_s));
+    const QString more = l.pick(u"Mehr"_s, u"More"_s, u"Më shumë"_s);
+    menuButton_->setToolTip(more);
+    menuButton_->setAccessibleName(more);
+}
+
+QString CustomerRow::avatarLetter() const { return static_cast<Avatar*>(avatar_)->letter(); }
+
+}  // namespace customers_screen_detail
+
+using customers_screen_detail::CustomerRow;
+
+CustomersScreen::CustomersScreen(state::ProviderContainer& container, QWidget* parent)
+    : QWidget(parent), watcher_(container) {
+    setObjectName(u"customersScreen"_s);
+    ui::markSurface(this);
+    setAutoFillBackground(true);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    outer->addWidget(scroll);
+
+    auto* column = new QWidget;
+    auto* list = new QVBoxLayout(column);
+    list->setContentsMargins(0, 0, 0, 24);
+    list->setSpacing(16);
+
+    title_ = new ui::Text({}, ui::TextRole::headlineSmall);
+    title_->setWordWrap(true);
+    subtitle_ = new ui::Text({}, ui::TextRole::bodyMedium);
+    subtitle_->setColorRole(ui::ColorRole::onSurfaceVariant);
+    subtitle_->setWordWrap(true);
+    new_ = ui::makeButton(ui::ButtonVariant::filled, {}, u"person_add"_s, 18);
+    new_->setObjectName(u"newCustomer"_s);
+    connect(new_, &QPushButton::clicked, this, [this] { watcher_.read(goRouterProvider)->goNamed(u"customerNew"_s); });
+    const auto home = [this] { watcher_.read(goRouterProvider)->goNamed(u"home"_s); };
+    header_ = new PageHeader({.title = title_, .subtitle = subtitle_, .onBack = home, .actions = {new_}, .onClose = home},
+                             column);
+    list->addWidget(header_);
+
+    search_ = new QLineEdit(column);
+    search_->setObjectName(u"customerSearch"_s);
+    search_->setMaximumWidth(420);
+    search_->addAction(ui::symbolIcon(u"search"_s, ui::ColorRole::onSurfaceVariant), QLineEdit::LeadingPosition);
+    connect(search_, &QLineEdit::textChanged, this, [this](const QString& text) {
+        query_ = text;
+        render();
+    });
+    list->addWidget(search_);
+
+    listBody_ = new QWidget(column);
+    rowsLayout_ = new QVBoxLayout(listBody_);
+    rowsLayout_->setContentsMargins(0, 0, 0, 0);
+    rowsLayout_->setSpacing(8);
+    list->addWidget(listBody_);
+
+    auto* emptyCard = new AppCard({.insets = {16, 28, 16, 28}}, column);
+    emptyCard->setObjectName(u"customersEmpty"_s);
+    empty_ = new EmptyState({.icon = u"badge"_s}, emptyCard);
+    emptyCard->contentLayout()->addWidget(empty_);
+    emptyCard_ = emptyCard;
+    emptyCard_->hide();
+    list->addWidget(emptyCard_);
+    list->addStretch(1);
+    scroll->setWidget(new ModulePanel({.body = column, .maxWidth = 960}));
+
+    watcher_.watch(customersControllerProvider, [](const CustomersController::Status&) {});
+    watcher_.watch(appL10nProvider, [this](const AppL10n& l10n) { retext(l10n); });
+    // Loading, and a first load that failed, show as an empty list.
+    watcher_.watch(customersProvider, [this](const state::AsyncValue<QList<Customer>>& value) {
+        customers_ = value.valueOr({});
+        render();
+    });
+}
+
+void CustomersScreen::render() {
+    if (!rowsLayout_) return;
+    const AppL10n l10n = watcher_.read(appL10nProvider);
+    QSet<QString> present;
+    QList<CustomerRow*> shown;
+    int at = 0;
+    for (const Customer& c : customers_) {
+        if (present.contains(c.id)) continue;
+        present.insert(c.id);
+        CustomerRow* row = rowsById_.value(c.id);
+        if (!row) {
+            row = new CustomerRow(
+                {.onOpen = [this](const Customer& x) {
+                     watcher_.read(goRouterProvider)->goNamed(u"customerDetail"_s, {{u"customerId"_s, x.id}});
+                 },
+                 .onEdit = [this](const Customer& x) {
+                     watcher_.read(goRouterProvider)->goNamed(u"customerEdit"_s, {{u"customerId"_s, x.id}});
+                 },
+                 .onDelete = [this](const Customer& x) {
+                     // The row leaves with the next list; a failure is not reported.
+                     async::spawn(watcher_.container().read(customersControllerProvider.notifier()).remove(x.id),
+                                  u"deleting a customer failed"_s, u"customers"_s);
+                 }},
+                listBody_);
+            row->retext(l10n);
+            rowsById_.insert(c.id, row);
+        }
+        row->setCustomer(c);
+        const bool matches = c.matches(query_);
+        row->setVisible(matches);
+        if (matches) shown << row;
+        if (rowsLayout_->indexOf(row) != at) {
+            rowsLayout_->removeWidget(row);
+            rowsLayout_->insertWidget(at, row);
+        }
+        ++at;
+    }
+    for (auto it = rowsById_.begin(); it != rowsById_.end();) {
+        if (present.contains(it.key())) {
+            ++it;
+            continue;
+        }
+        rowsLayout_->removeWidget(it.value());
+        it.value()->hide();
+        it.value()->deleteLater();
+        it = rowsById_.erase(it);
+    }
+    shown_ = shown;
+    empty_->setMessage(customers_.isEmpty()
+                           ? l10n.pick(u"Noch keine Kunden."_s, u"No customers yet."_s, u"Ende asnjë klient."_s)
+                           : l10n.pick(u"Nichts gefunden. Filter anpassen."_s, u"Nothing found. Adjust the filters."_s,
+                                       u"S'u gjet asgjë. Ndryshoni filtrat."_s));
+    emptyCard_->setVisible(shown.isEmpty());
+    listBody_->setVisible(!shown.isEmpty());
+}
+
+void CustomersScreen::retext(const AppL10n& l) {
+    title_->setText(l.pick(u"Kunden"_s, u"Customers"_s, u"Klientët"_s));
+    subtitle_->setText(l.pick(u"Wer Ihre Rechnungen und Angebote bekommt"_s, u"Who receives your invoices and quotes"_s,
+                              u"Kush i merr faturat dhe ofertat tuaja"_s));
+    header_->setBackTooltip(l.pick(u"Zurück"_s, u"Back"_s, u"Prapa"_s));
+    if (header_->closeButton()) {
+        const QString close = l.pick(u"Schließen"_s, u"Close"_s, u"Mbyll"_s);
+        header_->closeButton()->setToolTip(close);
+        header_->closeButton()->setAccessibleName(close);
+    }
+    const QString add = l.pick(u"Neuer Kunde"_s, u"New customer"_s, u"Klient i ri"_s);
+    new_->setText(add);
+    new_->setAccessibleName(add);
+    const QString hint = l.pick(u"Kunde suchen"_s, u"Search customers"_s, u"Kërko klient"_s);
+    search_->setPlaceholderText(hint);
+    search_->setAccessibleName(hint);
+    for (CustomerRow* row : std::as_const(rowsById_)) row->retext(l);
+    render();
+}

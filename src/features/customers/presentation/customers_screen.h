@@ -1,0 +1,103 @@
+#pragma once
+
+#include "core/widgets/app_card.h"
+#include "features/customers/domain/customer.h"
+#include "state/container.h"
+
+#include <QHash>
+#include <QWidget>
+
+#include <functional>
+
+class AppL10n;
+class EmptyState;
+class PageHeader;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QToolButton;
+class QVBoxLayout;
+namespace ui {
+class Text;
+}
+
+namespace customers_screen_detail {
+
+// One customer of the list: avatar with the name's first letter, the name,
+// a line of contact facts and a menu to edit or delete. A tap elsewhere
+// opens the customer's page.
+class CustomerRow : public AppCard {
+    Q_OBJECT
+public:
+    struct Handlers {
+        std::function<void(const Customer&)> onOpen;
+        std::function<void(const Customer&)> onEdit;
+        std::function<void(const Customer&)> onDelete;
+    };
+    explicit CustomerRow(Handlers handlers, QWidget* parent = nullptr);
+
+    void setCustomer(const Customer& customer);
+    void retext(const AppL10n& l10n);
+    const Customer& customer() const { return customer_; }
+
+    QString avatarLetter() const;
+    ui::Text* nameText() const { return name_; }
+    ui::Text* detailText() const { return detail_; }
+    QToolButton* menuButton() const { return menuButton_; }
+    QMenu* menu() const { return menu_; }
+
+    // The first user-perceived character of the name in capitals, "?" when empty.
+    static QString initialOf(const QString& name);
+    // Person name (for a company with a person), e-mail and city, joined by " · ".
+    static QString detailLine(const Customer& customer);
+
+private:
+    Handlers handlers_;
+    Customer customer_;
+    QWidget* avatar_;
+    ui::Text* name_;
+    ui::Text* detail_;
+    QToolButton* menuButton_;
+    QMenu* menu_;
+    QAction* edit_;
+    QAction* delete_;
+};
+
+}  // namespace customers_screen_detail
+
+// The firm's customers ("/customers"): a search, one row per customer in
+// list order, and the way to a new customer.
+class CustomersScreen : public QWidget {
+    Q_OBJECT
+public:
+    using Row = customers_screen_detail::CustomerRow;
+
+    explicit CustomersScreen(state::ProviderContainer& container, QWidget* parent = nullptr);
+
+    PageHeader* header() const { return header_; }
+    QPushButton* newButton() const { return new_; }
+    QLineEdit* searchField() const { return search_; }
+    // The rows shown, in list order.
+    QList<Row*> rows() const { return shown_; }
+    QWidget* emptyCard() const { return emptyCard_; }
+    EmptyState* emptyState() const { return empty_; }
+
+private:
+    void render();
+    void retext(const AppL10n& l10n);
+
+    state::Watcher watcher_;
+    PageHeader* header_ = nullptr;
+    ui::Text* title_ = nullptr;
+    ui::Text* subtitle_ = nullptr;
+    QPushButton* new_ = nullptr;
+    QLineEdit* search_ = nullptr;
+    QWidget* listBody_ = nullptr;
+    QVBoxLayout* rowsLayout_ = nullptr;
+    QWidget* emptyCard_ = nullptr;
+    EmptyState* empty_ = nullptr;
+    QHash<QString, Row*> rowsById_;
+    QList<Row*> shown_;
+    QList<Customer> customers_;
+    QString query_;
+};
