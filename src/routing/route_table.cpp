@@ -6,28 +6,43 @@
 #include "features/company/presentation/company_setup_screen.h"
 #include "features/employees/presentation/employee_report_screen.h"
 #include "features/employees/presentation/employees_screen.h"
+#include "features/entries/presentation/entry_editor_screen.h"
 #include "features/home/presentation/home_hub_screen.h"
 #include "features/settings/presentation/settings_screen.h"
 #include "features/sites/presentation/month_screen.h"
 #include "routing/app_router.h"
 #include "routing/not_found_screen.h"
+#include "routing/route_params.h"
 
 using router::Route;
 using namespace Qt::StringLiterals;
 
 namespace {
 
-// The site log under "/plan": the month overview, the editor of a row
-// without a site, and one site's log (year and month by path or query,
-// defaulting to today's). The editor and the site's log show the not-found
-// page until their screens exist.
+// The row editor: a new row gets today's year and month, an edited row the
+// year and month of its path or query (else today's).
+QWidget* makeEntryEditor(state::ProviderContainer& c, const router::RouteMatch& m) {
+    const QDate today = QDate::currentDate();
+    const bool edit = m.pathParams.contains(u"entryId"_s);
+    EntryEditorArgs args{.year = edit ? yearParam(m) : today.year(), .month = edit ? monthParam(m) : today.month()};
+    if (m.pathParams.contains(u"siteId"_s)) args.siteId = m.pathParams.value(u"siteId"_s);
+    if (edit) args.entryId = m.pathParams.value(u"entryId"_s);
+    return new EntryEditorScreen(c, args);
+}
+
+// The site log under "/plan": the month overview, the row editor, and one
+// site's log (year and month by path or query, defaulting to today's). The
+// site's log shows the not-found page until its screen exists.
 QList<Route> siteLogRoutes(state::ProviderContainer& c) {
     auto notYet = [&c](const router::RouteMatch&) -> QWidget* { return new NotFoundScreen(c); };
+    auto editor = [&c](const router::RouteMatch& m) { return makeEntryEditor(c, m); };
     return {
         {.path = u"/plan"_s, .name = u"planMonths"_s,
          .screen = [&c](const router::RouteMatch&) -> QWidget* { return new MonthScreen(c); }},
-        {.path = u"/plan/row"_s, .name = u"entryNew"_s, .screen = notYet},
+        {.path = u"/plan/row"_s, .name = u"entryNew"_s, .screen = editor},
         {.path = u"/plan/site/:siteId"_s, .name = u"site"_s, .screen = notYet},
+        {.path = u"/plan/site/:siteId/row"_s, .name = u"entryNewOnSite"_s, .screen = editor},
+        {.path = u"/plan/site/:siteId/row/:entryId"_s, .name = u"entryEdit"_s, .screen = editor},
     };
 }
 
