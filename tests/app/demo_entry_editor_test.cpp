@@ -22,6 +22,7 @@
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -33,6 +34,14 @@ namespace {
 
 // Taps a time field and answers the picker with `time`.
 bool pickTime(QWidget& window, entry_form::TapField* field, QTime time) {
+    // A click lands where the field is shown: scroll it into view first.
+    for (QWidget* w = field->parentWidget(); w; w = w->parentWidget())
+        if (auto* scroll = qobject_cast<QScrollArea*>(w)) {
+            testing_support::drainEvents();
+            scroll->ensureWidgetVisible(field);
+            testing_support::drainEvents();
+            break;
+        }
     QTest::mouseClick(field, Qt::LeftButton);
     ui::TimePickerDialog* dialog = nullptr;
     if (!waitUntil([&] { return (dialog = window.findChild<ui::TimePickerDialog*>()) != nullptr; })) return false;

@@ -185,11 +185,13 @@ PersonCard::PersonCard(state::ProviderContainer& container, Options options, QWi
     worked_ = strip->text;
     body->addWidget(strip);
 
-    ui::onThemeChanged(this, [this] {
-        const QFont mono = MonoTextStyle::mono(ui::Theme::of().textTheme).font();
-        break_->setFont(mono);
-    });
-    break_->setFont(MonoTextStyle::mono(ui::Theme::of().textTheme).font());
+    // Figures in the monospaced face (the style sheet sets the fields' font).
+    auto monoBreak = [this] {
+        const ui::TextStyle mono = MonoTextStyle::mono(ui::Theme::of().textTheme);
+        break_->setStyleSheet(u"QLineEdit { font-family: \"%1\"; }"_s.arg(mono.family));
+    };
+    ui::onThemeChanged(this, monoBreak);
+    monoBreak();
 
     arrange();
     refresh();

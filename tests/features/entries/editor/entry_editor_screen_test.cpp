@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTest>
 #include <QToolButton>
 
@@ -65,6 +66,10 @@ protected:
 
     // Taps a time field and answers the picker with `time`.
     void pickTime(entry_form::TapField* field, QTime time) {
+        // A click lands where the field is shown: scroll it into view first.
+        testing_support::drainEvents();
+        if (auto* form = window->findChild<QScrollArea*>(u"entryForm"_s)) form->ensureWidgetVisible(field);
+        testing_support::drainEvents();
         QTest::mouseClick(field, Qt::LeftButton);
         ui::TimePickerDialog* dialog = nullptr;
         ASSERT_TRUE(waitUntil([&] { return (dialog = window->findChild<ui::TimePickerDialog*>()) != nullptr; }));

@@ -12,6 +12,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 using namespace entry_editor_tests;
@@ -54,11 +56,21 @@ TEST_F(Screenshots, EntryEditor) {
                     .addPhotos({Attachment{.id = u"p1"_s, .capturedAt = QDateTime::currentDateTime(), .bytes = bytes}});
                 QTest::qWait(250);
                 window->grab().save(out + u"/entry-editor-"_s + tag + u".png"_s);
+                if (auto* form = window->findChild<QScrollArea*>(u"entryForm"_s)) {
+                    form->verticalScrollBar()->setValue(form->verticalScrollBar()->maximum());
+                    QTest::qWait(100);
+                    window->grab().save(out + u"/entry-editor-bottom-"_s + tag + u".png"_s);
+                }
 
                 auto* fresh = show(new EntryEditorScreen(*container, thisMonth()), width, 1000);
                 fresh->saveButton()->click();
                 QTest::qWait(250);
                 window->grab().save(out + u"/entry-editor-new-"_s + tag + u".png"_s);
+                if (auto* form = window->findChild<QScrollArea*>(u"entryForm"_s)) {
+                    form->verticalScrollBar()->setValue(form->verticalScrollBar()->maximum());
+                    QTest::qWait(100);
+                    window->grab().save(out + u"/entry-editor-new-bottom-"_s + tag + u".png"_s);
+                }
                 window.reset();
                 testing_support::drainEvents();
             }
