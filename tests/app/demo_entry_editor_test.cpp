@@ -125,6 +125,16 @@ TEST(DemoEntryEditor, TheForemanStartsASiteWithItsFirstRowAndChangesABreakLater)
     EXPECT_EQ(site->name, u"Hofgasse 3, Graz"_s);
     EXPECT_EQ(site->month, QDate::currentDate().month());
 
+    // The month overview lists the new site.
+    router->goNamed(u"planMonths"_s);
+    ASSERT_TRUE(waitUntil([&] {
+        month = window.findChild<MonthScreen*>();
+        if (!month || !month->isVisible()) return false;
+        for (auto* card : month->siteCards())
+            if (card->name() == u"Hofgasse 3, Graz"_s) return card->entryCount() == u"1 Eintrag"_s;
+        return false;
+    }));
+
     // Opened again, the second person's break changes.
     router->goNamed(u"entryEdit"_s, {{u"siteId"_s, row.siteId}, {u"entryId"_s, row.id}});
     editor = editorIn(window);
@@ -149,6 +159,14 @@ TEST(DemoEntryEditor, TheForemanStartsASiteWithItsFirstRowAndChangesABreakLater)
     EXPECT_EQ(std::count_if(rows.cbegin(), rows.cend(), [&](const WorkEntry& r) { return r.siteId == row.siteId; }),
               1)
         << "the same row, no second one";
+
+    // A further row of the site starts under the site's name.
+    router->goNamed(u"entryNewOnSite"_s, {{u"siteId"_s, row.siteId}});
+    editor = editorIn(window);
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->title(), u"Neue Zeile"_s);
+    EXPECT_EQ(editor->siteNameField()->text(), u"Hofgasse 3, Graz"_s);
+    EXPECT_EQ(editor->args().month, QDate::currentDate().month());
 }
 
 }  // namespace

@@ -62,8 +62,12 @@ public:
         setFocusPolicy(Qt::StrongFocus);
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
-        icon_ = new ui::IconView(u"add_photo_alternate"_s, 28, ui::ColorRole::primary);
-        box_ = new DashedBox({.child = icon_, .radius = 10}, this);
+        auto* centre = new QWidget;
+        auto* centred = new QVBoxLayout(centre);
+        centred->setContentsMargins(0, 0, 0, 0);
+        icon_ = new ui::IconView(u"add_photo_alternate"_s, 28, ui::ColorRole::primary, centre);
+        centred->addWidget(icon_, 0, Qt::AlignCenter);
+        box_ = new DashedBox({.child = centre, .radius = 10}, this);
         box_->setAttribute(Qt::WA_TransparentForMouseEvents);
         layout->addWidget(box_);
     }
@@ -436,7 +440,10 @@ void EntryEditorScreen::render(const EntryDraft& draft) {
     for (const WorkerShift& s : shifts) ids.insert(s.id);
     for (auto it = cards_.begin(); it != cards_.end();) {
         if (!ids.contains(it.key())) {
-            delete it.value();
+            // Later: the removal may come from the card's own button.
+            cardsLayout_->removeWidget(it.value());
+            it.value()->hide();
+            it.value()->deleteLater();
             it = cards_.erase(it);
         } else {
             ++it;
@@ -475,7 +482,9 @@ void EntryEditorScreen::renderColumns() {
     for (const CustomColumn& c : columns_) ids.insert(c.id);
     for (auto it = columnFields_.begin(); it != columnFields_.end();) {
         if (!ids.contains(it.key())) {
-            delete it.value();
+            columnsLayout_->removeWidget(it.value());
+            it.value()->hide();
+            it.value()->deleteLater();
             it = columnFields_.erase(it);
         } else {
             ++it;

@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextCursor>
 #include <QScrollArea>
 #include <QTest>
 #include <QToolButton>
@@ -134,6 +135,25 @@ TEST_F(EntryEditorScreenTest, AManagerWritesANewRowOnANewSiteAndLandsOnItsLog) {
     EXPECT_EQ(row.description, u"Estrich vorbereitet"_s);
     EXPECT_EQ(entries->notifies, QList<bool>{true});
     EXPECT_EQ(employees->ensured, (QList<QStringList>{{u"Jorin Test"_s, u"Ana Krasniqi"_s}}));
+}
+
+TEST_F(EntryEditorScreenTest, AManagerRemovesAPersonDownToTheLastOne) {
+    makeManager();
+    auto* screen = open(thisMonth(firstSite, u"entry-1"_s));
+    ASSERT_EQ(screen->personCards().size(), 2);
+    PersonCard* kept = screen->personCards()[1];
+    kept->noteField()->moveCursor(QTextCursor::End);
+    type(kept->noteField(), u" und Ecken"_s);
+    QTest::mouseClick(screen->personCards()[0]->removeButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return screen->personCards().size() == 1; }));
+    testing_support::drainEvents();
+    EXPECT_EQ(screen->personCards().first(), kept) << "the other card stays as it is";
+    EXPECT_EQ(kept->numberText(), u"1"_s);
+    EXPECT_EQ(kept->noteField()->toPlainText(), u"Bewehrung gebunden, aufgeräumt und Ecken"_s);
+    EXPECT_FALSE(kept->removeButton()->isVisibleTo(screen)) << "the last person stays";
+    ASSERT_EQ(draft(screen).entry.shifts.size(), 1);
+    EXPECT_EQ(draft(screen).entry.shifts.first().workerName, u"Orvena Kelmadi"_s);
+    EXPECT_EQ(screen->totalText(), u"8 Std. 30 Min."_s);
 }
 
 TEST_F(EntryEditorScreenTest, AWorkerEditsTimesButNotTheSiteOrThePeople) {
