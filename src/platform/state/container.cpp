@@ -186,6 +186,15 @@ void ProviderContainer::invalidate(const ProviderBase& provider) {
     if (it != elements_.end()) invalidateElement(it->second.get());
 }
 
+void ProviderContainer::invalidateMembers(const detail::DefBase* family) {
+    // Collected first: invalidating never adds or removes elements, but keep
+    // the walk independent of what it touches.
+    std::vector<ElementBase*> members;
+    for (auto& [key, element] : elements_)
+        if (key.origin == family && key.arg) members.push_back(element.get());
+    for (ElementBase* e : members) invalidateElement(e);
+}
+
 void ProviderContainer::invalidateElement(ElementBase* e) {
     if (e->building_ || e->disposed_) return;
     e->cleanUp();

@@ -101,6 +101,11 @@ public:
     // Drops the provider's value; it builds again when next read, or in a
     // later turn when somebody listens.
     void invalidate(const ProviderBase& provider);
+    // Drops the value of every live member of a family.
+    template <typename F>
+    void invalidateFamily(const F& family) {
+        invalidateMembers(family.definition());
+    }
 
     template <typename V>
     V refresh(const Listenable<V>& provider) {
@@ -128,6 +133,7 @@ private:
     std::shared_ptr<detail::ListenerSlot> addListener(ElementBase& element, std::function<void()> notify);
     async::Subscription makeSubscription(ElementBase& element, std::shared_ptr<detail::ListenerSlot> slot);
     void invalidateElement(ElementBase* element);
+    void invalidateMembers(const detail::DefBase* family);
     void markDirty(ElementBase* element);
     void scheduleFlush();
     void flush();

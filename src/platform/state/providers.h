@@ -411,6 +411,7 @@ public:
     Family(std::shared_ptr<const detail::DefBase> def) : def_(std::move(def)) {}
     H operator()(A arg) const { return H(def_, std::make_shared<detail::ArgOf<A>>(std::move(arg))); }
     const QString& name() const { return def_->name; }
+    const detail::DefBase* definition() const { return def_.get(); }
     // Replaces every member of the family.
     Override overrideWith(Fn create) const {
         return {def_.get(), nullptr,

@@ -160,6 +160,20 @@ TEST(ContainerTest, FamilyMembersAreSharedPerEqualKey) {
     EXPECT_EQ(c.read(greetingProvider(QStringLiteral("Ben"))), "Hallo Ben");
 }
 
+TEST(ContainerTest, InvalidatingAFamilyRebuildsEveryLiveMember) {
+    ProviderContainer c;
+    familyBuilds = 0;
+    QStringList seen;
+    auto a = c.listen(greetingProvider(QStringLiteral("Ana")), [&](const QString& v) { seen << v; });
+    auto d = c.listen(greetingProvider(QStringLiteral("Ben")), [&](const QString& v) { seen << v; });
+    EXPECT_EQ(familyBuilds, 2);
+    c.invalidateFamily(greetingProvider);
+    drainEvents();
+    EXPECT_EQ(familyBuilds, 4) << "both members built again";
+    seen.sort();
+    EXPECT_EQ(seen, (QStringList{QStringLiteral("Hallo Ana"), QStringLiteral("Hallo Ben")}));
+}
+
 TEST(ContainerTest, OverridesReplaceProvidersAndWholeFamilies) {
     ProviderContainer c({.overrides = {
                              keptProvider.overrideWithValue(41),

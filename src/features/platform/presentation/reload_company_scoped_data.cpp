@@ -22,9 +22,16 @@ void reloadCompanyScopedData(state::ProviderContainer& c) {
     c.invalidate(allSitesProvider);
     c.invalidate(allEntriesProvider);
     c.invalidate(allInvoicesProvider);
-    c.invalidate(materialsProvider);
     c.invalidate(allOffersProvider);
     c.invalidate(allSheetsProvider);
     c.invalidate(customersProvider);
     c.invalidate(appointmentsProvider);
+    // What else reads the firm's rows: the remembered materials and the
+    // lists per month or per site. Providers derived from the lists above
+    // (next numbers, a customer by id) follow them by themselves.
+    c.invalidate(materialsProvider);
+    c.invalidateFamily(offersForMonthProvider);
+    c.invalidateFamily(sheetsForMonthProvider);
+    c.invalidateFamily(siteStreamProvider);
+    c.invalidateFamily(siteEntriesStreamProvider);
 }

@@ -1,0 +1,504 @@
+#include "features/platform/presentation/platform_console.h"
+
+#include "async/task.h"
+#include "core/l10n/providers.h"
+#include "core/utils/date_format.h"
+#include "core/utils/money_format.h"
+#include "core/widgets/app_card.h"
+#include "core/widgets/app_pill.h"
+#include "core/widgets/error_view.h"
+#include "core/widgets/page_frame.h"
+#include "core/widgets/stat_strip.h"
+#include "features/auth/data/providers.h"
+#include "features/platform/data/providers.h"
+#include "features/platform/presentation/broadcast_panel.h"
+#include "features/platform/presentation/company_dialogs.h"
+#include "features/platform/presentation/reload_company_scoped_data.h"
+#include "routing/app_router.h"
+#include "ui/buttons.h"
+#include "ui/controls.h"
+#include "ui/flow_layout.h"
+#include "ui/icons.h"
+#include "ui/progress.h"
+#include "ui/snack_bar.h"
+#include "ui/text.h"
+#include "ui/theme.h"
+
+#include <QAction>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString generic(const AppL10n& l) {
+    return l.pick(u"Etwas ist schiefgelaufen"_s, u"Something went wrong"_s, u"Diçka shkoi keq"_s);
+}
+
+// A small icon in the muted colour and a figure.
+QWidget* metricBox(const QString& icon, const QString& text, QWidget* parent) {
+    auto* box = new QWidget(parent);
+    auto* row = new QHBoxLayout(box);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(4);
+    row->addWidget(new ui::IconView(icon, 16, ui::ColorRole::onSurfaceVariant, box));
+    row->addWidget(new ui::Text(text, ui::TextRole::bodySmall, box));
+    return box;
+}
+
+}  // namespace
+
+QString roleLabel(const AppL10n& l, const QString& role) {
+    if (role == u"admin") return u"Administrator"_s;
+    if (role == u"foreman") return l.pick(u"Vorarbeiter"_s, u"Foreman"_s, u"Kryepunëtor"_s);
+    return l.pick(u"Mitarbeiter"_s, u"Worker"_s, u"Punëtor"_s);
+}
+
+QString statusLabel(const AppL10n& l, const QString& status) {
+    if (status == u"pending") return l.pick(u"Wartet"_s, u"Waiting"_s, u"Në pritje"_s);
+    if (status == u"blocked") return l.pick(u"Gesperrt"_s, u"Blocked"_s, u"Bllokuar"_s);
+    return l.pick(u"Aktiv"_s, u"Active"_s, u"Aktiv"_s);
+}
+
+// ------------------------------------------------------------------ console
+
+PlatformConsole::PlatformConsole(state::ProviderContainer& container, QWidget* parent)
+    : QWidget(parent), watcher_(container), l10n_(container.read(appL10nProvider)) {
+    setObjectName(u"platformConsole"_s);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* content = new QWidget();
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(16);
+    scroll->setWidget(new PageBody(content));
+    outer->addWidget(scroll);
+
+    auto* header = new QHBoxLayout();
+    auto* titles = new QVBoxLayout();
+    titles->setSpacing(2);
+    title_ = new ui::Text(QString(), ui::TextRole::headlineSmall, content);
+    subtitle_ = new ui::Text(QString(), ui::TextRole::bodySmall, content);
+    subtitle_->setColorRole(ui::ColorRole::onSurfaceVariant);
+    subtitle_->setElide(true);
+    titles->addWidget(title_);
+    titles->addWidget(subtitle_);
+    header->addLayout(titles, 1);
+    auto* refresh = ui::makeIconButton(u"refresh"_s, QString(), content);
+    refresh->setObjectName(u"consoleRefresh"_s);
+    connect(refresh, &QToolButton::clicked, this, [this] { this->refresh(); });
+    refreshButton_ = refresh;
+    header->addWidget(refresh);
+    column->addLayout(header);
+
+    stats_ = new StatStrip({}, content);
+    column->addWidget(stats_);
+
+    tabs_ = new ui::SegmentedButton({{QString(), {}}, {QString(), {}}, {QString(), {}}}, content);
+    tabs_->setShowCheckmark(false);
+    tabs_->setSelected(0);
+    column->addWidget(tabs_, 0, Qt::AlignLeft);
+    connect(tabs_, &ui::SegmentedButton::selectionChanged, this, [this](int index) { selectTab(index); });
+
+    search_ = new QLineEdit(content);
+    search_->setObjectName(u"consoleSearch"_s);
+    search_->addAction(ui::symbolIcon(u"search"_s, ui::ColorRole::onSurfaceVariant), QLineEdit::LeadingPosition);
+    column->addWidget(search_);
+    connect(search_, &QLineEdit::textChanged, this, [this](const QString& text) {
+        searchText_ = text;
+        if (tab_ == 0) showFirms();
+        if (tab_ == 1) showPeople();
+    });
+
+    content_ = new QStackedWidget(content);
+    listPage_ = new QWidget(content_);
+    list_ = new QVBoxLayout(listPage_);
+    list_->setContentsMargins(0, 0, 0, 0);
+    list_->setSpacing(10);
+    content_->addWidget(listPage_);
+    column->addWidget(content_);
+    column->addStretch(1);
+
+    watcher_.watch(appL10nProvider, [this](const AppL10n& l10n) {
+        l10n_ = l10n;
+        retext();
+    });
+    watcher_.watch(platformOverviewProvider, [this](const state::AsyncValue<PlatformOverview>& v) {
+        // Loading or failed: the all-zero figures.
+        const PlatformOverview o = v.valueOrNull().value_or(PlatformOverview{});
+        stats_->setTiles({{.icon = u"domain"_s,
+                           .label = l10n_.pick(u"Aktive Betriebe"_s, u"Active firms"_s, u"Firma aktive"_s),
+                           .value = u"%1/%2"_s.arg(o.activeCompanies).arg(o.companies)},
+                          {.icon = u"group"_s,
+                           .label = l10n_.pick(u"Nutzer"_s, u"Users"_s, u"Përdorues"_s),
+                           .value = QString::number(o.people)},
+                          {.icon = u"receipt_long"_s,
+                           .label = l10n_.pick(u"Fakturiert"_s, u"Invoiced"_s, u"Faturuar"_s),
+                           .value = formatPrice(l10n_, o.invoiced)}});
+    });
+    watcher_.watch(platformCompaniesProvider, [this](const state::AsyncValue<QList<PlatformCompany>>& v) {
+        firms_ = v;
+        if (tab_ == 0) showFirms();
+    });
+    watcher_.watch(platformPeopleProvider, [this](const state::AsyncValue<QList<PlatformPerson>>& v) {
+        people_ = v;
+        if (tab_ == 1) showPeople();
+    });
+}
+
+PlatformConsole::~PlatformConsole() = default;
+
+void PlatformConsole::refresh() {
+    auto& c = watcher_.container();
+    c.invalidate(platformViewingCompanyProvider);
+    c.invalidate(platformOverviewProvider);
+    c.invalidate(platformCompaniesProvider);
+    c.invalidate(platformPeopleProvider);
+}
+
+QList<PlatformConsole::FirmRow*> PlatformConsole::firmRows() const { return firmRows_; }
+QList<PlatformConsole::PersonRow*> PlatformConsole::personRows() const { return personRows_; }
+QString PlatformConsole::listMessage() const { return message_ ? message_->sourceText() : QString(); }
+
+void PlatformConsole::selectTab(int tab) {
+    tab_ = tab;
+    search_->setVisible(tab != 2);
+    if (tab == 2) {
+        // The panel starts afresh each time the tab is chosen.
+        if (broadcast_) broadcast_->deleteLater();
+        broadcast_ = new BroadcastPanel(watcher_.container(), content_);
+        content_->addWidget(broadcast_);
+        content_->setCurrentWidget(broadcast_);
+        return;
+    }
+    if (broadcast_) {
+        broadcast_->deleteLater();
+        broadcast_ = nullptr;
+    }
+    content_->setCurrentWidget(listPage_);
+    retext();
+    if (tab == 0) showFirms();
+    else showPeople();
+}
+
+void PlatformConsole::clearList() {
+    for (FirmRow* row : firmRows_) row->deleteLater();
+    for (PersonRow* row : personRows_) row->deleteLater();
+    firmRows_.clear();
+    personRows_.clear();
+    while (QLayoutItem* item = list_->takeAt(0)) {
+        if (item->widget() && item->widget() != message_) item->widget()->deleteLater();
+        delete item;
+    }
+    if (message_) {
+        message_->deleteLater();
+        message_ = nullptr;
+    }
+}
+
+// The firm list after every change of data or search: rows are cheap and hold
+// nothing typed, so the list is laid anew.
+void PlatformConsole::showFirms() {
+    clearList();
+    if (!firms_ || (firms_->isLoading() && !firms_->hasValue())) {
+        list_->addWidget(new ui::CircularProgress(32, 3, listPage_), 0, Qt::AlignHCenter);
+        return;
+    }
+    if (firms_->hasError() && !firms_->hasValue()) {
+        message_ = new ui::Text(generic(l10n_) + u" — "_s + errorText(firms_->error()), ui::TextRole::bodySmall);
+        message_->setColorRole(ui::ColorRole::error);
+        message_->setWordWrap(true);
+        list_->addWidget(new AppCard({.child = message_}, listPage_));
+        return;
+    }
+    for (const PlatformCompany& firm : firms_->valueOrNull().value_or(QList<PlatformCompany>{}))
+        if (firm.matches(searchText_)) {
+            auto* row = new FirmRow(this, watcher_.container(), firm);
+            firmRows_.append(row);
+            list_->addWidget(row);
+        }
+    if (firmRows_.isEmpty()) {
+        message_ = new ui::Text(l10n_.pick(u"Noch keine Betriebe."_s, u"No firms yet."_s, u"Ende asnjë firmë."_s),
+                                ui::TextRole::bodySmall, listPage_);
+        message_->setAlignment(Qt::AlignCenter);
+        list_->addWidget(message_);
+    }
+}
+
+void PlatformConsole::showPeople() {
+    clearList();
+    if (!people_ || (people_->isLoading() && !people_->hasValue())) {
+        list_->addWidget(new ui::CircularProgress(32, 3, listPage_), 0, Qt::AlignHCenter);
+        return;
+    }
+    if (people_->hasError() && !people_->hasValue()) {
+        message_ = new ui::Text(generic(l10n_) + u" — "_s + errorText(people_->error()), ui::TextRole::bodySmall);
+        message_->setColorRole(ui::ColorRole::error);
+        message_->setWordWrap(true);
+        list_->addWidget(new AppCard({.child = message_}, listPage_));
+        return;
+    }
+    for (const PlatformPerson& person : people_->valueOrNull().value_or(QList<PlatformPerson>{}))
+        if (person.matches(searchText_)) {
+            auto* row = new PersonRow(this, watcher_.container(), person);
+            personRows_.append(row);
+            list_->addWidget(row);
+        }
+    if (personRows_.isEmpty()) {
+        message_ = new ui::Text(l10n_.pick(u"Noch keine Konten."_s, u"No accounts yet."_s, u"Ende asnjë llogari."_s),
+                                ui::TextRole::bodySmall, listPage_);
+        message_->setAlignment(Qt::AlignCenter);
+        list_->addWidget(message_);
+    }
+}
+
+void PlatformConsole::retext() {
+    const AppL10n& l = l10n_;
+    title_->setText(l.pick(u"Plattform"_s, u"Platform"_s, u"Platforma"_s));
+    subtitle_->setText(l.pick(u"Alle Betriebe und alle Konten des Dienstes"_s, u"Every firm and every account of the service"_s,
+                              u"Të gjitha firmat dhe të gjitha llogaritë e shërbimit"_s));
+    refreshButton_->setToolTip(l.pick(u"Aktualisieren"_s, u"Refresh"_s, u"Rifresko"_s));
+    refreshButton_->setAccessibleName(refreshButton_->toolTip());
+    const QString names[] = {l.pick(u"Betriebe"_s, u"Firms"_s, u"Firmat"_s),
+                             l.pick(u"Konten"_s, u"Accounts"_s, u"Llogaritë"_s),
+                             l.pick(u"Nachrichten"_s, u"Messages"_s, u"Mesazhet"_s)};
+    for (int i = 0; i < 3; ++i) {
+        tabs_->segment(i)->setText(names[i]);
+        tabs_->segment(i)->setAccessibleName(names[i]);
+    }
+    search_->setPlaceholderText(tab_ == 0 ? l.pick(u"Betrieb, Inhaber oder Ort suchen …"_s,
+                                                    u"Search firm, owner or city …"_s,
+                                                    u"Kërko firmë, pronar ose qytet …"_s)
+                                          : l.pick(u"Name, E-Mail oder Betrieb suchen …"_s,
+                                                   u"Search name, email or firm …"_s,
+                                                   u"Kërko emër, email ose firmë …"_s));
+    search_->setAccessibleName(search_->placeholderText());
+}
+
+// ------------------------------------------------------------------ firm row
+
+PlatformConsole::FirmRow::FirmRow(PlatformConsole* console, state::ProviderContainer& container, PlatformCompany firm)
+    : QWidget(console), console_(console), container_(container), firm_(std::move(firm)) {
+    const AppL10n l = container.read(appL10nProvider);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* body = new QWidget();
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+
+    auto* top = new QHBoxLayout();
+    auto* texts = new QVBoxLayout();
+    texts->setSpacing(2);
+    auto* titleLine = new QHBoxLayout();
+    titleLine->setSpacing(8);
+    title_ = new ui::Text(firm_.name.trimmed().isEmpty() ? u"—"_s : firm_.name, ui::TextRole::titleMedium, body);
+    titleLine->addWidget(title_);
+    if (!firm_.isActive)
+        titleLine->addWidget(new AppPill({.label = l.pick(u"Deaktiviert"_s, u"Deactivated"_s, u"E çaktivizuar"_s),
+                                          .tone = PillTone::danger},
+                                         body));
+    titleLine->addStretch(1);
+    texts->addLayout(titleLine);
+    QStringList facts;
+    for (const QString& f : {firm_.ownerEmailAddress, firm_.city, firm_.industry})
+        if (!f.isEmpty()) facts << f;
+    facts_ = new ui::Text(facts.join(u" · "_s), ui::TextRole::bodySmall, body);
+    facts_->setColorRole(ui::ColorRole::onSurfaceVariant);
+    texts->addWidget(facts_);
+    top->addLayout(texts, 1);
+    spinner_ = new ui::CircularProgress(18, 2, body);
+    spinner_->hide();
+    top->addWidget(spinner_, 0, Qt::AlignTop);
+    column->addLayout(top);
+
+    auto* line = new QWidget(body);
+    auto* flow = new ui::FlowLayout(line, 14, 8);
+    flow->setContentsMargins(0, 0, 0, 0);
+    const auto addMetric = [&](const QString& icon, const QString& text) {
+        flow->addWidget(metricBox(icon, text, line));
+        metrics_ << text;
+    };
+    addMetric(u"group"_s, QString::number(firm_.people));
+    addMetric(u"location_on"_s, QString::number(firm_.sites));
+    addMetric(u"list"_s, QString::number(firm_.entries));
+    addMetric(u"receipt_long"_s, QString::number(firm_.invoices));
+    if (firm_.createdAt) addMetric(u"schedule"_s, formatShortDate(l, firm_.createdAt->date()));
+    auto* open = ui::makeButton(ui::ButtonVariant::outlined, l.pick(u"Betrieb öffnen"_s, u"Open firm"_s, u"Hap firmën"_s),
+                                u"login"_s, 18, line);
+    open->setAccessibleName(open->text());
+    QPushButton* active;
+    if (firm_.isActive) {
+        active = ui::makeButton(ui::ButtonVariant::text, l.pick(u"Deaktivieren"_s, u"Deactivate"_s, u"Çaktivizo"_s),
+                                u"block"_s, 18, line);
+        ui::setDanger(active, true);
+    } else {
+        active = ui::makeButton(ui::ButtonVariant::filled, l.pick(u"Aktivieren"_s, u"Activate"_s, u"Aktivizo"_s),
+                                u"play_arrow"_s, 18, line);
+    }
+    active->setAccessibleName(active->text());
+    auto* remove = ui::makeIconButton(u"delete"_s, l.pick(u"Firma löschen"_s, u"Delete firm"_s, u"Fshi firmën"_s), line);
+    remove->setIcon(ui::symbolIcon(u"delete"_s, ui::ColorRole::error));
+    flow->addWidget(open);
+    flow->addWidget(active);
+    flow->addWidget(remove);
+    column->addWidget(line);
+    open_ = open;
+    active_ = active;
+    delete_ = remove;
+
+    auto* card = new AppCard({.child = body, .onTap = [this] {
+                                  async::spawn(showCompanyDetail(console_, container_, firm_.id), u"firm detail"_s);
+                              }},
+                             this);
+    card_ = card;
+    outer->addWidget(card);
+
+    connect(open, &QPushButton::clicked, this, [this] { async::spawn(openFirm(), u"open firm"_s); });
+    connect(active, &QPushButton::clicked, this,
+            [this] { async::spawn(setActive(!firm_.isActive), u"firm state"_s); });
+    connect(remove, &QToolButton::clicked, this, [this] { async::spawn(deleteFirm(), u"delete firm"_s); });
+}
+
+QString PlatformConsole::FirmRow::titleText() const { return title_->sourceText(); }
+QString PlatformConsole::FirmRow::factsText() const { return facts_->sourceText(); }
+
+void PlatformConsole::FirmRow::setBusy(bool busy) {
+    busy_ = busy;
+    spinner_->setVisible(busy);
+    for (QWidget* w : {open_, active_, delete_}) w->setEnabled(!busy);
+}
+
+QCoro::Task<void> PlatformConsole::FirmRow::run(std::function<QCoro::Task<void>()> action) {
+    QPointer<FirmRow> self = this;
+    QPointer<PlatformConsole> console = console_;
+    setBusy(true);
+    try {
+        auto acting = action();
+        co_await std::move(acting);
+        if (console) console->refresh();
+    } catch (...) {
+        if (!self) co_return;
+        ui::hideSnackBars(self);
+        ui::showSnackBar(self, errorText(std::current_exception()));
+    }
+    if (self) setBusy(false);
+}
+
+QCoro::Task<void> PlatformConsole::FirmRow::openFirm() {
+    auto& c = container_;
+    const QString id = firm_.id;
+    auto running = run([&c, id]() -> QCoro::Task<void> {
+        auto repository = c.read(platformRepositoryProvider);
+        auto opening = repository->openCompany(id);
+        co_await std::move(opening);
+        // The service now answers for the opened firm: whatever is on screen,
+        // every firm-scoped list must be fetched again.
+        reloadCompanyScopedData(c);
+        c.read(goRouterProvider)->goNamed(u"home"_s);
+    });
+    co_await std::move(running);
+}
+
+QCoro::Task<void> PlatformConsole::FirmRow::setActive(bool active) {
+    auto& c = container_;
+    const QString id = firm_.id;
+    auto running = run([&c, id, active]() -> QCoro::Task<void> {
+        auto repository = c.read(platformRepositoryProvider);
+        auto setting = repository->setCompanyActive(id, active);
+        co_await std::move(setting);
+    });
+    co_await std::move(running);
+}
+
+QCoro::Task<void> PlatformConsole::FirmRow::deleteFirm() {
+    // The console stays while this row goes with the refreshed list.
+    QPointer<PlatformConsole> console = console_;
+    const AppL10n l = container_.read(appL10nProvider);
+    auto asking = confirmDeleteCompany(console_, container_, firm_);
+    const bool deleted = co_await std::move(asking);
+    if (!deleted || !console) co_return;
+    console->refresh();
+    ui::hideSnackBars(console);
+    ui::showSnackBar(console, l.pick(u"Firma gelöscht"_s, u"Firm deleted"_s, u"Firma u fshi"_s));
+}
+
+// ------------------------------------------------------------------ person row
+
+PlatformConsole::PersonRow::PersonRow(PlatformConsole* console, state::ProviderContainer& container,
+                                      PlatformPerson person)
+    : QWidget(console), console_(console), container_(container), person_(std::move(person)) {
+    const AppL10n l = container.read(appL10nProvider);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* body = new QWidget();
+    auto* row = new QHBoxLayout(body);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(12);
+    auto* who = new QVBoxLayout();
+    who->setSpacing(0);
+    name_ = new ui::Text(person_.fullName.trimmed().isEmpty() ? person_.email : person_.fullName,
+                         ui::TextRole::bodyMedium, body);
+    name_->setWeightOverride(600);
+    name_->setElide(true);
+    auto* email = new ui::Text(person_.email, ui::TextRole::bodySmall, body);
+    email->setColorRole(ui::ColorRole::onSurfaceVariant);
+    email->setElide(true);
+    who->addWidget(name_);
+    who->addWidget(email);
+    row->addLayout(who, 4);
+    auto* firm = new ui::Text(person_.firmName, ui::TextRole::bodySmall, body);
+    firm->setElide(true);
+    row->addWidget(firm, 3);
+    row->addWidget(new ui::Text(roleLabel(l, person_.role), ui::TextRole::bodySmall, body), 2);
+    status_ = statusLabel(l, person_.status);
+    const PillTone tone = person_.status == u"pending"   ? PillTone::accent
+                          : person_.status == u"blocked" ? PillTone::danger
+                                                         : PillTone::success;
+    row->addWidget(new AppPill({.label = status_, .tone = tone}, body));
+    const bool active = person_.status == u"active";
+    auto* action = ui::makeButton(ui::ButtonVariant::text,
+                                  active ? l.pick(u"Sperren"_s, u"Block"_s, u"Blloko"_s)
+                                         : l.pick(u"Freischalten"_s, u"Approve"_s, u"Aprovo"_s),
+                                  {}, 18, body);
+    if (active) ui::setDanger(action, true);
+    action->setAccessibleName(action->text());
+    // The administrator never locks himself out.
+    const std::optional<AppUser> me = container.read(currentUserProvider);
+    if (active && me && me->id == person_.id) action->setEnabled(false);
+    row->addWidget(action);
+    action_ = action;
+    outer->addWidget(new AppCard({.child = body}, this));
+    connect(action, &QPushButton::clicked, this, [this] { async::spawn(changeStatus(), u"account status"_s); });
+}
+
+QString PlatformConsole::PersonRow::nameText() const { return name_->sourceText(); }
+QString PlatformConsole::PersonRow::statusText() const { return status_; }
+
+QCoro::Task<void> PlatformConsole::PersonRow::changeStatus() {
+    QPointer<PlatformConsole> console = console_;
+    const AppL10n l = container_.read(appL10nProvider);
+    const QString status = person_.status == u"active" ? u"blocked"_s : u"active"_s;
+    auto repository = container_.read(platformRepositoryProvider);
+    try {
+        auto setting = repository->setPersonStatus(person_.id, status);
+        co_await std::move(setting);
+        if (console) console->refresh();
+    } catch (...) {
+        // The change did not happen: say so instead of looking done.
+        if (!console) co_return;
+        ui::hideSnackBars(console);
+        ui::showSnackBar(console, generic(l) + u" — "_s + errorText(std::current_exception()));
+    }
+}

@@ -1,0 +1,130 @@
+// The whole app on the in-memory backend: the demo foreman writes a new
+// invoice, and marks the demo invoice paid in the invoice book.
+#include "app/run_app.h"
+#include "app/sign_in_page.h"
+#include "app/veltrano_app.h"
+#include "features/auth/data/demo_accounts.h"
+#include "features/customers/presentation/customer_picker.h"
+#include "features/home/presentation/home_hub_screen.h"
+#include "features/invoices/presentation/invoice_design_panel.h"
+#include "features/invoices/presentation/invoice_detail_screen.h"
+#include "features/invoices/presentation/invoice_editor_screen.h"
+#include "features/invoices/presentation/invoices_screen.h"
+#include "features/invoices/presentation/position_editor.h"
+#include "routing/app_router.h"
+#include "support/event_loop.h"
+#include "ui/controls.h"
+#include "ui/suggestion_field.h"
+
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using testing_support::waitUntil;
+
+namespace {
+
+class DemoInvoices : public ::testing::Test {
+protected:
+    void SetUp() override {
+        startup = app::prepare(std::make_shared<QSettings>(dir.filePath(u"p.ini"_s), QSettings::IniFormat));
+        window = std::make_unique<VeltranoApp>(*startup.container);
+        window->resize(1400, 900);
+        window->show();
+        ASSERT_TRUE(testing_support::signInOnThePage(*window, QString::fromLatin1(demo_accounts::foremanEmail),
+                                                     demo_accounts::Passwords::fromEnvironment().foreman));
+        ASSERT_TRUE(waitUntil([&] {
+            auto* home = window->findChild<HomeHubScreen*>();
+            return home && home->isVisible();
+        }));
+    }
+    template <typename S>
+    S* page() {
+        S* s = nullptr;
+        EXPECT_TRUE(waitUntil([&] { return (s = window->findChild<S*>()) && s->isVisible(); }));
+        return s;
+    }
+    router::Router& router() { return *startup.container->read(goRouterProvider); }
+
+    QTemporaryDir dir;
+    app::Startup startup;
+    std::unique_ptr<VeltranoApp> window;
+};
+
+TEST_F(DemoInvoices, MarkingTheDemoInvoicePaidMovesItsAmountFromOpenToPaid) {
+    router().go(u"/invoices"_s);
+    auto* book = page<InvoicesScreen>();
+    ASSERT_TRUE(book);
+    ASSERT_TRUE(waitUntil([&] { return book->rows().size() == 1; }));
+    const QStringList before = book->sums();
+    EXPECT_NE(before[0], before[1]) << before.join(u" / ").toStdString();
+    QTest::mouseClick(book->rows()[0]->card(), Qt::LeftButton);
+
+    auto* detail = page<InvoiceDetailScreen>();
+    ASSERT_TRUE(detail);
+    ASSERT_TRUE(waitUntil([&] { return detail->showsInvoice(); }));
+    EXPECT_EQ(detail->statusText(), u"Gesendet");
+    QTest::mouseClick(detail->markPaidButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return detail->statusText() == u"Bezahlt"; }));
+
+    router().go(u"/invoices"_s);
+    book = page<InvoicesScreen>();
+    ASSERT_TRUE(book);
+    ASSERT_TRUE(waitUntil([&] { return book->rows().size() == 1; }));
+    EXPECT_EQ(book->sums()[0], u"0,00\u00A0€") << "nothing open any more";
+    EXPECT_EQ(book->sums()[1], before[0]) << "what was open is paid";
+}
+
+TEST_F(DemoInvoices, WritesANewInvoiceAndLandsOnItsPage) {
+    router().go(u"/invoices"_s);
+    auto* book = page<InvoicesScreen>();
+    ASSERT_TRUE(book);
+    QTest::mouseClick(book->newButton(), Qt::LeftButton);
+    auto* editor = page<InvoiceEditorScreen>();
+    ASSERT_TRUE(editor);
+    ASSERT_TRUE(waitUntil([&] { return editor->state() == InvoiceEditorScreen::State::editing; }));
+
+    // The customer, picked from the suggestions.
+    QLineEdit* customer = editor->customerPicker()->edit();
+    customer->setFocus();
+    QTest::keyClicks(customer, u"venmoor"_s);
+    ASSERT_TRUE(waitUntil([&] { return editor->customerPicker()->field()->popupShown(); }));
+    QTest::keyClick(customer, Qt::Key_Down);
+    QTest::keyClick(customer, Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return editor->draft()->customerId.has_value(); }));
+
+    // Two positions.
+    PositionEditor* positions = editor->positionEditor();
+    auto* first = positions->rows()[0];
+    QTest::keyClicks(first->description()->edit(), u"Spachteln"_s);
+    first->quantity()->selectAll();
+    QTest::keyClicks(first->quantity(), u"12,5"_s);
+    first->unitPrice()->selectAll();
+    QTest::keyClicks(first->unitPrice(), u"18"_s);
+    QTest::mouseClick(positions->addButton(), Qt::LeftButton);
+    ASSERT_EQ(positions->rows().size(), 2);
+    auto* second = positions->rows()[1];
+    QTest::keyClicks(second->description()->edit(), u"Abdecken"_s);
+    second->unitPrice()->selectAll();
+    QTest::keyClicks(second->unitPrice(), u"40"_s);
+    EXPECT_TRUE(editor->totalsLines().contains(u"Netto|265,00\u00A0€"_s)) << editor->totalsLines().join(u" / ").toStdString();
+
+    // The design.
+    QTest::mouseClick(editor->segments()->segment(1), Qt::LeftButton);
+    QTest::mouseClick(editor->designPanel()->layoutTile(2), Qt::LeftButton);
+    EXPECT_EQ(editor->draft()->design.layout, u"minimal");
+
+    QTest::mouseClick(editor->saveButton(), Qt::LeftButton);
+    auto* detail = page<InvoiceDetailScreen>();
+    ASSERT_TRUE(detail);
+    ASSERT_TRUE(waitUntil([&] { return detail->showsInvoice(); }));
+    EXPECT_TRUE(detail->titleText().startsWith(u"Rechnung "_s));
+    EXPECT_EQ(detail->statusText(), u"Entwurf");
+    EXPECT_EQ(router().current().name, u"invoiceDetail");
+}
+
+}  // namespace
