@@ -10,6 +10,7 @@
 #include "features/customers/presentation/customers_screen.h"
 #include "features/employees/presentation/employee_report_screen.h"
 #include "features/employees/presentation/employees_screen.h"
+#include "features/entries/presentation/entry_editor_screen.h"
 #include "features/home/presentation/home_hub_screen.h"
 #include "features/invoices/presentation/invoice_detail_screen.h"
 #include "features/invoices/presentation/invoice_editor_screen.h"
@@ -32,27 +33,37 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// The site log under "/plan": the month overview, the editor of a row
-// without a site, and one site's log (year and month by path or query,
-// defaulting to today's) with the editor of a new or an existing row on it.
-// The editor's routes show the not-found page until its screen exists.
+// The row editor: a new row gets today's year and month, an edited row the
+// year and month of its path or query (else today's).
+QWidget* makeEntryEditor(state::ProviderContainer& c, const router::RouteMatch& m) {
+    const QDate today = QDate::currentDate();
+    const bool edit = m.pathParams.contains(u"entryId"_s);
+    EntryEditorArgs args{.year = edit ? yearParam(m) : today.year(), .month = edit ? monthParam(m) : today.month()};
+    if (m.pathParams.contains(u"siteId"_s)) args.siteId = m.pathParams.value(u"siteId"_s);
+    if (edit) args.entryId = m.pathParams.value(u"entryId"_s);
+    return new EntryEditorScreen(c, args);
+}
+
+// The site log under "/plan": the month overview, the row editor, and one
+// site's log (year and month by path or query, defaulting to today's) with
+// the editor of a new or an existing row on it.
 QList<Route> siteLogRoutes(state::ProviderContainer& c) {
-    auto notYet = [&c](const router::RouteMatch&) -> QWidget* { return new NotFoundScreen(c); };
+    auto editor = [&c](const router::RouteMatch& m) { return makeEntryEditor(c, m); };
     return {
         {.path = u"/plan"_s, .name = u"planMonths"_s,
          .screen = [&c](const router::RouteMatch&) -> QWidget* { return new MonthScreen(c); }},
-        {.path = u"/plan/row"_s, .name = u"entryNew"_s, .screen = notYet},
+        {.path = u"/plan/row"_s, .name = u"entryNew"_s, .screen = editor},
         {.path = u"/plan/site/:siteId"_s, .name = u"site"_s,
          .screen = [&c](const router::RouteMatch& m) -> QWidget* {
              return new SiteLogScreen(c, yearParam(m), monthParam(m), m.pathParams.value(u"siteId"_s));
          },
-         .children = {{.path = u"row"_s, .name = u"entryNewOnSite"_s, .screen = notYet},
-                      {.path = u"row/:entryId"_s, .name = u"entryEdit"_s, .screen = notYet}}},
+         .children = {{.path = u"row"_s, .name = u"entryNewOnSite"_s, .screen = editor},
+                      {.path = u"row/:entryId"_s, .name = u"entryEdit"_s, .screen = editor}}},
     };
 }
 
 // The customer list under "/customers" with the editor of a new and of a
-// stored customer; a customer's page shows the not-found page until it exists.
+// stored customer, and a customer's page.
 Route customerRoutes(state::ProviderContainer& c) {
     return {.path = u"/customers"_s,
             .name = u"customers"_s,

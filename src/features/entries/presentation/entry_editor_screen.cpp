@@ -1,0 +1,696 @@
+#include "features/entries/presentation/entry_editor_screen.h"
+
+#include "async/task.h"
+#include "core/l10n/providers.h"
+#include "core/theme/app_theme.h"
+#include "core/utils/date_format.h"
+#include "core/utils/duration_format.h"
+#include "core/widgets/ask_photo_source.h"
+#include "core/widgets/dashed_box.h"
+#include "core/widgets/error_view.h"
+#include "core/widgets/page_frame.h"
+#include "core/widgets/page_header.h"
+#include "core/widgets/pickers.h"
+#include "features/auth/data/providers.h"
+#include "features/columns/data/providers.h"
+#include "features/entries/data/photo_service_provider.h"
+#include "features/entries/data/providers.h"
+#include "features/entries/presentation/entry_form_fields.h"
+#include "features/entries/presentation/person_card.h"
+#include "features/entries/presentation/photo_grid.h"
+#include "features/sites/data/providers.h"
+#include "log/developer_log.h"
+#include "routing/app_router.h"
+#include "routing/not_found_screen.h"
+#include "ui/buttons.h"
+#include "ui/icons.h"
+#include "ui/progress.h"
+#include "ui/sentence_capitals.h"
+#include "ui/text.h"
+#include "ui/theme.h"
+
+#include <QAction>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QScrollArea>
+#include <QSet>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString genericError(const AppL10n& l) {
+    return l.pick(u"Etwas ist schiefgelaufen"_s, u"Something went wrong"_s, u"Diçka shkoi keq"_s);
+}
+
+QString saveText(const AppL10n& l) { return l.pick(u"Speichern"_s, u"Save"_s, u"Ruaj"_s); }
+
+// The dashed 92 x 92 tile after the photos that adds more.
+class AddPhotoTile final : public QAbstractButton {
+public:
+    explicit AddPhotoTile(QWidget* parent = nullptr) : QAbstractButton(parent) {
+        setObjectName(u"addPhoto"_s);
+        setFixedSize(92, 92);
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::StrongFocus);
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto* centre = new QWidget;
+        auto* centred = new QVBoxLayout(centre);
+        centred->setContentsMargins(0, 0, 0, 0);
+        icon_ = new ui::IconView(u"add_photo_alternate"_s, 28, ui::ColorRole::primary, centre);
+        centred->addWidget(icon_, 0, Qt::AlignCenter);
+        box_ = new DashedBox({.child = centre, .radius = 10}, this);
+        box_->setAttribute(Qt::WA_TransparentForMouseEvents);
+        layout->addWidget(box_);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {}
+    void changeEvent(QEvent* event) override {
+        if (event->type() == QEvent::EnabledChange)
+            icon_->setRole(isEnabled() ? ui::ColorRole::primary : ui::ColorRole::outlineVariant);
+        QAbstractButton::changeEvent(event);
+    }
+
+private:
+    ui::IconView* icon_;
+    DashedBox* box_;
+};
+
+}  // namespace
+
+namespace entry_editor_detail {
+
+// An icon and an upper-cased label above a part of the form.
+class FieldLabel final : public QWidget {
+public:
+    FieldLabel(const QString& icon, QWidget* parent = nullptr) : QWidget(parent) {
+        auto* row = new QHBoxLayout(this);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(6);
+        row->addWidget(new ui::IconView(icon, 16, ui::ColorRole::onSurfaceVariant, this));
+        text_ = new ui::Text({}, ui::TextRole::labelMedium, this);
+        text_->setColorRole(ui::ColorRole::onSurfaceVariant);
+        text_->setWeightOverride(600);
+        text_->setUpperCase(true);
+        row->addWidget(text_, 1);
+    }
+    void setText(const QString& text) { text_->setText(text); }
+    QString text() const { return text_->sourceText(); }
+
+private:
+    ui::Text* text_;
+};
+
+// One of the firm's extra columns: its label above a field that passes on
+// every change as typed. Number columns take digits and one decimal mark.
+class CustomColumnField final : public QWidget {
+public:
+    CustomColumnField(const CustomColumn& column, const QString& initial, std::function<void(const QString&)> onChanged,
+                      QWidget* parent = nullptr)
+        : QWidget(parent), column_(column) {
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(6);
+        label_ = new ui::Text({}, ui::TextRole::labelLarge, this);
+        label_->setColorRole(ui::ColorRole::onSurfaceVariant);
+        layout->addWidget(label_);
+        edit_ = new QLineEdit(this);
+        edit_->setObjectName(u"customValue"_s);
+        edit_->setMinimumHeight(44);
+        edit_->setText(initial);
+        layout->addWidget(edit_);
+        connect(edit_, &QLineEdit::textEdited, this, [onChanged](const QString& text) { onChanged(text); });
+        setColumn(column);
+    }
+    void setColumn(const CustomColumn& column) {
+        column_ = column;
+        label_->setText(column.label);
+        edit_->setAccessibleName(column.label);
+        if (column.type == CustomColumnType::number) {
+            edit_->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+            if (!edit_->validator())
+                edit_->setValidator(new QRegularExpressionValidator(QRegularExpression(u"[-+]?\\d*([.,]\\d*)?"_s), edit_));
+        } else {
+            edit_->setInputMethodHints(Qt::ImhNone);
+            if (auto* v = edit_->validator()) {
+                edit_->setValidator(nullptr);
+                delete v;
+            }
+        }
+    }
+    QLineEdit* edit() const { return edit_; }
+    QString label() const { return label_->sourceText(); }
+
+private:
+    CustomColumn column_;
+    ui::Text* label_;
+    QLineEdit* edit_;
+};
+
+// A small progress ring where the save button draws its icon.
+class SaveSpinner final : public QObject {
+public:
+    explicit SaveSpinner(QPushButton* button) : QObject(button), button_(button) {
+        ring = new ui::CircularProgress(16, 2, button);
+        ring->setColorRole(ui::ColorRole::onSurfaceVariant);
+        ring->setAttribute(Qt::WA_TransparentForMouseEvents);
+        ring->hide();
+        button->installEventFilter(this);
+    }
+    void place() {
+        const int textWidth = button_->fontMetrics().horizontalAdvance(button_->text());
+        const int icon = button_->iconSize().width();
+        const int content = icon + 4 + textWidth;
+        const int x = std::max(0, (button_->width() - content) / 2) + (icon - 16) / 2;
+        ring->move(x, (button_->height() - 16) / 2);
+    }
+    ui::CircularProgress* ring;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Resize || event->type() == QEvent::Show) place();
+        return false;
+    }
+
+private:
+    QPushButton* button_;
+};
+
+}  // namespace entry_editor_detail
+
+using entry_editor_detail::CustomColumnField;
+using entry_editor_detail::FieldLabel;
+using entry_editor_detail::SaveSpinner;
+
+EntryEditorScreen::EntryEditorScreen(state::ProviderContainer& container, EntryEditorArgs args, QWidget* parent)
+    : QWidget(parent), watcher_(container), loadWatcher_(container), args_(std::move(args)) {
+    setObjectName(u"entryEditorScreen"_s);
+    ui::markSurface(this);
+    pages_ = new QStackedLayout(this);
+    spinnerPage_ = new QWidget(this);
+    auto* centre = new QVBoxLayout(spinnerPage_);
+    centre->addStretch(1);
+    centre->addWidget(new ui::CircularProgress(36, 3, spinnerPage_), 0, Qt::AlignHCenter);
+    centre->addStretch(1);
+    pages_->addWidget(spinnerPage_);
+
+    if (!args_.siteId) {
+        startEditing();
+        return;
+    }
+    // The draft is made from the site and its rows as loaded: wait for both.
+    loadWatcher_.watch(siteStreamProvider(*args_.siteId), [this](const auto&) { checkLoaded(); });
+    loadWatcher_.watch(siteEntriesStreamProvider(*args_.siteId), [this](const auto&) { checkLoaded(); });
+}
+
+EntryEditorScreen::~EntryEditorScreen() = default;
+
+EntryEditor& EntryEditorScreen::editor() { return watcher_.container().read(entryEditorProvider(args_).notifier()); }
+
+void EntryEditorScreen::checkLoaded() {
+    if (view_ == View::form || view_ == View::notFound) return;
+    auto& c = watcher_.container();
+    const auto site = c.read(siteStreamProvider(*args_.siteId));
+    const auto rows = c.read(siteEntriesStreamProvider(*args_.siteId));
+    if (site.hasValue() && rows.hasValue()) {
+        startEditing();
+        return;
+    }
+    const std::exception_ptr failure = !site.hasValue() && site.hasError()   ? site.error()
+                                       : !rows.hasValue() && rows.hasError() ? rows.error()
+                                                                             : nullptr;
+    if (!failure) {
+        view_ = View::loading;
+        pages_->setCurrentWidget(spinnerPage_);
+        return;
+    }
+    if (!failedPage_) {
+        const QString siteId = *args_.siteId;
+        failedPage_ = new ErrorView(c, failure, [&c, siteId] {
+            c.invalidate(siteStreamProvider(siteId));
+            c.invalidate(siteEntriesStreamProvider(siteId));
+        });
+        pages_->addWidget(failedPage_);
+    } else {
+        static_cast<ErrorView*>(failedPage_)->setError(failure);
+    }
+    view_ = View::failed;
+    pages_->setCurrentWidget(failedPage_);
+}
+
+void EntryEditorScreen::startEditing() {
+    // Watching the draft makes it; it lives as long as this screen.
+    watcher_.watch(entryEditorProvider(args_), [this](const EntryDraft& draft) { render(draft); });
+    if (!editor().found()) {
+        view_ = View::notFound;
+        notFoundPage_ = new NotFoundScreen(watcher_.container(), this);
+        pages_->addWidget(notFoundPage_);
+        pages_->setCurrentWidget(notFoundPage_);
+        return;
+    }
+    buildForm();
+    view_ = View::form;
+    pages_->setCurrentWidget(form_);
+    watcher_.watch(canManageTeamProvider, [this](bool) { updateRole(); });
+    watcher_.watch(customColumnsStreamProvider, [this](const auto& value) {
+        columns_ = value.valueOr({});
+        renderColumns();
+    });
+    watcher_.watch(appL10nProvider, [this](const AppL10n&) { retext(); });
+    render(watcher_.read(entryEditorProvider(args_)));
+}
+
+void EntryEditorScreen::buildForm() {
+    const EntryDraft draft = watcher_.read(entryEditorProvider(args_));
+    form_ = new QWidget(this);
+    auto* column = new QVBoxLayout;
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto* body = new QWidget;
+    body->setLayout(column);
+
+    titleText_ = new ui::Text({}, ui::TextRole::headlineSmall);
+    titleText_->setWordWrap(true);
+    header_ = new PageHeader({.title = titleText_, .onBack = [this] { goBack(); }});
+    column->addWidget(header_);
+    column->addSpacing(12);
+
+    auto* scroll = new QScrollArea;
+    scroll->setObjectName(u"entryForm"_s);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* list = new QWidget;
+    auto* fields = new QVBoxLayout(list);
+    fields->setContentsMargins(0, 0, 4, 16);
+    fields->setSpacing(8);
+
+    // Site.
+    siteLabel_ = new FieldLabel(u"location_on"_s, list);
+    fields->addWidget(siteLabel_);
+    siteName_ = new QLineEdit(list);
+    siteName_->setObjectName(u"siteName"_s);
+    siteName_->setMinimumHeight(48);
+    siteName_->setText(draft.siteName);
+    ui::SentenceCapitals::install(siteName_);
+    lock_ = new QAction(ui::symbolIcon(u"lock"_s, ui::ColorRole::onSurfaceVariant), {}, siteName_);
+    connect(siteName_, &QLineEdit::textEdited, this, [this](const QString& text) { editor().setSiteName(text); });
+    fields->addWidget(siteName_);
+    fields->addSpacing(12);
+
+    // Date.
+    dateLabel_ = new FieldLabel(u"calendar_today"_s, list);
+    fields->addWidget(dateLabel_);
+    auto* dateRow = new QHBoxLayout;
+    dateRow->setSpacing(12);
+    date_ = new entry_form::TapField(u"calendar_today"_s, list);
+    date_->setObjectName(u"entryDate"_s);
+    date_->setMaximumWidth(190);
+    connect(date_, &QAbstractButton::clicked, this,
+            [this] { async::spawn(pickDate(), u"picking a date failed"_s, u"entries"_s); });
+    dateRow->addWidget(date_, 1);
+    weekday_ = new ui::Text({}, ui::TextRole::bodyMedium, list);
+    weekday_->setColorRole(ui::ColorRole::onSurfaceVariant);
+    dateRow->addWidget(weekday_, 1);
+    fields->addLayout(dateRow);
+    fields->addSpacing(12);
+
+    // People.
+    peopleLabel_ = new FieldLabel(u"person"_s, list);
+    fields->addWidget(peopleLabel_);
+    cardsLayout_ = new QVBoxLayout;
+    cardsLayout_->setContentsMargins(0, 0, 0, 0);
+    cardsLayout_->setSpacing(10);
+    fields->addLayout(cardsLayout_);
+    addPerson_ = ui::makeButton(ui::ButtonVariant::outlined, {}, u"add"_s, 18, list);
+    addPerson_->setObjectName(u"addPerson"_s);
+    connect(addPerson_, &QPushButton::clicked, this, [this] { editor().addShift(); });
+    auto* addRow = new QHBoxLayout;
+    addRow->addWidget(addPerson_);
+    addRow->addStretch(1);
+    fields->addLayout(addRow);
+    fields->addSpacing(4);
+
+    // Total of the row.
+    auto* totalBar = new QWidget(list);
+    totalBar->setObjectName(u"totalBar"_s);
+    auto* totalRow = new QHBoxLayout(totalBar);
+    totalRow->setContentsMargins(16, 12, 16, 12);
+    totalLabel_ = new ui::Text({}, ui::TextRole::titleSmall, totalBar);
+    totalLabel_->setColorRole(ui::ColorRole::onPrimaryContainer);
+    totalRow->addWidget(totalLabel_, 1);
+    total_ = new ui::Text({}, ui::TextRole::titleSmall, totalBar);
+    total_->setColorRole(ui::ColorRole::onPrimaryContainer);
+    totalRow->addWidget(total_);
+    auto paintTotalBar = [totalBar, this] {
+        const ui::ThemeData& theme = ui::Theme::of();
+        totalBar->setStyleSheet(u"#totalBar { background: %1; border-radius: 12px; }"_s.arg(
+            theme.colorScheme.primaryContainer.name(QColor::HexArgb)));
+        total_->setFont(MonoTextStyle::monoStrong(theme.textTheme).font());
+    };
+    ui::onThemeChanged(totalBar, paintTotalBar);
+    paintTotalBar();
+    fields->addWidget(totalBar);
+    fields->addSpacing(16);
+
+    // Description.
+    descriptionHeading_ = new ui::Text({}, ui::TextRole::titleSmall, list);
+    fields->addWidget(descriptionHeading_);
+    description_ = new entry_form::GrowingTextEdit(3, 6, list);
+    description_->setObjectName(u"description"_s);
+    description_->setPlainText(draft.entry.description);
+    ui::SentenceCapitals::install(description_);
+    connect(description_, &QPlainTextEdit::textChanged, this,
+            [this] { editor().setDescription(description_->toPlainText()); });
+    fields->addWidget(description_);
+    fields->addSpacing(8);
+
+    // The firm's extra columns.
+    columnsLayout_ = new QVBoxLayout;
+    columnsLayout_->setContentsMargins(0, 0, 0, 0);
+    columnsLayout_->setSpacing(12);
+    fields->addLayout(columnsLayout_);
+    fields->addSpacing(8);
+
+    // Photos.
+    photosHeading_ = new ui::Text({}, ui::TextRole::titleSmall, list);
+    fields->addWidget(photosHeading_);
+    addPhoto_ = new AddPhotoTile;
+    connect(addPhoto_, &QAbstractButton::clicked, this,
+            [this] { async::spawn(addPhotos(), u"adding photos failed"_s, u"entries"_s); });
+    photos_ = new PhotoGrid(watcher_.container(),
+                            {.photos = draft.entry.photos,
+                             .onRemove = [this](const Attachment& photo) { editor().removePhoto(photo.id); },
+                             .trailing = addPhoto_,
+                             .tileSize = 92},
+                            list);
+    fields->addWidget(photos_);
+
+    errorLabel_ = new ui::Text({}, ui::TextRole::bodyMedium, list);
+    errorLabel_->setObjectName(u"formError"_s);
+    errorLabel_->setColorRole(ui::ColorRole::error);
+    errorLabel_->setWordWrap(true);
+    errorLabel_->hide();
+    fields->addSpacing(8);
+    fields->addWidget(errorLabel_);
+    fields->addStretch(1);
+    scroll->setWidget(list);
+    column->addWidget(scroll, 1);
+
+    column->addSpacing(12);
+    save_ = ui::makeButton(ui::ButtonVariant::filled, {}, u"check"_s, 18);
+    save_->setObjectName(u"saveEntry"_s);
+    save_->setMinimumHeight(52);
+    save_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    spinner_ = new SaveSpinner(save_);
+    connect(save_, &QPushButton::clicked, this, [this] {
+        if (!busy_) async::spawn(save(), u"saving the row failed"_s, u"entries"_s);
+    });
+    column->addWidget(save_);
+    column->addSpacing(16);
+
+    auto* panel = new ModulePanel({.body = body, .maxWidth = 1000});
+    auto* outer = new QVBoxLayout(form_);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(panel);
+    pages_->addWidget(form_);
+}
+
+void EntryEditorScreen::render(const EntryDraft& draft) {
+    draft_ = draft;
+    if (!form_) return;
+    const AppL10n l = watcher_.read(appL10nProvider);
+    if (!manager_) siteName_->setText(draft.siteName);
+    date_->setText(formatShortDate(l, draft.entry.date));
+    date_->updateGeometry();
+    weekday_->setText(weekdayName(l, draft.entry.date));
+
+    // Person cards, kept per shift id and ordered as the shifts are.
+    const QList<WorkerShift>& shifts = draft.entry.shifts;
+    QSet<QString> ids;
+    for (const WorkerShift& s : shifts) ids.insert(s.id);
+    for (auto it = cards_.begin(); it != cards_.end();) {
+        if (!ids.contains(it.key())) {
+            // Later: the removal may come from the card's own button.
+            cardsLayout_->removeWidget(it.value());
+            it.value()->hide();
+            it.value()->deleteLater();
+            it = cards_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    const bool removable = manager_ && shifts.size() >= 2;
+    for (int i = 0; i < shifts.size(); ++i) {
+        const WorkerShift& shift = shifts[i];
+        const QString id = shift.id;
+        PersonCard::Options options{.shift = shift,
+                                    .position = i,
+                                    .onChanged = [this](const WorkerShift& changed) { editor().updateShift(changed); },
+                                    .onRemove = [this, id] { editor().removeShift(id); },
+                                    .removable = removable,
+                                    .nameReadOnly = !manager_};
+        PersonCard* card = cards_.value(id);
+        if (!card) {
+            card = new PersonCard(watcher_.container(), std::move(options));
+            cards_.insert(id, card);
+        } else {
+            card->setOptions(std::move(options));
+        }
+        if (cardsLayout_->indexOf(card) != i) {
+            cardsLayout_->removeWidget(card);
+            cardsLayout_->insertWidget(i, card);
+        }
+    }
+
+    total_->setText(formatHoursMinutes(draft.entry.totalMinutes(), l));
+    photos_->setPhotos(draft.entry.photos);
+}
+
+void EntryEditorScreen::renderColumns() {
+    if (!form_ || !draft_) return;
+    QSet<QString> ids;
+    for (const CustomColumn& c : columns_) ids.insert(c.id);
+    for (auto it = columnFields_.begin(); it != columnFields_.end();) {
+        if (!ids.contains(it.key())) {
+            columnsLayout_->removeWidget(it.value());
+            it.value()->hide();
+            it.value()->deleteLater();
+            it = columnFields_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (int i = 0; i < columns_.size(); ++i) {
+        const CustomColumn& column = columns_[i];
+        CustomColumnField* field = columnFields_.value(column.id);
+        if (!field) {
+            const QString id = column.id;
+            // The value as the draft holds it when the field first shows.
+            field = new CustomColumnField(column, draft_->entry.customValues.value(id),
+                                          [this, id](const QString& text) { editor().setCustomValue(id, text); });
+            columnFields_.insert(id, field);
+        } else {
+            field->setColumn(column);
+        }
+        if (columnsLayout_->indexOf(field) != i) {
+            columnsLayout_->removeWidget(field);
+            columnsLayout_->insertWidget(i, field);
+        }
+    }
+}
+
+void EntryEditorScreen::updateRole() {
+    manager_ = watcher_.read(canManageTeamProvider);
+    if (!form_) return;
+    siteName_->setReadOnly(!manager_);
+    siteName_->removeAction(lock_);
+    if (!manager_) {
+        siteName_->addAction(lock_, QLineEdit::LeadingPosition);
+        if (draft_) siteName_->setText(draft_->siteName);
+    }
+    addPerson_->setVisible(manager_);
+    retext();
+    if (draft_) render(*draft_);
+}
+
+void EntryEditorScreen::retext() {
+    if (!form_) return;
+    const AppL10n l = watcher_.read(appL10nProvider);
+    titleText_->setText(args_.entryId ? l.pick(u"Zeile bearbeiten"_s, u"Edit row"_s, u"Ndrysho rreshtin"_s)
+                                      : l.pick(u"Neue Zeile"_s, u"New row"_s, u"Rresht i ri"_s));
+    header_->setBackTooltip(l.pick(u"Zurück"_s, u"Back"_s, u"Prapa"_s));
+    siteLabel_->setText(l.pick(u"Baustelle"_s, u"Site"_s, u"Punishte"_s));
+    siteName_->setAccessibleName(siteLabel_->text());
+    siteName_->setPlaceholderText(manager_ ? l.pick(u"z. B. Lindengasse 12, Graz"_s, u"e.g. 12 Linden Street, Leeds"_s,
+                                                    u"p.sh. Rruga e Lirisë 12, Prizren"_s)
+                                           : QString());
+    dateLabel_->setText(l.pick(u"Datum"_s, u"Date"_s, u"Data"_s));
+    date_->setAccessibleName(dateLabel_->text());
+    peopleLabel_->setText(l.pick(u"Personen & Arbeitszeiten"_s, u"People & working hours"_s, u"Personat & oraret"_s));
+    addPerson_->setText(l.pick(u"Weitere Person"_s, u"Add person"_s, u"Shto person"_s));
+    addPerson_->setAccessibleName(addPerson_->text());
+    totalLabel_->setText(l.pick(u"Gesamt (Personen)"_s, u"Total (people)"_s, u"Totali (personat)"_s));
+    descriptionHeading_->setText(
+        l.pick(u"Beschreibung der Arbeit"_s, u"Description of the work"_s, u"Përshkrimi i punës"_s));
+    description_->setAccessibleName(descriptionHeading_->sourceText());
+    description_->setPlaceholderText(l.pick(u"Was wurde an diesem Tag gemacht?"_s, u"What was done on this day?"_s,
+                                            u"Çfarë u punua këtë ditë?"_s));
+    photosHeading_->setText(
+        l.pick(u"Fotos (beliebig viele)"_s, u"Photos (as many as you like)"_s, u"Foto (sa të doni)"_s));
+    addPhoto_->setAccessibleName(photosHeading_->sourceText());
+    save_->setText(saveText(l));
+    save_->setAccessibleName(save_->text());
+    spinner_->place();
+    setError(error_);
+    if (draft_) render(*draft_);
+}
+
+// The message under the form, in the language shown.
+void EntryEditorScreen::setError(FormError error) {
+    error_ = error;
+    if (!errorLabel_) return;
+    const AppL10n l = watcher_.read(appL10nProvider);
+    QString text;
+    switch (error) {
+    case FormError::none: break;
+    case FormError::siteNameMissing: text = l.pick(u"Pflichtfeld"_s, u"Required"_s, u"E detyrueshme"_s); break;
+    case FormError::nobodyNamed:
+        text = l.pick(u"Mindestens eine Person hinzufügen"_s, u"Add at least one person"_s,
+                      u"Shtoni të paktën një person"_s);
+        break;
+    case FormError::failed: text = genericError(l); break;
+    }
+    errorLabel_->setText(text);
+    errorLabel_->setVisible(!text.isEmpty());
+}
+
+void EntryEditorScreen::setBusy(bool busy) {
+    busy_ = busy;
+    if (!form_) return;
+    save_->setEnabled(!busy);
+    addPhoto_->setEnabled(!busy);
+    ui::setButtonIcon(save_, busy ? u" "_s : u"check"_s, 18);  // a blank icon keeps the ring's room
+    spinner_->ring->setVisible(busy);
+    spinner_->place();
+}
+
+void EntryEditorScreen::goBack() {
+    auto router = watcher_.read(goRouterProvider);
+    if (args_.siteId) {
+        router::Params query;
+        if (args_.entryId) {
+            query = {{u"year"_s, QString::number(args_.year)}, {u"month"_s, QString::number(args_.month)}};
+        }
+        router->goNamed(u"site"_s, {{u"siteId"_s, *args_.siteId}}, query);
+    } else {
+        router->goNamed(u"planMonths"_s);
+    }
+}
+
+QString EntryEditorScreen::title() const { return titleText_ ? titleText_->sourceText() : QString(); }
+QString EntryEditorScreen::weekdayText() const { return weekday_ ? weekday_->sourceText() : QString(); }
+QString EntryEditorScreen::totalText() const { return total_ ? total_->sourceText() : QString(); }
+QPlainTextEdit* EntryEditorScreen::descriptionField() const { return description_; }
+QString EntryEditorScreen::errorText() const { return errorLabel_ && errorLabel_->isVisibleTo(this) ? errorLabel_->sourceText() : QString(); }
+
+QList<PersonCard*> EntryEditorScreen::personCards() const {
+    QList<PersonCard*> out;
+    if (!cardsLayout_) return out;
+    for (int i = 0; i < cardsLayout_->count(); ++i)
+        if (auto* card = qobject_cast<PersonCard*>(cardsLayout_->itemAt(i)->widget())) out << card;
+    return out;
+}
+
+QLineEdit* EntryEditorScreen::customField(const QString& columnId) const {
+    const auto* field = columnFields_.value(columnId);
+    return field ? field->edit() : nullptr;
+}
+
+QStringList EntryEditorScreen::customLabels() const {
+    QStringList out;
+    if (!columnsLayout_) return out;
+    for (int i = 0; i < columnsLayout_->count(); ++i)
+        if (auto* field = dynamic_cast<CustomColumnField*>(columnsLayout_->itemAt(i)->widget())) out << field->label();
+    return out;
+}
+
+QCoro::Task<void> EntryEditorScreen::save() {
+    if (busy_ || !form_) co_return;
+    QPointer<EntryEditorScreen> self = this;
+    const EntryDraft draft = watcher_.read(entryEditorProvider(args_));
+    if (draft.siteName.trimmed().isEmpty()) {
+        setError(FormError::siteNameMissing);
+        co_return;
+    }
+    const bool named = std::any_of(draft.entry.shifts.cbegin(), draft.entry.shifts.cend(),
+                                   [](const WorkerShift& s) { return !s.workerName.trimmed().isEmpty(); });
+    if (!named) {
+        setError(FormError::nobodyNamed);
+        co_return;
+    }
+    setBusy(true);
+    setError(FormError::none);
+    std::optional<Site> site;
+    std::exception_ptr failure;
+    try {
+        auto saving = editor().save();
+        site = co_await std::move(saving);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) devlog::write(u"saving a site-log row failed"_s, u"entries"_s, failure);
+    if (!self) co_return;
+    if (failure) {
+        setError(FormError::failed);
+        setBusy(false);
+        co_return;
+    }
+    // The page is replaced; busy stays set until then.
+    watcher_.read(goRouterProvider)->goNamed(u"site"_s, {{u"siteId"_s, site->id}});
+}
+
+QCoro::Task<void> EntryEditorScreen::pickDate() {
+    if (!form_ || !draft_) co_return;
+    QPointer<EntryEditorScreen> self = this;
+    const AppL10n l = watcher_.read(appL10nProvider);
+    DatePickerOptions options{.initial = draft_->entry.date,
+                              .first = QDate(args_.year - 2, 1, 1),
+                              .last = QDate(args_.year + 2, 12, 31)};
+    auto picking = showDatePicker(this, l, options);
+    const std::optional<QDate> picked = co_await std::move(picking);
+    if (!self || !picked) co_return;
+    editor().setDate(*picked);
+}
+
+QCoro::Task<void> EntryEditorScreen::addPhotos() {
+    if (busy_ || !form_) co_return;
+    QPointer<EntryEditorScreen> self = this;
+    auto asking = askPhotoSource(this);
+    const std::optional<PhotoSource> source = co_await std::move(asking);
+    if (!self || !source) co_return;
+    setBusy(true);
+    const auto service = watcher_.read(photoServiceProvider);
+    std::exception_ptr failure;
+    QList<Attachment> picked;
+    try {
+        auto picking = service->pickFrom(*source);
+        picked = co_await std::move(picking);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) devlog::write(u"picking photos failed"_s, u"entries"_s, failure);
+    if (!self) co_return;
+    if (!failure && !picked.isEmpty()) editor().addPhotos(picked);
+    if (failure) setError(FormError::failed);
+    setBusy(false);
+}

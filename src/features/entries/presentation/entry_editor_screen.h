@@ -1,0 +1,128 @@
+#pragma once
+
+#include "features/columns/domain/custom_column.h"
+#include "features/entries/presentation/entry_editor.h"
+#include "state/container.h"
+
+#include <QCoro/QCoroTask>
+#include <QHash>
+#include <QList>
+#include <QPointer>
+#include <QWidget>
+
+class PageHeader;
+class PersonCard;
+class PhotoGrid;
+class QAbstractButton;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QStackedLayout;
+class QVBoxLayout;
+namespace ui {
+class Text;
+}
+namespace entry_form {
+class GrowingTextEdit;
+class TapField;
+}  // namespace entry_form
+
+namespace entry_editor_detail {
+class FieldLabel;
+class CustomColumnField;
+class SaveSpinner;
+}  // namespace entry_editor_detail
+
+// The form of one site-log row: site name, date, the people with their
+// times, the description, the firm's extra columns and photos. It edits the
+// draft of `entryEditorProvider` and, after saving, shows the row's site.
+//
+// With a site it first waits for the site and its rows (a spinner); a row id
+// that is not among them shows the not-found page.
+class EntryEditorScreen : public QWidget {
+    Q_OBJECT
+public:
+    EntryEditorScreen(state::ProviderContainer& container, EntryEditorArgs args, QWidget* parent = nullptr);
+    ~EntryEditorScreen() override;
+
+    enum class View { loading, failed, notFound, form };
+    View view() const { return view_; }
+    const EntryEditorArgs& args() const { return args_; }
+
+    QCoro::Task<void> save();
+    QCoro::Task<void> pickDate();
+    QCoro::Task<void> addPhotos();
+
+    // What the form shows (for tests); none before the form exists.
+    QString title() const;
+    PageHeader* header() const { return header_; }
+    QLineEdit* siteNameField() const { return siteName_; }
+    entry_form::TapField* dateField() const { return date_; }
+    QString weekdayText() const;
+    QList<PersonCard*> personCards() const;
+    QPushButton* addPersonButton() const { return addPerson_; }
+    QString totalText() const;
+    QPlainTextEdit* descriptionField() const;
+    QLineEdit* customField(const QString& columnId) const;
+    QStringList customLabels() const;
+    PhotoGrid* photoGrid() const { return photos_; }
+    QAbstractButton* addPhotoTile() const { return addPhoto_; }
+    QString errorText() const;
+    QPushButton* saveButton() const { return save_; }
+    bool isBusy() const { return busy_; }
+
+private:
+    void checkLoaded();
+    void startEditing();
+    void buildForm();
+    void render(const EntryDraft& draft);
+    void renderColumns();
+    void retext();
+    void updateRole();
+    void setBusy(bool busy);
+    enum class FormError { none, siteNameMissing, nobodyNamed, failed };
+    void setError(FormError error);
+    void goBack();
+    EntryEditor& editor();
+
+    state::Watcher watcher_;
+    state::Watcher loadWatcher_;
+    EntryEditorArgs args_;
+    View view_ = View::loading;
+    QStackedLayout* pages_;
+    QWidget* spinnerPage_;
+    QWidget* failedPage_ = nullptr;
+    QWidget* notFoundPage_ = nullptr;
+    QWidget* form_ = nullptr;
+
+    std::optional<EntryDraft> draft_;
+    QList<CustomColumn> columns_;
+    bool manager_ = false;
+    bool busy_ = false;
+    FormError error_ = FormError::none;
+
+    ui::Text* titleText_ = nullptr;
+    PageHeader* header_ = nullptr;
+    entry_editor_detail::FieldLabel* siteLabel_ = nullptr;
+    entry_editor_detail::FieldLabel* dateLabel_ = nullptr;
+    entry_editor_detail::FieldLabel* peopleLabel_ = nullptr;
+    QLineEdit* siteName_ = nullptr;
+    QAction* lock_ = nullptr;
+    entry_form::TapField* date_ = nullptr;
+    ui::Text* weekday_ = nullptr;
+    QVBoxLayout* cardsLayout_ = nullptr;
+    QHash<QString, PersonCard*> cards_;
+    QPushButton* addPerson_ = nullptr;
+    ui::Text* totalLabel_ = nullptr;
+    ui::Text* total_ = nullptr;
+    ui::Text* descriptionHeading_ = nullptr;
+    entry_form::GrowingTextEdit* description_ = nullptr;
+    QVBoxLayout* columnsLayout_ = nullptr;
+    QHash<QString, entry_editor_detail::CustomColumnField*> columnFields_;
+    ui::Text* photosHeading_ = nullptr;
+    PhotoGrid* photos_ = nullptr;
+    QAbstractButton* addPhoto_ = nullptr;
+    ui::Text* errorLabel_ = nullptr;
+    QPushButton* save_ = nullptr;
+    entry_editor_detail::SaveSpinner* spinner_ = nullptr;
+};
