@@ -168,7 +168,7 @@ TEST(DemoAdministrator, LeavingAViewedFirmLandsOnTheAdministrationPage) {
     }));
     EXPECT_EQ(leave->text(), u"Zurück zu meiner Firma"_s);
     QTest::mouseClick(leave, Qt::LeftButton);
-    ASSERT_NE(shownAdminScreen(window), nullptr);
+    ASSERT_NE(shownAdminScreen(window), nullptr) << c.read(goRouterProvider)->current().location().toStdString();
     EXPECT_EQ(c.read(goRouterProvider)->current().location(), u"/admin"_s);
     EXPECT_TRUE(viewed->closed);
     EXPECT_TRUE(waitUntil([&] { return !leave->isVisible(); }));

@@ -37,7 +37,6 @@ public:
         column->addWidget(line_);
         manage_ = ui::makeButton(ui::ButtonVariant::outlined, {}, u"arrow_forward"_s, 18);
         manage_->setObjectName(u"manageEmployees"_s);
-        manage_->setLayoutDirection(Qt::RightToLeft);  // the arrow after the text
         connect(manage_, &QPushButton::clicked, this,
                 [this] { watcher_.read(goRouterProvider)->goNamed(u"employees"_s); });
         section_ = new SettingsSection({.icon = u"group"_s, .action = manage_, .child = body}, this);

@@ -29,10 +29,12 @@ TEST_F(Screenshots, AdministrationPage) {
     await(auth->inner->createAccount(u"arben.krasniqi-berisha@malerei-beispiel.ch"_s, u"Arben Krasniqi-Berisha"_s,
                                      u"secret1"_s, UserRole::worker));
     int i = 0;
-    for (const QString& label : {u"Material"_s, u"Gerüst und Absperrung"_s, u"Kilometer"_s})
+    for (const QString& label : {u"Material"_s, u"Gerüst und Absperrung"_s, u"Kilometer"_s}) {
         await(columns->inner.save(CustomColumn{
             .id = u"c%1"_s.arg(i), .label = label, .type = i == 2 ? CustomColumnType::number : CustomColumnType::text,
             .sortIndex = i}));
+        ++i;
+    }
     Company company;
     company.name = u"Malerei Kovač & Söhne"_s;
     company.notificationEmail = u"buero@kovac.at"_s;
