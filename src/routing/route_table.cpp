@@ -8,6 +8,7 @@
 #include "features/employees/presentation/employee_report_screen.h"
 #include "features/employees/presentation/employees_screen.h"
 #include "features/home/presentation/home_hub_screen.h"
+#include "features/invoices/presentation/invoice_editor_screen.h"
 #include "features/settings/presentation/settings_screen.h"
 #include "features/sites/presentation/month_screen.h"
 #include "routing/app_router.h"
@@ -32,6 +33,25 @@ QList<Route> siteLogRoutes(state::ProviderContainer& c) {
     };
 }
 
+// The invoices under "/invoices": the book, a new invoice, one invoice's
+// editor and its page. The book and the invoice's page show the not-found
+// page until their screens exist.
+Route invoiceRoutes(state::ProviderContainer& c) {
+    auto notYet = [&c](const router::RouteMatch&) -> QWidget* { return new NotFoundScreen(c); };
+    return {.path = u"/invoices"_s,
+            .name = u"invoiceMonths"_s,
+            .screen = notYet,
+            .children = {{.path = u"new"_s, .name = u"invoiceNew"_s,
+                          .screen = [&c](const router::RouteMatch&) -> QWidget* {
+                              return new InvoiceEditorScreen(c, std::nullopt);
+                          }},
+                         {.path = u":invoiceId/edit"_s, .name = u"invoiceEdit"_s,
+                          .screen = [&c](const router::RouteMatch& m) -> QWidget* {
+                              return new InvoiceEditorScreen(c, m.pathParams.value(u"invoiceId"_s));
+                          }},
+                         {.path = u":invoiceId"_s, .name = u"invoiceDetail"_s, .screen = notYet}}};
+}
+
 }  // namespace
 
 // The route tree in matching order. Children are tried in the order listed,
@@ -45,6 +65,7 @@ QList<Route> appRoutes(state::ProviderContainer& container) {
                .screen = [&c](const router::RouteMatch&) -> QWidget* { return new HomeHubScreen(c); }};
     QList<Route> shell{home};
     shell.append(siteLogRoutes(c));
+    shell.append(invoiceRoutes(c));
     shell.append({.path = u"/settings"_s, .name = u"settings"_s,
                   .screen = [&c](const router::RouteMatch&) -> QWidget* { return new SettingsScreen(c); }});
     shell.append({.path = u"/admin"_s, .name = u"admin"_s,

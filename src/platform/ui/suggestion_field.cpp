@@ -1,5 +1,6 @@
 #include "ui/suggestion_field.h"
 
+#include "ui/icons.h"
 #include "ui/theme.h"
 
 #include <QApplication>
@@ -25,14 +26,26 @@ namespace {
 
 constexpr int shadowMargin = 10;  // room around the panel for its shadow
 constexpr int rowHeight = 36;     // a dense list row
+constexpr int twoLineRowHeight = 52;
 constexpr int panelPadding = 6;
 
-// One option row: the text, and a tint while it is the highlighted one.
+// Item data beside the title (display role).
+constexpr int textRole = Qt::UserRole + 1;
+constexpr int subtitleRole = Qt::UserRole + 2;
+constexpr int iconRole = Qt::UserRole + 3;
+constexpr int iconColorRole = Qt::UserRole + 4;
+
+int heightOf(const SuggestionField::Option& option) {
+    return option.subtitle.isEmpty() ? rowHeight : twoLineRowHeight;
+}
+
+// One option row: icon, title and subtitle, and a tint while it is the
+// highlighted one.
 class RowDelegate final : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override {
-        return {option.rect.width(), rowHeight};
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        return {option.rect.width(), index.data(subtitleRole).toString().isEmpty() ? rowHeight : twoLineRowHeight};
     }
     void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
         const ThemeData& theme = Theme::of();
@@ -46,15 +59,42 @@ public:
             path.addRoundedRect(QRectF(option.rect).adjusted(4, 1, -4, -1), 8, 8);
             p->fillPath(path, withOpacity(theme.colorScheme.onSurface, current ? 0.10 : 0.05));
         }
+        QRect textRect = option.rect.adjusted(16, 0, -16, 0);
+        const QString icon = index.data(iconRole).toString();
+        if (!icon.isEmpty()) {
+            const QRect box(textRect.left(), option.rect.center().y() - 10, 20, 20);
+            const auto role = static_cast<ColorRole>(index.data(iconColorRole).toInt());
+            paintSymbol(*p, box, icon, roleColor(theme.colorScheme, role), 20);
+            textRect.setLeft(box.right() + 13);
+        }
+        const QString subtitle = index.data(subtitleRole).toString();
         const TextStyle style = roleStyle(theme.textTheme, TextRole::bodyMedium);
         p->setFont(style.font());
         p->setPen(theme.colorScheme.onSurface);
-        const QRect textRect = option.rect.adjusted(16, 0, -16, 0);
-        p->drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft,
-                    p->fontMetrics().elidedText(index.data().toString(), Qt::ElideRight, textRect.width()));
+        if (subtitle.isEmpty()) {
+            p->drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft,
+                        p->fontMetrics().elidedText(index.data().toString(), Qt::ElideRight, textRect.width()));
+        } else {
+            const QRect top(textRect.left(), textRect.top() + 7, textRect.width(), 20);
+            p->drawText(top, Qt::AlignVCenter | Qt::AlignLeft,
+                        p->fontMetrics().elidedText(index.data().toString(), Qt::ElideRight, top.width()));
+            const TextStyle small = roleStyle(theme.textTheme, TextRole::bodySmall);
+            p->setFont(small.font());
+            p->setPen(theme.colorScheme.onSurfaceVariant);
+            const QRect bottom(textRect.left(), top.bottom() + 1, textRect.width(), 18);
+            p->drawText(bottom, Qt::AlignVCenter | Qt::AlignLeft,
+                        p->fontMetrics().elidedText(subtitle, Qt::ElideRight, bottom.width()));
+        }
         p->restore();
     }
 };
+
+QList<SuggestionField::Option> plainOptions(const QStringList& texts) {
+    QList<SuggestionField::Option> out;
+    out.reserve(texts.size());
+    for (const QString& t : texts) out.append({.text = t});
+    return out;
+}
 
 }  // namespace
 
@@ -85,10 +125,20 @@ public:
 
     QListWidget* list() const { return list_; }
 
-    void setOptions(const QStringList& options) {
-        if (shownOptions() == options) return;
+    void setOptions(const QList<SuggestionField::Option>& options) {
+        if (options_ == options) return;
+        options_ = options;
+        contentHeight_ = 0;
         list_->clear();
-        list_->addItems(options);
+        for (const SuggestionField::Option& o : options) {
+            auto* item = new QListWidgetItem(o.title.isEmpty() ? o.text : o.title, list_);
+            item->setData(textRole, o.text);
+            item->setData(subtitleRole, o.subtitle);
+            item->setData(iconRole, o.icon);
+            item->setData(iconColorRole, int(o.iconRole));
+            if (!o.subtitle.isEmpty()) item->setToolTip(o.subtitle);
+            contentHeight_ += heightOf(o);
+        }
         // The highlight starts at the first option after every change.
         list_->setCurrentRow(options.isEmpty() ? -1 : 0);
     }
@@ -97,13 +147,16 @@ public:
         for (int i = 0; i < list_->count(); ++i) out << list_->item(i)->text();
         return out;
     }
+    void setLimits(int maxWidth, int maxHeight) {
+        maxWidth_ = maxWidth;
+        maxHeight_ = maxHeight;
+    }
 
     // Places the panel under (or above) `field`, inside the window.
     void place(QWidget* field) {
         QWidget* window = parentWidget();
-        const int panelWidth = std::min(SuggestionField::maxPopupWidth, std::max(field->width(), 180));
-        const int panelHeight =
-            std::min(SuggestionField::maxPopupHeight, list_->count() * rowHeight + 2 * panelPadding);
+        const int panelWidth = std::min(maxWidth_, std::max(field->width(), 180));
+        const int panelHeight = std::min(maxHeight_, contentHeight_ + 2 * panelPadding);
         const QPoint below = field->mapTo(window, QPoint(0, field->height() + 4));
         const QPoint above = field->mapTo(window, QPoint(0, -4 - panelHeight));
         const bool fitsBelow = below.y() + panelHeight <= window->height() || above.y() < 0;
@@ -141,6 +194,10 @@ protected:
 
 private:
     QListWidget* list_;
+    QList<SuggestionField::Option> options_;
+    int contentHeight_ = 0;
+    int maxWidth_ = SuggestionField::maxPopupWidth;
+    int maxHeight_ = SuggestionField::maxPopupHeight;
 };
 
 SuggestionField::SuggestionField(QWidget* parent) : QWidget(parent) {
@@ -172,7 +229,31 @@ QStringList SuggestionField::optionsFor(const QStringList& suggestions, const QS
     return out;
 }
 
-QStringList SuggestionField::options() const { return optionsFor(suggestions_, edit_->text()); }
+QStringList SuggestionField::options() const {
+    if (!source_) return optionsFor(suggestions_, edit_->text());
+    QStringList out;
+    for (const Option& o : source_(edit_->text())) out << o.text;
+    return out;
+}
+
+QList<SuggestionField::Option> SuggestionField::optionRows() const {
+    return source_ ? source_(edit_->text()) : plainOptions(optionsFor(suggestions_, edit_->text()));
+}
+
+void SuggestionField::setOptionSource(OptionSource source) {
+    source_ = std::move(source);
+    refreshOptions();
+}
+
+void SuggestionField::refreshOptions() {
+    if (popupShown() || edit_->hasFocus()) refresh();
+}
+
+void SuggestionField::setPopupLimits(int maxWidth, int maxHeight) {
+    maxWidth_ = maxWidth;
+    maxHeight_ = maxHeight;
+    if (popup_) popup_->setLimits(maxWidth, maxHeight);
+}
 
 bool SuggestionField::popupShown() const { return popup_ && popup_->isVisible(); }
 QStringList SuggestionField::shownOptions() const { return popupShown() ? popup_->shownOptions() : QStringList(); }
@@ -180,8 +261,12 @@ int SuggestionField::highlighted() const { return popupShown() ? popup_->list()-
 QListWidget* SuggestionField::popupList() const { return popup_ ? popup_->list() : nullptr; }
 
 void SuggestionField::refresh() {
-    const QStringList opts = options();
-    if (!edit_->hasFocus() || !isVisible() || opts.isEmpty()) {
+    if (!edit_->hasFocus() || !isVisible()) {
+        hidePopup();
+        return;
+    }
+    const QList<Option> opts = optionRows();
+    if (opts.isEmpty()) {
         hidePopup();
         return;
     }
@@ -189,8 +274,9 @@ void SuggestionField::refresh() {
     if (!popup_ || popup_->parentWidget() != window) {
         delete popup_.data();
         popup_ = new SuggestionPopup(window);
+        popup_->setLimits(maxWidth_, maxHeight_);
         connect(popup_->list(), &QListWidget::itemClicked, this,
-                [this](QListWidgetItem* item) { take(item->text()); });
+                [this](QListWidgetItem* item) { take(popup_->list()->row(item)); });
         trackAncestors();
     }
     popup_->setOptions(opts);
@@ -202,10 +288,14 @@ void SuggestionField::hidePopup() {
     if (popup_) popup_->hide();
 }
 
-void SuggestionField::take(const QString& option) {
+void SuggestionField::take(int row) {
+    QListWidgetItem* item = popup_ ? popup_->list()->item(row) : nullptr;
+    if (!item) return;
+    const QString option = item->data(textRole).toString();
     hidePopup();
     edit_->setText(option);
     Q_EMIT selected(option);
+    Q_EMIT taken(row, option);
 }
 
 void SuggestionField::moveHighlight(int step) {
@@ -243,7 +333,7 @@ bool SuggestionField::eventFilter(QObject* watched, QEvent* event) {
             }
             if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
                 if (shown && popup_->list()->currentItem()) {
-                    take(popup_->list()->currentItem()->text());
+                    take(popup_->list()->currentRow());
                     return true;
                 }
                 Q_EMIT submitted();

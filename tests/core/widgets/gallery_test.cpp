@@ -10,6 +10,8 @@
 #include "core/widgets/language_menu.h"
 #include "core/widgets/month_stepper.h"
 #include "core/widgets/period_picker.h"
+#include "core/widgets/pickers.h"
+#include "ui/date_time_pickers.h"
 #include "core/widgets/app_card.h"
 #include "core/widgets/app_pill.h"
 #include "core/widgets/choice_grid.h"
@@ -352,6 +354,25 @@ void controlsPage(state::ProviderContainer& container, const QString& dir, const
     if (auto* dialog = parent.findChild<ui::AppDialog*>()) {
         dialog->adjustSize();
         EXPECT_TRUE(dialog->grab().save(QDir(dir).filePath(u"confirm-"_qs + suffix + u".png"_qs)));
+        dialog->reject();
+    }
+    QTest::qWait(10);
+
+    // The date and time pickers.
+    auto date = showDatePicker(&parent, AppL10nSq(), {.initial = QDate(2026, 3, 10), .first = QDate(2024, 1, 1),
+                                                      .last = QDate(2028, 12, 31)});
+    QTest::qWait(50);
+    if (auto* dialog = parent.findChild<ui::DatePickerDialog*>()) {
+        dialog->adjustSize();
+        EXPECT_TRUE(dialog->grab().save(QDir(dir).filePath(u"date-picker-"_qs + suffix + u".png"_qs)));
+        dialog->reject();
+    }
+    QTest::qWait(10);
+    auto time = showTimePicker(&parent, AppL10nDe(), QTime(7, 5));
+    QTest::qWait(50);
+    if (auto* dialog = parent.findChild<ui::TimePickerDialog*>()) {
+        dialog->adjustSize();
+        EXPECT_TRUE(dialog->grab().save(QDir(dir).filePath(u"time-picker-"_qs + suffix + u".png"_qs)));
         dialog->reject();
     }
     QTest::qWait(10);

@@ -48,12 +48,14 @@ QStringList Customer::addressLines() const {
     return lines;
 }
 
+QString Customer::searchText() const {
+    return QStringList{displayName(), personName(), email, city, vatId, customerNumber}.join(u' ').toLower();
+}
+
 bool Customer::matches(const QString& query) const {
     const QString q = query.trimmed().toLower();
     if (q.isEmpty()) return true;
-    const QString haystack =
-        QStringList{displayName(), personName(), email, city, vatId, customerNumber}.join(u' ').toLower();
-    return haystack.contains(q);
+    return searchText().contains(q);
 }
 
 Customer Customer::fromRow(const QJsonObject& row) {

@@ -65,6 +65,8 @@ struct Customer {
     // found anywhere in display name, person name, e-mail, city, VAT id and
     // customer number joined by blanks. A blank query matches everyone.
     bool matches(const QString& query) const;
+    // The lower-cased text that matches() searches.
+    QString searchText() const;
 
     // Reads a `customers` row; `display_name` is the service's and not read.
     // Throws rows::RowFormatError without an id.

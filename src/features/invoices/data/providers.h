@@ -46,3 +46,8 @@ inline const auto nextInvoiceNumberProvider =
         for (const Invoice& invoice : ref.watch(allInvoicesProvider).valueOr({})) numbers.append(invoice.number);
         return nextDocumentNumber(numbers, prefix, year);
     });
+
+// Whether invoices are previewed as their real PDF (always, in the app);
+// overridden with false, every invoice preview shows the on-screen paper.
+inline const auto pdfPreviewEnabledProvider =
+    state::provider<bool>("pdfPreviewEnabledProvider", [](state::Ref&) { return true; }, state::keepAlive);

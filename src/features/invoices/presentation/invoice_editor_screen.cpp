@@ -1,0 +1,588 @@
+#include "features/invoices/presentation/invoice_editor_screen.h"
+
+#include "async/task.h"
+#include "core/l10n/providers.h"
+#include "core/widgets/app_card.h"
+#include "core/widgets/error_view.h"
+#include "core/widgets/page_header.h"
+#include "core/widgets/pickers.h"
+#include "features/company/data/providers.h"
+#include "features/customers/data/providers.h"
+#include "features/customers/presentation/customer_picker.h"
+#include "features/invoices/data/providers.h"
+#include "features/invoices/presentation/invoice_design_panel.h"
+#include "features/invoices/presentation/invoice_editor_parts.h"
+#include "features/invoices/presentation/invoice_preview.h"
+#include "features/invoices/presentation/invoices_controller.h"
+#include "features/invoices/presentation/position_editor.h"
+#include "features/print/print_dialog_provider.h"
+#include "routing/app_router.h"
+#include "routing/not_found_screen.h"
+#include "ui/buttons.h"
+#include "ui/controls.h"
+#include "ui/progress.h"
+#include "ui/snack_bar.h"
+#include "ui/text.h"
+#include "ui/theme.h"
+
+#include <QComboBox>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+using invoice_editor::DateSlot;
+using invoice_editor::GrowingText;
+using invoice_editor::Labelled;
+using invoice_editor::Letterhead;
+using invoice_editor::ResponsiveLine;
+using invoice_editor::Totals;
+
+namespace {
+
+enum Page { loadingPage, editorPage, notFoundPage, errorPage };
+
+QString somethingWentWrong(const AppL10n& l) {
+    return l.pick(u"Etwas ist schiefgelaufen"_s, u"Something went wrong"_s, u"Diçka shkoi keq"_s);
+}
+
+// The discount as the field first shows it: at least one decimal, empty for none.
+QString discountText(double percent) {
+    if (percent == 0) return {};
+    if (percent == std::trunc(percent)) return QString::number(percent, 'f', 1);
+    return QString::number(percent, 'f', QLocale::FloatingPointShortest);
+}
+
+// The invoice over the whole window, as it is at the moment it opens, with
+// print and close.
+class PreviewPage : public QWidget {
+public:
+    PreviewPage(state::ProviderContainer& container, QWidget* window, Invoice invoice)
+        : QWidget(window), container_(container), invoice_(std::move(invoice)) {
+        setObjectName(u"invoicePreviewPage"_s);
+        setFocusPolicy(Qt::StrongFocus);
+        const AppL10n l = container.read(appL10nProvider);
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(0);
+        auto* bar = new QHBoxLayout();
+        bar->setContentsMargins(8, 8, 12, 8);
+        auto* close = ui::makeIconButton(u"close"_s, l.pick(u"Schließen"_s, u"Close"_s, u"Mbyll"_s), this);
+        auto* title = new ui::Text(l.pick(u"Vorschau"_s, u"Preview"_s, u"Parapamje"_s), ui::TextRole::titleLarge, this);
+        print_ = ui::makeIconButton(u"print"_s, l.pick(u"Drucken"_s, u"Print"_s, u"Printo"_s), this);
+        print_->setObjectName(u"printInvoice"_s);
+        bar->addWidget(close);
+        bar->addWidget(title, 1);
+        bar->addWidget(print_);
+        layout->addLayout(bar);
+        layout->addWidget(new InvoicePreview(container, invoice_, this), 1);
+        connect(close, &QToolButton::clicked, this, [this] { deleteLater(); });
+        connect(print_, &QToolButton::clicked, this, [this] { async::spawn(print(), u"printing failed"_s); });
+        window->installEventFilter(this);
+        setGeometry(window->rect());
+        show();
+        raise();
+        setFocus();
+    }
+
+    QToolButton* printButton() const { return print_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == parentWidget() && event->type() == QEvent::Resize) setGeometry(parentWidget()->rect());
+        return QWidget::eventFilter(watched, event);
+    }
+    void keyPressEvent(QKeyEvent* event) override {
+        if (event->key() == Qt::Key_Escape) deleteLater();
+        else QWidget::keyPressEvent(event);
+    }
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.fillRect(rect(), ui::Theme::of().colorScheme.surface);
+    }
+
+private:
+    QCoro::Task<void> print() {
+        QPointer<PreviewPage> self = this;
+        const std::optional<Company> company = container_.read(companyStreamProvider).valueOrNull();
+        if (!company) co_return;
+        const AppL10n l = container_.read(appL10nProvider);
+        const DocumentPdf pdf =
+            invoicePdf(l, *company, container_.read(customerByIdProvider(invoice_.customerId)), invoice_);
+        auto dialog = container_.read(printDialogProvider);
+        try {
+            auto printing = pdf.printIt(this, *dialog);
+            co_await std::move(printing);
+        } catch (...) {
+            if (self) ui::showSnackBar(self, somethingWentWrong(l) + u" — "_s + errorText(std::current_exception()));
+        }
+    }
+
+    state::ProviderContainer& container_;
+    Invoice invoice_;
+    QToolButton* print_;
+};
+
+}  // namespace
+
+InvoiceEditorScreen::InvoiceEditorScreen(state::ProviderContainer& container, std::optional<QString> invoiceId,
+                                         QWidget* parent)
+    : QWidget(parent), watcher_(container), invoiceId_(std::move(invoiceId)), l10n_(container.read(appL10nProvider)) {
+    setObjectName(u"invoiceEditorScreen"_s);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    stack_ = new QStackedWidget(this);
+    auto* loading = new QWidget(stack_);
+    auto* loadingLayout = new QVBoxLayout(loading);
+    loadingLayout->addWidget(new ui::CircularProgress(36, 3, loading), 0, Qt::AlignCenter);
+    stack_->addWidget(loading);
+    layout->addWidget(stack_);
+
+    watcher_.watch(appL10nProvider, [this](const AppL10n& l10n) {
+        l10n_ = l10n;
+        retext();
+    });
+    // Both the list and the profile must be there before the draft is made:
+    // an id still loading must not become a new invoice, and a new invoice
+    // must not take its number, footer or tax from a profile yet to come.
+    watcher_.watch(allInvoicesProvider, [this](const state::AsyncValue<QList<Invoice>>& v) {
+        if (auto list = v.valueOrNull()) {
+            invoices_ = std::move(list);
+            onData();
+        } else if (v.hasError()) {
+            showError(v.error());
+        }
+    });
+    watcher_.watch(companyStreamProvider, [this](const state::AsyncValue<Company>& v) {
+        if (v.hasValue()) {
+            companyLoaded_ = true;
+            onData();
+        } else if (v.hasError()) {
+            showError(v.error());
+        }
+    });
+    watcher_.watch(invoicesControllerProvider, [this](const GuardedController::Status& status) {
+        if (save_) save_->setEnabled(!status.isLoading());
+    });
+}
+
+InvoiceEditorScreen::~InvoiceEditorScreen() = default;
+
+void InvoiceEditorScreen::showError(std::exception_ptr error) {
+    if (state_ != State::loading && state_ != State::failed) return;
+    state_ = State::failed;
+    if (!errorView_) {
+        errorView_ = new ErrorView(watcher_.container(), error, [this] {
+            auto& c = watcher_.container();
+            state_ = State::loading;
+            stack_->setCurrentIndex(loadingPage);
+            if (!invoices_) c.invalidate(allInvoicesProvider);
+            if (!companyLoaded_) c.invalidate(companyStreamProvider);
+        }, stack_);
+        stack_->addWidget(errorView_);
+    } else {
+        errorView_->setError(error);
+    }
+    stack_->setCurrentWidget(errorView_);
+}
+
+void InvoiceEditorScreen::onData() {
+    if (state_ == State::editing || state_ == State::notFound) return;
+    if (!invoices_ || !companyLoaded_) return;
+    if (invoiceId_) {
+        for (const Invoice& invoice : *invoices_)
+            if (invoice.id == *invoiceId_) draft_ = invoice;
+        if (!draft_) {
+            state_ = State::notFound;
+            auto* notFound = new NotFoundScreen(watcher_.container(), stack_);
+            stack_->addWidget(notFound);
+            stack_->setCurrentWidget(notFound);
+            return;
+        }
+    } else {
+        const Company company = watcher_.container().read(companyStreamProvider).valueOrNull().value_or(Company{});
+        const QDate today = QDate::currentDate();
+        const QString number = watcher_.container().read(nextInvoiceNumberProvider(today.year()));
+        draft_ = emptyInvoice(company.invoiceFooter, company.isSmallBusiness, today.month(), number, today.year(), today);
+    }
+    state_ = State::editing;
+    buildForm();
+}
+
+void InvoiceEditorScreen::buildForm() {
+    auto& c = watcher_.container();
+    const Invoice& d = *draft_;
+    editor_ = new QWidget(stack_);
+    auto* outer = new QHBoxLayout(editor_);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* page = new QWidget(editor_);
+    page->setMaximumWidth(maxWidth);
+    outer->addWidget(page);
+    auto* split = new QHBoxLayout(page);
+    split->setContentsMargins(0, 0, 0, 0);
+    split->setSpacing(24);
+
+    auto* scroll = new QScrollArea(page);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* form = new QWidget(scroll);
+    auto* column = new QVBoxLayout(form);
+    column->setContentsMargins(24, 16, 24, 24);
+    column->setSpacing(12);
+    scroll->setWidget(form);
+    split->addWidget(scroll, 6);
+
+    title_ = new ui::Text(QString(), ui::TextRole::headlineSmall, form);
+    previewButton_ = ui::makeButton(ui::ButtonVariant::outlined, QString(), u"visibility"_s, 18, form);
+    previewButton_->setObjectName(u"invoicePreviewButton"_s);
+    save_ = ui::makeButton(ui::ButtonVariant::filled, QString(), u"check"_s, 18, form);
+    save_->setObjectName(u"invoiceSave"_s);
+    save_->setEnabled(!c.read(invoicesControllerProvider).isLoading());
+    header_ = new PageHeader({.title = title_,
+                              .onBack = [this] { watcher_.read(goRouterProvider)->goNamed(u"invoiceMonths"_s); },
+                              .actions = {previewButton_, save_}},
+                             form);
+    column->addWidget(header_);
+    connect(previewButton_, &QPushButton::clicked, this, [this] { openPreviewPage(); });
+    connect(save_, &QPushButton::clicked, this, [this] { async::spawn(save(), u"saving the invoice failed"_s); });
+
+    segments_ = new ui::SegmentedButton({{QString(), u"description"_s}, {QString(), u"palette"_s}}, form);
+    segments_->setSelected(0);
+    column->addWidget(segments_, 0, Qt::AlignLeft);
+    segmentStack_ = new QStackedWidget(form);
+    column->addWidget(segmentStack_);
+    connect(segments_, &ui::SegmentedButton::selectionChanged, this,
+            [this](int index) { segmentStack_->setCurrentIndex(index); });
+
+    // Content.
+    auto* content = new QWidget(segmentStack_);
+    auto* contentColumn = new QVBoxLayout(content);
+    contentColumn->setContentsMargins(0, 0, 0, 0);
+    contentColumn->setSpacing(12);
+    contentColumn->addWidget(new Letterhead(c, content));
+    contentColumn->addWidget(buildTermsCard(content));
+    contentColumn->addWidget(buildTextCard(content));
+    totals_ = new Totals(content);
+    contentColumn->addWidget(new AppCard({.child = totals_}, content));
+    contentColumn->addSpacing(24);
+    contentColumn->addStretch(1);
+    segmentStack_->addWidget(content);
+
+    // Design.
+    auto* design = new QWidget(segmentStack_);
+    auto* designColumn = new QVBoxLayout(design);
+    designColumn->setContentsMargins(0, 0, 0, 0);
+    designColumn->setSpacing(12);
+    designColumn->addWidget(new Letterhead(c, design));
+    designPanel_ = new InvoiceDesignPanel(c, d.design, [this](const DocumentDesign& next) {
+        setDraft(draft_->copyWith({.design = next}));
+    });
+    designColumn->addWidget(new AppCard({.child = designPanel_}, design));
+    designColumn->addStretch(1);
+    segmentStack_->addWidget(design);
+
+    // The invoice beside the form.
+    previewColumn_ = new QWidget(page);
+    auto* previewLayout = new QVBoxLayout(previewColumn_);
+    previewLayout->setContentsMargins(0, 16, 24, 24);
+    previewLayout->setSpacing(8);
+    previewLabel_ = new ui::Text(QString(), ui::TextRole::labelMedium, previewColumn_);
+    previewLabel_->setUpperCase(true);
+    previewLabel_->setColorRole(ui::ColorRole::onSurfaceVariant);
+    QFont spaced = previewLabel_->font();
+    spaced.setLetterSpacing(QFont::AbsoluteSpacing, 0.9);
+    previewLabel_->setFont(spaced);
+    previewLayout->addWidget(previewLabel_);
+    split->addWidget(previewColumn_, 5);
+
+    stack_->addWidget(editor_);
+    stack_->setCurrentWidget(editor_);
+    retext();
+    refreshDraftViews();
+    arrange();
+}
+
+QWidget* InvoiceEditorScreen::buildTermsCard(QWidget* parent) {
+    auto& c = watcher_.container();
+    const Invoice& d = *draft_;
+    auto* body = new QWidget(parent);
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+
+    picker_ = new CustomerPicker(c, d.customerId, [this](const std::optional<Customer>& customer) {
+        if (customer)
+            setDraft(draft_->copyWith({.customerId = customer->id, .customerName = customer->displayName()}));
+        else
+            setDraft(draft_->copyWith({.clearCustomer = true}));
+    }, body);
+    column->addWidget(picker_);
+
+    auto slot = [this](Slot which, QWidget* owner) {
+        auto* s = new DateSlot(owner);
+        slots_.append(s);
+        connect(s, &QAbstractButton::clicked, this, [this, which] { async::spawn(pickDate(which), u"date"_s); });
+        return s;
+    };
+    auto* first = new ResponsiveLine(body);
+    number_ = new QLineEdit();
+    number_->setText(d.number);
+    auto* numberBox = new Labelled(number_, first);
+    labelled_.append(numberBox);
+    first->addItem(numberBox);
+    first->addItem(slot(Slot::invoice, first));
+    first->addItem(slot(Slot::due, first));
+    column->addWidget(first);
+
+    auto* second = new ResponsiveLine(body);
+    reference_ = new QLineEdit();
+    reference_->setText(d.reference);
+    auto* referenceBox = new Labelled(reference_, second);
+    labelled_.append(referenceBox);
+    second->addItem(referenceBox);
+    second->addItem(slot(Slot::serviceFrom, second));
+    second->addItem(slot(Slot::serviceTo, second));
+    paymentTerm_ = new QComboBox();
+    for (int days : paymentTerms) paymentTerm_->addItem(QString(), days);
+    auto* termBox = new Labelled(paymentTerm_, second);
+    labelled_.append(termBox);
+    second->addItem(termBox);
+    column->addWidget(second);
+
+    connect(number_, &QLineEdit::textEdited, this,
+            [this](const QString& t) { setDraft(draft_->copyWith({.number = t})); });
+    connect(reference_, &QLineEdit::textEdited, this,
+            [this](const QString& t) { setDraft(draft_->copyWith({.reference = t})); });
+    connect(paymentTerm_, &QComboBox::activated, this, [this](int index) {
+        setDraft(draft_->copyWith({.paymentDays = index >= 0 ? paymentTerm_->itemData(index).toInt() : 14}));
+    });
+    return new AppCard({.child = body}, parent);
+}
+
+QWidget* InvoiceEditorScreen::buildTextCard(QWidget* parent) {
+    auto& c = watcher_.container();
+    const Invoice& d = *draft_;
+    auto* body = new QWidget(parent);
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+
+    auto* above = new GrowingText(body);
+    above->edit()->setPlainText(d.headerText);
+    texts_.append(above);
+    column->addWidget(above);
+
+    positions_ = new PositionEditor(c, d.positions, [this](const QList<InvoicePosition>& next) {
+        setDraft(draft_->copyWith({.positions = next}));
+    }, d.isSmallBusiness, body);
+    column->addWidget(positions_);
+
+    auto* smallRow = new QHBoxLayout();
+    auto* smallTexts = new QVBoxLayout();
+    smallTexts->setSpacing(2);
+    smallBusinessTitle_ = new ui::Text(QString(), ui::TextRole::bodyLarge, body);
+    smallBusinessLine_ = new ui::Text(QString(), ui::TextRole::bodySmall, body);
+    smallBusinessLine_->setColorRole(ui::ColorRole::onSurfaceVariant);
+    smallBusinessLine_->setWordWrap(true);
+    smallTexts->addWidget(smallBusinessTitle_);
+    smallTexts->addWidget(smallBusinessLine_);
+    smallBusiness_ = new ui::Switch(body);
+    smallRow->addLayout(smallTexts, 1);
+    smallRow->addWidget(smallBusiness_);
+    column->addLayout(smallRow);
+
+    auto* discountRow = new QWidget();
+    auto* discountLayout = new QHBoxLayout(discountRow);
+    discountLayout->setContentsMargins(0, 0, 0, 0);
+    discountLayout->setSpacing(6);
+    discount_ = new QLineEdit(discountRow);
+    discount_->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    discount_->setText(discountText(d.discountPercent));
+    discountSuffix_ = new ui::Text(u"%"_s, ui::TextRole::bodyLarge, discountRow);
+    discountLayout->addWidget(discount_, 1);
+    discountLayout->addWidget(discountSuffix_);
+    auto* discountBox = new Labelled(discountRow, body);
+    discountBox->setFixedWidth(220);
+    labelled_.append(discountBox);
+    column->addWidget(discountBox);
+
+    auto* below = new GrowingText(body);
+    below->edit()->setPlainText(d.footerText);
+    texts_.append(below);
+    column->addWidget(below);
+
+    connect(above->edit(), &QPlainTextEdit::textChanged, this, [this, above] {
+        setDraft(draft_->copyWith({.headerText = above->edit()->toPlainText()}));
+    });
+    connect(below->edit(), &QPlainTextEdit::textChanged, this, [this, below] {
+        setDraft(draft_->copyWith({.footerText = below->edit()->toPlainText()}));
+    });
+    connect(smallBusiness_, &QAbstractButton::toggled, this, [this](bool on) {
+        if (on != draft_->isSmallBusiness) setDraft(draft_->copyWith({.isSmallBusiness = on}));
+    });
+    connect(discount_, &QLineEdit::textEdited, this, [this](const QString& t) {
+        setDraft(draft_->copyWith({.discountPercent = PositionEditor::parseNumber(t, 0)}));
+    });
+    return new AppCard({.child = body}, parent);
+}
+
+void InvoiceEditorScreen::setDraft(Invoice draft) {
+    draft_ = std::move(draft);
+    refreshDraftViews();
+}
+
+void InvoiceEditorScreen::refreshDraftViews() {
+    if (!draft_ || !editor_) return;
+    const Invoice& d = *draft_;
+    positions_->setPositions(d.positions, d.isSmallBusiness);
+    totals_->setInvoice(l10n_, d);
+    slots_[0]->setDate(l10n_, d.date);
+    slots_[1]->setDate(l10n_, d.effectiveDueDate());
+    slots_[2]->setDate(l10n_, d.serviceFrom);
+    slots_[3]->setDate(l10n_, d.serviceTo);
+    {
+        const QSignalBlocker block(paymentTerm_);
+        paymentTerm_->setCurrentIndex(paymentTerm_->findData(d.paymentDays));
+    }
+    {
+        const QSignalBlocker block(smallBusiness_);
+        smallBusiness_->setChecked(d.isSmallBusiness);
+    }
+    designPanel_->setDesign(d.design);
+    if (sidePreview_) sidePreview_->setInvoice(d);
+}
+
+void InvoiceEditorScreen::retext() {
+    if (!editor_) return;
+    const AppL10n& l = l10n_;
+    title_->setText(invoiceId_ ? l.pick(u"Rechnung bearbeiten"_s, u"Edit invoice"_s, u"Ndrysho faturën"_s)
+                               : l.pick(u"Neue Rechnung"_s, u"New invoice"_s, u"Faturë e re"_s));
+    header_->setBackTooltip(l.pick(u"Zurück"_s, u"Back"_s, u"Prapa"_s));
+    previewButton_->setText(l.pick(u"Vorschau"_s, u"Preview"_s, u"Parapamje"_s));
+    save_->setText(l.pick(u"Speichern"_s, u"Save"_s, u"Ruaj"_s));
+    previewButton_->setAccessibleName(previewButton_->text());
+    save_->setAccessibleName(save_->text());
+    const QString contentLabel = l.language() == AppL10n::Language::de   ? u"Inhalt"_s
+                                 : l.language() == AppL10n::Language::sq ? u"Përmbajtja"_s
+                                                                         : u"Content"_s;
+    segments_->segment(0)->setText(contentLabel);
+    segments_->segment(0)->setAccessibleName(contentLabel);
+    segments_->segment(1)->setText(u"Design"_s);
+    segments_->segment(1)->setAccessibleName(u"Design"_s);
+    static_cast<Labelled*>(labelled_[0])->setLabel(l.pick(u"Rechnungsnummer"_s, u"Invoice number"_s, u"Numri i faturës"_s));
+    static_cast<Labelled*>(labelled_[1])
+        ->setLabel(l.pick(u"Referenz / Auftragsnummer"_s, u"Reference / order number"_s, u"Referenca / numri i porosisë"_s));
+    static_cast<Labelled*>(labelled_[2])->setLabel(l.pick(u"Zahlungsziel"_s, u"Payment term"_s, u"Afati i pagesës"_s));
+    static_cast<Labelled*>(labelled_[3])->setLabel(l.pick(u"Rabatt"_s, u"Discount"_s, u"Zbritje"_s));
+    discount_->setAccessibleName(static_cast<Labelled*>(labelled_[3])->field()->accessibleName());
+    const QString days = l.pick(u" Tage"_s, u" days"_s, u" ditë"_s);
+    for (int i = 0; i < paymentTerm_->count(); ++i)
+        paymentTerm_->setItemText(i, QString::number(paymentTerm_->itemData(i).toInt()) + days);
+    const QString period = l.pick(u"Leistungszeitraum"_s, u"Service period"_s, u"Periudha e shërbimit"_s) + u" ·  "_s;
+    slots_[0]->setLabel(l.pick(u"Rechnungsdatum"_s, u"Invoice date"_s, u"Data e faturës"_s));
+    slots_[1]->setLabel(l.pick(u"Fällig am"_s, u"Due"_s, u"Afati"_s));
+    slots_[2]->setLabel(period);
+    slots_[3]->setLabel(period);
+    static_cast<GrowingText*>(texts_[0])
+        ->setLabel(l.pick(u"Text über den Positionen"_s, u"Text above the positions"_s, u"Teksti mbi pozicionet"_s));
+    static_cast<GrowingText*>(texts_[1])
+        ->setLabel(l.pick(u"Text unter den Positionen"_s, u"Text below the positions"_s, u"Teksti nën pozicionet"_s));
+    smallBusinessTitle_->setText(l.pick(u"Kleinunternehmer"_s, u"Small business"_s, u"Biznes i vogël"_s));
+    smallBusinessLine_->setText(l.pick(u"Keine Umsatzsteuer ausweisen (§ 6 Abs. 1 Z 27 UStG)."_s,
+                                       u"Do not charge VAT (§ 6 (1) 27 UStG)."_s, u"Pa TVSH (§ 6 Abs. 1 Z 27 UStG)."_s));
+    smallBusiness_->setAccessibleName(smallBusinessTitle_->sourceText());
+    previewLabel_->setText(
+        l.pick(u"So sieht die Rechnung aus"_s, u"How the invoice looks"_s, u"Kështu duket fatura"_s));
+    refreshDraftViews();
+}
+
+void InvoiceEditorScreen::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    arrange();
+}
+
+// The preview column from 1080 wide; it is made the first time it shows.
+void InvoiceEditorScreen::arrange() {
+    if (!previewColumn_) return;
+    const bool wide = width() >= previewFrom;
+    if (wide && !sidePreview_) {
+        sidePreview_ = new InvoicePreview(watcher_.container(), *draft_, previewColumn_);
+        previewColumn_->layout()->addWidget(sidePreview_);
+    }
+    previewColumn_->setVisible(wide);
+}
+
+InvoicePreview* InvoiceEditorScreen::sidePreview() const { return sidePreview_; }
+bool InvoiceEditorScreen::sidePreviewShown() const { return previewColumn_ && !previewColumn_->isHidden(); }
+
+QPlainTextEdit* InvoiceEditorScreen::headerTextField() const {
+    return texts_.isEmpty() ? nullptr : static_cast<GrowingText*>(texts_[0])->edit();
+}
+QPlainTextEdit* InvoiceEditorScreen::footerTextField() const {
+    return texts_.size() < 2 ? nullptr : static_cast<GrowingText*>(texts_[1])->edit();
+}
+DateSlot* InvoiceEditorScreen::dateSlot(Slot slot) const { return slots_.value(int(slot)); }
+QStringList InvoiceEditorScreen::totalsLines() const { return totals_ ? totals_->lines() : QStringList{}; }
+
+void InvoiceEditorScreen::openPreviewPage() {
+    if (draft_) new PreviewPage(watcher_.container(), window(), *draft_);
+}
+
+QCoro::Task<void> InvoiceEditorScreen::pickDate(Slot slot) {
+    if (!draft_) co_return;
+    QPointer<InvoiceEditorScreen> self = this;
+    const Invoice& d = *draft_;
+    QDate initial;
+    switch (slot) {
+    case Slot::invoice: initial = d.date; break;
+    case Slot::due: initial = d.dueDate.value_or(d.effectiveDueDate()); break;
+    case Slot::serviceFrom: initial = d.serviceFrom.value_or(d.date); break;
+    case Slot::serviceTo: initial = d.serviceTo.value_or(d.serviceFrom.value_or(d.date)); break;
+    }
+    const int year = QDate::currentDate().year();
+    auto picking = showDatePicker(this, l10n_,
+                                  {.initial = initial, .first = QDate(year - 3, 1, 1), .last = QDate(year + 3, 12, 31)});
+    const std::optional<QDate> picked = co_await std::move(picking);
+    if (!self || !picked || !draft_) co_return;
+    switch (slot) {
+    case Slot::invoice: setDraft(draft_->copyWith({.date = *picked})); break;
+    case Slot::due: setDraft(draft_->copyWith({.dueDate = *picked})); break;
+    case Slot::serviceFrom: setDraft(draft_->copyWith({.serviceFrom = *picked})); break;
+    case Slot::serviceTo: setDraft(draft_->copyWith({.serviceTo = *picked})); break;
+    }
+}
+
+QCoro::Task<void> InvoiceEditorScreen::save() {
+    if (!draft_ || !save_->isEnabled()) co_return;
+    QPointer<InvoiceEditorScreen> self = this;
+    auto& c = watcher_.container();
+    const Invoice toStore = draft_->copyWith({.discountPercent = PositionEditor::parseNumber(discount_->text(), 0),
+                                              .footerText = footerTextField()->toPlainText(),
+                                              .headerText = headerTextField()->toPlainText(),
+                                              .number = number_->text(),
+                                              .reference = reference_->text()});
+    auto saving = c.read(invoicesControllerProvider.notifier()).save(toStore);
+    const std::optional<Invoice> saved = co_await std::move(saving);
+    if (!self) co_return;
+    if (!saved) {
+        QString text = somethingWentWrong(l10n_);
+        const GuardedController::Status status = c.read(invoicesControllerProvider);
+        if (status.hasError()) text += u" — "_s + errorText(status.error());
+        ui::hideSnackBars(this);
+        ui::showSnackBar(this, text);
+        co_return;
+    }
+    c.read(goRouterProvider)->goNamed(u"invoiceDetail"_s, {{u"invoiceId"_s, saved->id}});
+}

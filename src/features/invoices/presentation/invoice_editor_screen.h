@@ -1,0 +1,136 @@
+#pragma once
+
+#include "core/l10n/app_l10n.h"
+#include "features/invoices/domain/invoice.h"
+#include "state/container.h"
+
+#include <QCoro/QCoroTask>
+#include <QWidget>
+
+#include <optional>
+
+class AppCard;
+class CustomerPicker;
+class ErrorView;
+class InvoiceDesignPanel;
+class InvoicePreview;
+class PageHeader;
+class PositionEditor;
+class QComboBox;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QStackedWidget;
+namespace ui {
+class SegmentedButton;
+class Switch;
+class Text;
+}  // namespace ui
+namespace invoice_editor {
+class DateSlot;
+class Letterhead;
+class Totals;
+}  // namespace invoice_editor
+
+// The page on which an invoice is written or changed ("/invoices/new",
+// "/invoices/:invoiceId/edit"). It waits for the invoice list and the
+// firm's profile (a spinner meanwhile), then makes its draft once: the
+// stored invoice of the id, or a new one numbered, footed and taxed from
+// the profile; an id that is not in the list shows the not-found page.
+// Every edit replaces the draft; nothing is stored before Save, which opens
+// the saved invoice's page. From 1080 wide the invoice shows beside the form.
+class InvoiceEditorScreen : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int previewFrom = 1080;
+    static constexpr int maxWidth = 1480;
+    enum class State { loading, editing, notFound, failed };
+    enum class Slot { invoice, due, serviceFrom, serviceTo };
+    static constexpr int paymentTerms[] = {0, 7, 14, 30, 60};
+
+    InvoiceEditorScreen(state::ProviderContainer& container, std::optional<QString> invoiceId,
+                        QWidget* parent = nullptr);
+    ~InvoiceEditorScreen() override;
+
+    State state() const { return state_; }
+    const std::optional<Invoice>& draft() const { return draft_; }
+
+    // The form's parts; null until the draft is made.
+    QPushButton* saveButton() const { return save_; }
+    QPushButton* previewButton() const { return previewButton_; }
+    ui::SegmentedButton* segments() const { return segments_; }
+    CustomerPicker* customerPicker() const { return picker_; }
+    QLineEdit* numberField() const { return number_; }
+    QLineEdit* referenceField() const { return reference_; }
+    QLineEdit* discountField() const { return discount_; }
+    QPlainTextEdit* headerTextField() const;
+    QPlainTextEdit* footerTextField() const;
+    QComboBox* paymentTermField() const { return paymentTerm_; }
+    ui::Switch* smallBusinessSwitch() const { return smallBusiness_; }
+    invoice_editor::DateSlot* dateSlot(Slot slot) const;
+    PositionEditor* positionEditor() const { return positions_; }
+    InvoiceDesignPanel* designPanel() const { return designPanel_; }
+    QStringList totalsLines() const;
+    // The preview beside the form, when the window is wide enough.
+    InvoicePreview* sidePreview() const;
+    bool sidePreviewShown() const;
+    ErrorView* errorView() const { return errorView_; }
+
+    // What the buttons and slots do (tests await them).
+    QCoro::Task<void> save();
+    QCoro::Task<void> pickDate(Slot slot);
+    void openPreviewPage();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void onData();
+    void showError(std::exception_ptr error);
+    void buildForm();
+    QWidget* buildTermsCard(QWidget* parent);
+    QWidget* buildTextCard(QWidget* parent);
+    void setDraft(Invoice draft);
+    void refreshDraftViews();
+    void retext();
+    void arrange();
+    void showFailure(const QString& detail);
+
+    state::Watcher watcher_;
+    std::optional<QString> invoiceId_;
+    AppL10n l10n_;
+    State state_ = State::loading;
+    std::optional<QList<Invoice>> invoices_;
+    bool companyLoaded_ = false;
+    std::optional<Invoice> draft_;
+
+    QStackedWidget* stack_;
+    ErrorView* errorView_ = nullptr;
+    QWidget* editor_ = nullptr;
+    QWidget* previewColumn_ = nullptr;
+    ui::Text* previewLabel_ = nullptr;
+    InvoicePreview* sidePreview_ = nullptr;
+
+    ui::Text* title_ = nullptr;
+    QPushButton* previewButton_ = nullptr;
+    QPushButton* save_ = nullptr;
+    ui::SegmentedButton* segments_ = nullptr;
+    QStackedWidget* segmentStack_ = nullptr;
+    CustomerPicker* picker_ = nullptr;
+    QLineEdit* number_ = nullptr;
+    QLineEdit* reference_ = nullptr;
+    QLineEdit* discount_ = nullptr;
+    QComboBox* paymentTerm_ = nullptr;
+    ui::Switch* smallBusiness_ = nullptr;
+    ui::Text* smallBusinessTitle_ = nullptr;
+    ui::Text* smallBusinessLine_ = nullptr;
+    ui::Text* discountSuffix_ = nullptr;
+    PositionEditor* positions_ = nullptr;
+    InvoiceDesignPanel* designPanel_ = nullptr;
+    invoice_editor::Totals* totals_ = nullptr;
+    QList<invoice_editor::DateSlot*> slots_;
+    QList<QWidget*> labelled_;  // number, reference, payment term, discount
+    QList<QWidget*> texts_;     // above and below the positions
+    QList<QWidget*> backButtons_;
+    PageHeader* header_ = nullptr;
+};
