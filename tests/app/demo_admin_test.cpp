@@ -133,18 +133,38 @@ TEST(DemoAdministrator, CreatesAnAccountChangesItsRoleAndAddsAColumn) {
     EXPECT_EQ(c.read(goRouterProvider)->current().location(), u"/admin"_s);
 }
 
-// A firm in view until it is closed.
+// The demo's firms, with one in view until it is closed.
 class ViewedFirm final : public PlatformRepository {
 public:
+    QCoro::Task<PlatformOverview> overview() override { return demo.overview(); }
+    QCoro::Task<QList<PlatformCompany>> companies() override { return demo.companies(); }
+    QCoro::Task<QList<PlatformPerson>> people() override { return demo.people(); }
+    QCoro::Task<std::optional<PlatformCompanyDetail>> companyDetail(QString id) override {
+        return demo.companyDetail(std::move(id));
+    }
     QCoro::Task<std::optional<QString>> viewingCompany() override {
         std::optional<QString> name;
         if (!closed) name = u"Bau Kovač"_s;
         co_return name;
     }
+    QCoro::Task<void> openCompany(QString id) override { return demo.openCompany(std::move(id)); }
     QCoro::Task<void> closeCompany() override {
         closed = true;
         co_return;
     }
+    QCoro::Task<void> setCompanyActive(QString id, bool active) override {
+        return demo.setCompanyActive(std::move(id), active);
+    }
+    QCoro::Task<void> setPersonStatus(QString personId, QString status) override {
+        return demo.setPersonStatus(std::move(personId), std::move(status));
+    }
+    QCoro::Task<void> deleteCompany(QString id) override { return demo.deleteCompany(std::move(id)); }
+    QCoro::Task<BroadcastResult> broadcast(Audience audience, QString body, NoticeChannel channel, QString subject,
+                                           bool test) override {
+        return demo.broadcast(audience, std::move(body), channel, std::move(subject), test);
+    }
+
+    LocalPlatformRepository demo;
     bool closed = false;
 };
 
