@@ -1,4 +1,5 @@
 #include "app/shell/app_shell.h"
+#include "features/admin/presentation/admin_screen.h"
 #include "features/auth/presentation/pending_approval_screen.h"
 #include "features/auth/presentation/sign_in_screen.h"
 #include "features/auth/presentation/sign_up_screen.h"
@@ -167,6 +168,8 @@ QList<Route> appRoutes(state::ProviderContainer& container) {
     shell.append(measureRoutes(c));
     shell.append({.path = u"/settings"_s, .name = u"settings"_s,
                   .screen = [&c](const router::RouteMatch&) -> QWidget* { return new SettingsScreen(c); }});
+    shell.append({.path = u"/admin"_s, .name = u"admin"_s,
+                  .screen = [&c](const router::RouteMatch&) -> QWidget* { return new AdminScreen(c); }});
     shell.append({.path = u"/company"_s, .name = u"companyProfile"_s,
                   .screen = [&c](const router::RouteMatch&) -> QWidget* { return new CompanyProfileScreen(c); }});
     shell.append({.path = u"/employees"_s, .name = u"employees"_s,

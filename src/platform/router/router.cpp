@@ -133,7 +133,16 @@ void Router::goNamed(const QString& name, const Params& pathParams, const Params
     navigate(location);
 }
 
-void Router::refresh() { navigate(current_.location()); }
+void Router::refresh() {
+    if (navigating_) {
+        // The redirect (or a page being built) changed what the redirect
+        // reads: the location being resolved is resolved again once it is
+        // shown. Navigating to the location shown before would undo it.
+        refreshPending_ = true;
+        return;
+    }
+    navigate(current_.location());
+}
 
 void Router::navigate(QString location) {
     if (navigating_) {
@@ -168,7 +177,9 @@ void Router::navigate(QString location) {
     show(target);
     navigating_ = false;
     Q_EMIT locationChanged(current_);
+    const bool again = std::exchange(refreshPending_, false);
     if (auto pending = std::exchange(pendingLocation_, std::nullopt)) navigate(*pending);
+    else if (again) navigate(current_.location());
 }
 
 QWidget* Router::view() {

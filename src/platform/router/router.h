@@ -113,6 +113,7 @@ private:
     QString shownLocation_;
     bool navigating_ = false;
     std::optional<QString> pendingLocation_;
+    bool refreshPending_ = false;
     QPointer<QWidget> view_;
     QStackedLayout* stack_ = nullptr;
     QPointer<ShellFrame> shell_;

@@ -168,3 +168,23 @@ TEST(RouterTest, ARefreshThatStaysKeepsThePageWidget) {
     EXPECT_FALSE(page.isNull());
     EXPECT_EQ(view->findChild<Frame*>()->current, page.data());
 }
+
+TEST(RouterTest, ARefreshWhileANavigationResolvesKeepsItsTarget) {
+    // The redirect reads state whose change refreshes the router (as the
+    // firm's profile does when it is read again after a firm switch).
+    Router* router = nullptr;
+    bool stale = false;
+    int runs = 0;
+    Router r(table([&](const RouteMatch&) -> std::optional<QString> {
+        ++runs;
+        if (std::exchange(stale, false) && router) router->refresh();
+        return std::nullopt;
+    }));
+    router = &r;
+    r.view();
+    stale = true;
+    runs = 0;
+    r.goNamed("offerMonths");
+    EXPECT_EQ(r.current().location(), "/offers");
+    EXPECT_EQ(runs, 2) << "the target is resolved once more";
+}

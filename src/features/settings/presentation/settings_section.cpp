@@ -97,11 +97,19 @@ void SettingsSection::placeAction() {
     if (placed && inHeading == actionInHeading_) return;
     heading_->removeWidget(action_);
     column_->removeWidget(action_);
+    if (actionGap_) {
+        column_->removeItem(actionGap_);
+        delete actionGap_;
+        actionGap_ = nullptr;
+    }
     if (inHeading) {
         heading_->addWidget(action_, 0, Qt::AlignTop);
     } else {
-        // Below the heading row, before the spacing and the divider.
-        column_->insertWidget(1, action_, 0, Qt::AlignLeft);
+        // Below the heading row, a little apart from it, before the spacing
+        // and the divider.
+        actionGap_ = new QSpacerItem(0, 12, QSizePolicy::Minimum, QSizePolicy::Fixed);
+        column_->insertItem(1, actionGap_);
+        column_->insertWidget(2, action_, 0, Qt::AlignLeft);
     }
     actionInHeading_ = inHeading;
     action_->show();

@@ -9,6 +9,7 @@
 #include <functional>
 
 class AppCard;
+class QSpacerItem;
 class QVBoxLayout;
 
 namespace ui {
@@ -51,6 +52,7 @@ private:
     QWidget* action_;
     QHBoxLayout* heading_;
     QVBoxLayout* column_;
+    QSpacerItem* actionGap_ = nullptr;
     bool actionInHeading_ = false;
 };
 
