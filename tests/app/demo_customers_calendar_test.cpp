@@ -5,6 +5,7 @@
 #include "app/veltrano_app.h"
 #include "features/auth/data/demo_accounts.h"
 #include "features/calendar/presentation/calendar_screen.h"
+#include "features/customers/presentation/customer_detail_screen.h"
 #include "features/customers/presentation/customer_editor_screen.h"
 #include "features/customers/presentation/customers_screen.h"
 #include "features/home/presentation/home_hub_screen.h"
@@ -77,12 +78,11 @@ TEST_F(DemoForemanApp, NewCustomerFromTheListAndBack) {
         window.grab().save(shots + u"/app-customers.png"_s);
     }
 
-    // A customer's page is still to come: the not-found page for now.
+    // A customer's page.
     c.read(goRouterProvider)->goNamed(u"customerDetail"_s, {{u"customerId"_s, u"customer-1"_s}});
-    ASSERT_TRUE(waitUntil([&] {
-        auto* page = window.findChild<NotFoundScreen*>();
-        return page && page->isVisible();
-    }));
+    CustomerDetailScreen* page = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (page = window.findChild<CustomerDetailScreen*>()) && page->showsCustomer(); }));
+    EXPECT_EQ(page->titleText(), u"Hausverwaltung Venmoor GmbH"_s);
 }
 
 TEST_F(DemoForemanApp, AddsAnAppointmentForToday) {

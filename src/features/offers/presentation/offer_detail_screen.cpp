@@ -102,7 +102,8 @@ OfferDetailScreen::OfferDetailScreen(state::ProviderContainer& container, QStrin
         if (!v.hasValue()) return;
         listLoaded_ = true;
         offer_.reset();
-        for (const Offer& o : *v.valueOrNull())
+        const QList<Offer> list = v.valueOrNull().value_or(QList<Offer>{});
+        for (const Offer& o : list)
             if (o.id == offerId_) offer_ = o;
         watchCustomer();
         refresh();
