@@ -51,7 +51,8 @@ QWidget* scrollingPage(QWidget* content, int maxWidth, QWidget* parent) {
 }  // namespace
 
 InvoiceDetailScreen::InvoiceDetailScreen(state::ProviderContainer& container, QString invoiceId, QWidget* parent)
-    : QWidget(parent), watcher_(container), invoiceId_(std::move(invoiceId)), l10n_(container.read(appL10nProvider)) {
+    : QWidget(parent), watcher_(container), invoiceId_(std::move(invoiceId)), l10n_(container.read(appL10nProvider)),
+      customer_(container, [this](const std::optional<Customer>&) { refresh(); }) {
     setObjectName(u"invoiceDetailScreen"_s);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -140,7 +141,7 @@ InvoiceDetailScreen::InvoiceDetailScreen(state::ProviderContainer& container, QS
         invoice_.reset();
         for (const Invoice& inv : v.valueOrNull().value_or(QList<Invoice>{}))
             if (inv.id == invoiceId_) invoice_ = inv;
-        watchCustomer();
+        customer_.follow(invoice_ ? invoice_->customerId : std::nullopt);
         refresh();
     });
     watcher_.watch(companyStreamProvider, [this](const state::AsyncValue<Company>& v) {
@@ -158,20 +159,6 @@ InvoiceDetailScreen::~InvoiceDetailScreen() = default;
 bool InvoiceDetailScreen::showsInvoice() const { return stack_->currentIndex() == 1; }
 QString InvoiceDetailScreen::titleText() const { return showsInvoice() ? title_->sourceText() : missingTitle_->sourceText(); }
 QString InvoiceDetailScreen::statusText() const { return pill_ ? pill_->label() : QString(); }
-
-void InvoiceDetailScreen::watchCustomer() {
-    const std::optional<QString> id = invoice_ ? invoice_->customerId : std::nullopt;
-    if (watchedCustomerId_ && *watchedCustomerId_ == id) return;
-    watchedCustomerId_ = id;
-    customer_.reset();
-    customerSubscription_ = watcher_.container().listen(
-        customerByIdProvider(id),
-        [this](const std::optional<Customer>& customer) {
-            customer_ = customer;
-            refresh();
-        },
-        true);
-}
 
 void InvoiceDetailScreen::refresh() {
     const AppL10n& l = l10n_;
@@ -230,7 +217,7 @@ QCoro::Task<void> InvoiceDetailScreen::print() {
     if (!invoice_ || !company_) co_return;
     QPointer<InvoiceDetailScreen> self = this;
     auto& c = watcher_.container();
-    const DocumentPdf pdf = invoicePdf(l10n_, *company_, customer_, *invoice_);
+    const DocumentPdf pdf = invoicePdf(l10n_, *company_, customer_.customer(), *invoice_);
     auto dialog = c.read(printDialogProvider);
     try {
         auto printing = pdf.printIt(this, *dialog);
@@ -275,7 +262,7 @@ QCoro::Task<void> InvoiceDetailScreen::mail() {
     const AppL10n l = l10n_;
     const Invoice invoice = *invoice_;
     const Company company = *company_;
-    const std::optional<Customer> customer = customer_;
+    const std::optional<Customer> customer = customer_.customer();
     const QString address = customer ? customer->email.trimmed() : QString();
     if (address.isEmpty()) {
         showMessage(l.pick(u"Für diesen Kunden ist keine E-Mail hinterlegt."_s, u"This customer has no email address."_s,

@@ -2,7 +2,7 @@
 
 #include "core/l10n/app_l10n.h"
 #include "features/company/domain/company.h"
-#include "features/customers/domain/customer.h"
+#include "features/customers/data/customer_watch.h"
 #include "features/invoices/domain/invoice.h"
 #include "state/container.h"
 
@@ -50,7 +50,6 @@ public:
 
 private:
     void refresh();
-    void watchCustomer();
     void showMessage(const QString& text);
 
     state::Watcher watcher_;
@@ -58,9 +57,7 @@ private:
     AppL10n l10n_;
     std::optional<Invoice> invoice_;
     std::optional<Company> company_;
-    std::optional<Customer> customer_;
-    std::optional<std::optional<QString>> watchedCustomerId_;
-    async::Subscription customerSubscription_;
+    CustomerWatch customer_;
     bool busy_ = false;
 
     QStackedWidget* stack_;

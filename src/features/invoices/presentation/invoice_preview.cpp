@@ -51,7 +51,8 @@ InvoicePdfPreview::InvoicePdfPreview(state::ProviderContainer& container, Invoic
       watcher_(container),
       invoice_(std::move(invoice)),
       format_(std::move(format)),
-      l10n_(container.read(appL10nProvider)) {
+      l10n_(container.read(appL10nProvider)),
+      customer_(container, [this](const std::optional<Customer>&) { schedule(); }) {
     setObjectName(u"invoicePdfPreview"_s);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -75,28 +76,15 @@ InvoicePdfPreview::InvoicePdfPreview(state::ProviderContainer& container, Invoic
         if (!preview_) refresh();
         else schedule();
     });
-    watchCustomer();
+    customer_.follow(invoice_.customerId);
 }
 
 InvoicePdfPreview::~InvoicePdfPreview() = default;
 
 void InvoicePdfPreview::setInvoice(Invoice invoice) {
     invoice_ = std::move(invoice);
-    watchCustomer();
+    customer_.follow(invoice_.customerId);
     schedule();
-}
-
-void InvoicePdfPreview::watchCustomer() {
-    if (watchedCustomerId_ && *watchedCustomerId_ == invoice_.customerId) return;
-    watchedCustomerId_ = invoice_.customerId;
-    customer_.reset();
-    customerSubscription_ = watcher_.container().listen(
-        customerByIdProvider(invoice_.customerId),
-        [this](const std::optional<Customer>& customer) {
-            customer_ = customer;
-            schedule();
-        },
-        true);
 }
 
 void InvoicePdfPreview::schedule() {
@@ -111,7 +99,7 @@ void InvoicePdfPreview::flush() {
 }
 
 pdf::LayoutFn InvoicePdfPreview::layoutFn() const {
-    const DocumentPdf document = invoicePdf(l10n_, *company_, customer_, invoice_);
+    const DocumentPdf document = invoicePdf(l10n_, *company_, customer_.customer(), invoice_);
     return [document](const pdf::PageFormat& format) { return document.layout(format); };
 }
 
@@ -202,7 +190,11 @@ bool InvoicePdfPreview::eventFilter(QObject* watched, QEvent* event) {
 // ---------------------------------------------------------------------------
 
 InvoicePreview::InvoicePreview(state::ProviderContainer& container, Invoice invoice, QWidget* parent)
-    : QWidget(parent), watcher_(container), invoice_(std::move(invoice)), l10n_(container.read(appL10nProvider)) {
+    : QWidget(parent),
+      watcher_(container),
+      invoice_(std::move(invoice)),
+      l10n_(container.read(appL10nProvider)),
+      customer_(container, [this](const std::optional<Customer>&) { refreshPaper(); }) {
     setObjectName(u"invoicePreview"_s);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -235,7 +227,7 @@ InvoicePreview::InvoicePreview(state::ProviderContainer& container, Invoice invo
         company_ = *v.valueOrNull();
         refreshPaper();
     });
-    watchCustomer();
+    customer_.follow(invoice_.customerId);
     refreshPaper();
 }
 
@@ -247,24 +239,12 @@ void InvoicePreview::setInvoice(Invoice invoice) {
         pdf_->setInvoice(invoice_);
         return;
     }
-    watchCustomer();
+    customer_.follow(invoice_.customerId);
     refreshPaper();
-}
-
-void InvoicePreview::watchCustomer() {
-    if (watchedCustomerId_ && *watchedCustomerId_ == invoice_.customerId) return;
-    watchedCustomerId_ = invoice_.customerId;
-    customer_.reset();
-    customerSubscription_ = watcher_.container().listen(
-        customerByIdProvider(invoice_.customerId),
-        [this](const std::optional<Customer>& customer) {
-            customer_ = customer;
-            refreshPaper();
-        },
-        true);
 }
 
 void InvoicePreview::refreshPaper() {
     if (!paper_) return;
-    paper_->setContent(invoiceDocument(l10n_, invoice_, customer_), company_, customer_, documentColumns(l10n_), l10n_);
+    const std::optional<Customer>& customer = customer_.customer();
+    paper_->setContent(invoiceDocument(l10n_, invoice_, customer), company_, customer, documentColumns(l10n_), l10n_);
 }

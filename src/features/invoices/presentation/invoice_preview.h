@@ -1,6 +1,6 @@
 #pragma once
 
-#include "async/stream.h"
+#include "features/customers/data/customer_watch.h"
 #include "core/l10n/app_l10n.h"
 #include "features/company/domain/company.h"
 #include "features/customers/domain/customer.h"
@@ -53,7 +53,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void watchCustomer();
     void schedule();
     void refresh();
     double fittedFactor() const;
@@ -64,9 +63,7 @@ private:
     pdf::PageFormat format_;
     AppL10n l10n_;
     std::optional<Company> company_;
-    std::optional<Customer> customer_;
-    std::optional<std::optional<QString>> watchedCustomerId_;
-    async::Subscription customerSubscription_;
+    CustomerWatch customer_;
     QTimer debounce_;
     QStackedWidget* stack_;
     pdf::PdfPreview* preview_ = nullptr;
@@ -88,16 +85,13 @@ public:
     DocumentPaper* paper() const { return paper_; }
 
 private:
-    void watchCustomer();
     void refreshPaper();
 
     state::Watcher watcher_;
     Invoice invoice_;
     AppL10n l10n_;
     Company company_;
-    std::optional<Customer> customer_;
-    std::optional<std::optional<QString>> watchedCustomerId_;
-    async::Subscription customerSubscription_;
+    CustomerWatch customer_;
     InvoicePdfPreview* pdf_ = nullptr;
     DocumentPaper* paper_ = nullptr;
 };

@@ -258,36 +258,17 @@ bool InvoicesScreen::filterInOneRow() const {
     return static_cast<QBoxLayout*>(filterBar_->layout())->direction() == QBoxLayout::LeftToRight;
 }
 
-// Rows are kept per invoice and made anew only when what they show changed.
 void InvoicesScreen::refresh() {
     const InvoiceBook book = InvoiceBook::of(all_, periodValue_, filter_, searchText_);
     sumValues_[0]->setText(formatPrice(l10n_, book.open));
     sumValues_[1]->setText(formatPrice(l10n_, book.paid));
     sumValues_[2]->setText(formatPrice(l10n_, book.total));
 
-    QHash<QString, Row*> kept;
-    QList<Row*> order;
-    for (const Invoice& inv : book.invoices) {
-        Row* row = rowsById_.take(inv.id);
-        if (row && Row::shownKey(row->invoice(), l10n_) != Row::shownKey(inv, l10n_)) {
-            row->deleteLater();
-            row = nullptr;
-        }
-        if (!row) row = new Row(watcher_.container(), l10n_, inv, this);
-        kept.insert(inv.id, row);
-        order.append(row);
-    }
-    for (Row* gone : std::as_const(rowsById_)) gone->deleteLater();
-    rowsById_ = kept;
-    if (order != rows_) {
-        for (Row* r : rows_) list_->removeWidget(r);
-        for (Row* r : order) {
-            list_->addWidget(r);
-            r->show();
-        }
-        rows_ = order;
-    }
-    emptyCard_->setVisible(rows_.isEmpty());
+    rows_.update(
+        list_, book.invoices, [](const Invoice& inv) { return inv.id; },
+        [this](const Invoice& inv) { return Row::shownKey(inv, l10n_); },
+        [this](const Invoice& inv) { return new Row(watcher_.container(), l10n_, inv, this); });
+    emptyCard_->setVisible(rows_.rows().isEmpty());
     empty_->setMessage(all_.isEmpty() ? l10n_.pick(u"Noch keine Rechnung in diesem Monat."_s, u"No invoice this month yet."_s,
                                                    u"Ende asnjë faturë këtë muaj."_s)
                                       : l10n_.pick(u"Nichts gefunden. Filter anpassen."_s,

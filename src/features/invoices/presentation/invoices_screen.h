@@ -2,6 +2,7 @@
 
 #include "core/l10n/app_l10n.h"
 #include "core/widgets/app_pill.h"
+#include "core/widgets/keyed_rows.h"
 #include "core/widgets/period.h"
 #include "features/invoices/domain/invoice.h"
 #include "state/container.h"
@@ -57,7 +58,7 @@ public:
     PeriodPicker* periodPicker() const { return period_; }
     QLineEdit* searchField() const { return search_; }
     QComboBox* statusFilter() const { return status_; }
-    QList<Row*> rows() const { return rows_; }
+    QList<Row*> rows() const { return rows_.rows(); }
     // "open|paid|total", formatted.
     QStringList sums() const;
     QString emptyMessage() const;
@@ -85,8 +86,7 @@ private:
     QVBoxLayout* list_;
     QWidget* emptyCard_;
     EmptyState* empty_;
-    QList<Row*> rows_;
-    QHash<QString, Row*> rowsById_;
+    KeyedRows<Row> rows_;
 };
 
 // One invoice of the book: number, customer and date, status, amount; the

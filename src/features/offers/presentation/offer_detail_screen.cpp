@@ -38,7 +38,8 @@ QString generic(const AppL10n& l) {
 }  // namespace
 
 OfferDetailScreen::OfferDetailScreen(state::ProviderContainer& container, QString offerId, QWidget* parent)
-    : QWidget(parent), watcher_(container), offerId_(std::move(offerId)), l10n_(container.read(appL10nProvider)) {
+    : QWidget(parent), watcher_(container), offerId_(std::move(offerId)), l10n_(container.read(appL10nProvider)),
+      customer_(container, [this](const std::optional<Customer>&) { refresh(); }) {
     setObjectName(u"offerDetailScreen"_s);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -105,7 +106,7 @@ OfferDetailScreen::OfferDetailScreen(state::ProviderContainer& container, QStrin
         const QList<Offer> list = v.valueOrNull().value_or(QList<Offer>{});
         for (const Offer& o : list)
             if (o.id == offerId_) offer_ = o;
-        watchCustomer();
+        customer_.follow(offer_ ? offer_->customerId : std::nullopt);
         refresh();
     });
     watcher_.watch(companyStreamProvider, [this](const state::AsyncValue<Company>& v) {
@@ -124,26 +125,12 @@ OfferDetailScreen::Shown OfferDetailScreen::shown() const {
 QString OfferDetailScreen::titleText() const { return title_->sourceText(); }
 QString OfferDetailScreen::missingText() const { return missing_->sourceText(); }
 
-void OfferDetailScreen::watchCustomer() {
-    const std::optional<QString> id = offer_ ? offer_->customerId : std::nullopt;
-    if (watchedCustomerId_ && *watchedCustomerId_ == id) return;
-    watchedCustomerId_ = id;
-    customer_.reset();
-    customerSubscription_ = watcher_.container().listen(
-        customerByIdProvider(id),
-        [this](const std::optional<Customer>& customer) {
-            customer_ = customer;
-            refresh();
-        },
-        true);
-}
-
 std::optional<DocumentPdf> OfferDetailScreen::documentPdf() const {
     if (!offer_ || !company_) return std::nullopt;
     const AppL10n l = l10n_;
-    return DocumentPdf{.document = offerDocument(l, *offer_, customer_, company_->invoiceFooter),
+    return DocumentPdf{.document = offerDocument(l, *offer_, customer_.customer(), company_->invoiceFooter),
                        .company = *company_,
-                       .customer = customer_,
+                       .customer = customer_.customer(),
                        .columns = documentColumns(l),
                        .fileName = u"angebot-"_s + offer_->number + u".pdf"_s,
                        .formatMoney = [l](double v) { return formatPrice(l, v); },
@@ -177,7 +164,7 @@ void OfferDetailScreen::refresh() {
     print_->setEnabled(company_.has_value());
     paper_->setVisible(company_.has_value());
     if (company_)
-        paper_->setContent(offerDocument(l, o, customer_, company_->invoiceFooter), *company_, customer_,
+        paper_->setContent(offerDocument(l, o, customer_.customer(), company_->invoiceFooter), *company_, customer_.customer(),
                            documentColumns(l), l);
     stack_->setCurrentIndex(2);
 }
@@ -208,7 +195,7 @@ QCoro::Task<void> OfferDetailScreen::mail() {
     const AppL10n l = l10n_;
     const Offer offer = *offer_;
     const Company company = *company_;
-    const QString to = customer_ ? customer_->email.trimmed() : QString();
+    const QString to = customer_.customer() ? customer_.customer()->email.trimmed() : QString();
     if (to.isEmpty()) {
         showMessage(l.pick(u"Für diesen Kunden ist keine E-Mail hinterlegt."_s, u"This customer has no email address."_s,
                            u"Ky klient nuk ka e-mail."_s));

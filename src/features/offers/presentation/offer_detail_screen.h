@@ -3,7 +3,7 @@
 #include "async/stream.h"
 #include "core/l10n/app_l10n.h"
 #include "features/company/domain/company.h"
-#include "features/customers/domain/customer.h"
+#include "features/customers/data/customer_watch.h"
 #include "features/offers/domain/offer.h"
 #include "features/print/document_pdf.h"
 #include "state/container.h"
@@ -46,7 +46,6 @@ public:
 
 private:
     void refresh();
-    void watchCustomer();
     void showMessage(const QString& text);
 
     state::Watcher watcher_;
@@ -55,9 +54,7 @@ private:
     bool listLoaded_ = false;
     std::optional<Offer> offer_;
     std::optional<Company> company_;
-    std::optional<Customer> customer_;
-    std::optional<std::optional<QString>> watchedCustomerId_;
-    async::Subscription customerSubscription_;
+    CustomerWatch customer_;
     bool busy_ = false;
 
     QStackedWidget* stack_;

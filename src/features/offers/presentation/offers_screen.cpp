@@ -215,29 +215,11 @@ void OffersScreen::refresh() {
     sum_->setVisible(book.sum > 0);
     sum_->setLabel(formatPrice(l10n_, book.sum));
 
-    QHash<QString, Card*> kept;
-    QList<Card*> order;
-    for (const Offer& o : book.offers) {
-        Card* card = cardsById_.take(o.id);
-        if (card && Card::shownKey(card->offer(), l10n_) != Card::shownKey(o, l10n_)) {
-            card->deleteLater();
-            card = nullptr;
-        }
-        if (!card) card = new Card(this, watcher_.container(), l10n_, o);
-        kept.insert(o.id, card);
-        order.append(card);
-    }
-    for (Card* gone : std::as_const(cardsById_)) gone->deleteLater();
-    cardsById_ = kept;
-    if (order != cards_) {
-        for (Card* card : cards_) list_->removeWidget(card);
-        for (Card* card : order) {
-            list_->addWidget(card);
-            card->show();
-        }
-        cards_ = order;
-    }
-    emptyCard_->setVisible(cards_.isEmpty());
+    cards_.update(
+        list_, book.offers, [](const Offer& o) { return o.id; },
+        [this](const Offer& o) { return Card::shownKey(o, l10n_); },
+        [this](const Offer& o) { return new Card(this, watcher_.container(), l10n_, o); });
+    emptyCard_->setVisible(cards_.rows().isEmpty());
     empty_->setMessage(all_.isEmpty() ? l10n_.pick(u"Für diesen Monat gibt es noch kein Angebot."_s,
                                                    u"No quote for this month yet."_s, u"Ende asnjë ofertë për këtë muaj."_s)
                                       : l10n_.pick(u"Nichts gefunden. Filter anpassen."_s,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/l10n/app_l10n.h"
+#include "core/widgets/keyed_rows.h"
 #include "core/widgets/period.h"
 #include "features/offers/domain/offer.h"
 #include "state/container.h"
@@ -39,7 +40,7 @@ public:
     QPushButton* newButton() const { return new_; }
     PeriodPicker* periodPicker() const { return period_; }
     QLineEdit* searchField() const { return search_; }
-    QList<Card*> cards() const { return cards_; }
+    QList<Card*> cards() const { return cards_.rows(); }
     QString countText() const;
     // Empty when no sum pill shows.
     QString sumText() const;
@@ -67,8 +68,7 @@ private:
     QVBoxLayout* list_;
     QWidget* emptyCard_;
     EmptyState* empty_;
-    QList<Card*> cards_;
-    QHash<QString, Card*> cardsById_;
+    KeyedRows<Card> cards_;
 };
 
 // One quote: day badge, heading and detail line, total, menu; the positions

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QBoxLayout>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QWidget>
+
+#include <utility>
+
+// One row widget per item of a list, kept by the item's id in a layout: a row
+// stays while what it shows of its item is unchanged, is made anew when that
+// changed, goes when its item left, and the layout follows the items' order.
+// So a list that changes by one item rebuilds one row, never all of them.
+template <typename Row>
+class KeyedRows {
+public:
+    const QList<Row*>& rows() const { return rows_; }
+
+    // `idOf(item)` names an item, `shownOf(item)` is what its row shows (a
+    // row is made anew when this text changes), `make(item)` makes a row.
+    template <typename Items, typename IdOf, typename ShownOf, typename Make>
+    void update(QBoxLayout* layout, const Items& items, IdOf idOf, ShownOf shownOf, Make make) {
+        QHash<QString, Entry> kept;
+        QList<Row*> order;
+        for (const auto& item : items) {
+            const QString id = idOf(item);
+            const QString shown = shownOf(item);
+            Entry entry = byId_.take(id);
+            if (entry.row && entry.shown != shown) {
+                entry.row->deleteLater();
+                entry.row = nullptr;
+            }
+            if (!entry.row) entry = {make(item), shown};
+            kept.insert(id, entry);
+            order.append(entry.row);
+        }
+        for (const Entry& gone : std::as_const(byId_)) gone.row->deleteLater();
+        byId_ = std::move(kept);
+        if (order == rows_) return;
+        for (Row* row : rows_) layout->removeWidget(row);
+        for (Row* row : order) {
+            layout->addWidget(row);
+            row->show();
+        }
+        rows_ = std::move(order);
+    }
+
+private:
+    struct Entry {
+        Row* row = nullptr;
+        QString shown;
+    };
+    QList<Row*> rows_;
+    QHash<QString, Entry> byId_;
+};
