@@ -7,6 +7,7 @@
 #include "log/developer_log.h"
 
 #include <QApplication>
+#include <QThreadPool>
 
 namespace launcher {
 
@@ -41,7 +42,11 @@ int run(int argc, char** argv) {
         devlog::write(QStringLiteral("start-up failed"), QStringLiteral("startup"), std::current_exception());
         return 1;
     }
-    return application.exec();
+    const int code = application.exec();
+    // A document still being written on a pooled thread uses the fonts of
+    // the application: let it finish while the application is there.
+    QThreadPool::globalInstance()->waitForDone();
+    return code;
 }
 
 }  // namespace launcher

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QThreadPool>
 
 // Every test program runs with a QApplication on the offscreen platform.
 int main(int argc, char** argv) {
@@ -9,5 +10,9 @@ int main(int argc, char** argv) {
     QApplication::setOrganizationName(QStringLiteral("VeltranoTests"));
     QApplication::setApplicationName(QStringLiteral("VeltranoTests"));
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    // A PDF still being written on a pooled thread uses the application's
+    // fonts: it must finish before the application goes.
+    QThreadPool::globalInstance()->waitForDone();
+    return result;
 }
