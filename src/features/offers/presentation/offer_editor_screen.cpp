@@ -37,6 +37,7 @@
 #include <QScrollArea>
 #include <QSet>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -339,10 +340,10 @@ void OfferEditorScreen::buildForm() {
                              page);
     pageColumn->addWidget(header_);
 
-    auto* scroll = new QScrollArea(page);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll_ = new QScrollArea(page);
+    scroll_->setWidgetResizable(true);
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     body_ = new QWidget;
     auto* column = new QVBoxLayout(body_);
     // The page frame gives the sides their room; the scroll bar keeps its own.
@@ -421,8 +422,8 @@ void OfferEditorScreen::buildForm() {
     errorLine_->hide();
     column->addWidget(errorLine_);
     column->addStretch(1);
-    scroll->setWidget(body_);
-    pageColumn->addWidget(scroll, 1);
+    scroll_->setWidget(body_);
+    pageColumn->addWidget(scroll_, 1);
 
     stack_->insertWidget(editorPage, new ModulePanel({.body = page, .maxWidth = 900}));
 
@@ -496,6 +497,11 @@ void OfferEditorScreen::setError(const QString& text) {
     error_ = text;
     errorLine_->setText(text);
     errorLine_->setVisible(!text.isEmpty());
+    // The line ends the form: brought into view once it has its place.
+    if (!text.isEmpty())
+        QTimer::singleShot(0, errorLine_, [this] {
+            if (errorLine_->isVisible()) scroll_->ensureWidgetVisible(errorLine_);
+        });
 }
 
 QString OfferEditorScreen::titleText() const { return heading_ ? heading_->sourceText() : QString(); }

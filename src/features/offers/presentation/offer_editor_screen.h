@@ -23,6 +23,7 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class QScrollArea;
 class QStackedWidget;
 class QToolButton;
 class QVBoxLayout;
@@ -152,6 +153,7 @@ private:
     QPushButton* save_ = nullptr;
     QStackedWidget* stack_ = nullptr;
     ErrorView* errorView_ = nullptr;
+    QScrollArea* scroll_ = nullptr;
     QWidget* body_ = nullptr;
     invoice_editor::DateSlot* date_ = nullptr;
     ui::Text* weekday_ = nullptr;

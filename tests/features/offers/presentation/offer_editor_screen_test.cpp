@@ -1,10 +1,13 @@
 #include "features/offers/presentation/offer_editor_screen.h"
+#include "features/offers/presentation/offer_detail_screen.h"
+#include "features/offers/presentation/offers_screen.h"
 
 #include "core/l10n/providers.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/date_format.h"
 #include "core/widgets/error_view.h"
 #include "features/auth/data/my_identity.h"
+#include "features/company/data/providers.h"
 #include "features/customers/data/providers.h"
 #include "features/customers/presentation/customer_picker.h"
 #include "features/entries/data/photo_picker.h"
@@ -23,7 +26,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QCalendarWidget>
+#include <QDir>
 #include <QFuture>
 #include <QImage>
 #include <QLineEdit>
@@ -113,15 +118,27 @@ protected:
         router = std::make_shared<router::Router>(config);
         routerView.reset(router->view());
         router->go(u"/offers/new"_s);
+        makeContainer(AppL10nDe());
+    }
+    void makeContainer(const AppL10n& l10n) {
+        screen.reset();
+        keep.clear();
+        c.reset();
+        customers = async::StreamController<QList<Customer>>();
+        companies = async::StreamController<Company>();
         c = std::make_unique<state::ProviderContainer>(state::ContainerOptions{
             .overrides = {offersRepositoryProvider.overrideWithValue(std::shared_ptr<OffersRepository>(repo)),
                           customersProvider.overrideWith([this](state::Ref&) { return customers.stream(); }),
+                          companyStreamProvider.overrideWith([this](state::Ref&) { return companies.stream(); }),
                           myIdentityProvider.overrideWithValue(DeviceIdentity{u"Ana Berg"_s}),
                           photoServiceProvider.overrideWithValue(std::make_shared<PhotoService>(picker)),
-                          appL10nProvider.overrideWithValue(AppL10nDe()),
+                          appL10nProvider.overrideWithValue(l10n),
                           goRouterProvider.overrideWithValue(router)}});
         keep.push_back(c->listen(customersProvider, [](const state::AsyncValue<QList<Customer>>&) {}));
-        customers.add({Customer{.id = u"c1"_s, .firmName = u"Bau Berg GmbH"_s}});
+        keep.push_back(c->listen(companyStreamProvider, [](const state::AsyncValue<Company>&) {}));
+        customers.add({Customer{.id = u"c1"_s, .firmName = u"Bau Berg GmbH"_s, .street = u"Hauptstraße 4"_s,
+                                .postalCode = u"8010"_s, .city = u"Graz"_s}});
+        companies.add(Company{.name = u"Malerbetrieb Kern"_s});
     }
     void TearDown() override {
         screen.reset();
@@ -132,11 +149,12 @@ protected:
     }
 
     OfferEditorScreen* open(std::optional<QString> id, int width = 1000) {
-        screen = std::make_unique<OfferEditorScreen>(*c, std::move(id));
-        screen->resize(width, 1000);
-        screen->show();
+        auto* s = new OfferEditorScreen(*c, std::move(id));
+        screen.reset(s);
+        s->resize(width, 1000);
+        s->show();
         drainEvents();
-        return screen.get();
+        return s;
     }
     OfferEditorScreen* openEditing(std::optional<QString> id) {
         OfferEditorScreen* s = open(std::move(id));
@@ -167,15 +185,26 @@ protected:
         return path;
     }
 
+    static QByteArray jpeg() {
+        QImage image(QSize(160, 120), QImage::Format_RGB32);
+        image.fill(QColor(200, 150, 90));
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "JPEG");
+        return bytes;
+    }
+
     QTemporaryDir dir;
     std::shared_ptr<FlakyOffers> repo = std::make_shared<FlakyOffers>();
     std::shared_ptr<FakePicker> picker = std::make_shared<FakePicker>();
     async::StreamController<QList<Customer>> customers;
+    async::StreamController<Company> companies;
     std::shared_ptr<router::Router> router;
     std::unique_ptr<QWidget> routerView;
     std::unique_ptr<state::ProviderContainer> c;
     std::vector<async::Subscription> keep;
-    std::unique_ptr<OfferEditorScreen> screen;
+    std::unique_ptr<QWidget> screen;
 };
 
 TEST_F(OfferEditorScreenTest, ANewQuoteIsWrittenPricedAndSavedWithItsTitledPositionsAndPhoto) {
@@ -365,6 +394,60 @@ TEST_F(OfferEditorScreenTest, AListThatFailsToLoadOffersARetry) {
     repo->holdList = false;
     QTest::mouseClick(error->retryButton(), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return failing->mode() == OfferEditorScreen::Mode::editing; }));
+}
+
+
+// The quote list, a quote's page and its editor as PNG files in both themes,
+// German and Albanian, at 1280 and 600 pixels, for people to look at. Runs
+// only when VELTRANO_GALLERY_DIR names a folder.
+TEST_F(OfferEditorScreenTest, Screenshots) {
+    const QString dir = qEnvironmentVariable("VELTRANO_GALLERY_DIR");
+    if (dir.isEmpty()) GTEST_SKIP() << "VELTRANO_GALLERY_DIR not set";
+    QDir().mkpath(dir);
+    const QDate today = QDate::currentDate();
+    Offer quote{.id = u"q1"_s, .year = today.year(), .month = today.month(), .date = today,
+                .number = u"AN-%1-004"_s.arg(today.year()), .title = u"Wohnhaus Venmoor, Fassade und Treppenhaus"_s,
+                .positions = {OfferPosition{.id = u"p1"_s, .title = u"Fassade streichen, zwei Anstriche"_s,
+                                            .description = u"Untergrund reinigen, grundieren und zweimal streichen."_s,
+                                            .quantity = 184.5, .unit = u"m²"_s, .unitPrice = 18.4},
+                              OfferPosition{.id = u"p2"_s, .title = u"Gerüst"_s, .quantity = 1, .unit = u"psch"_s,
+                                            .unitPrice = 1250}},
+                .photos = {Attachment{.id = u"a1"_s, .bytes = jpeg()}},
+                .customerId = u"c1"_s, .customerName = u"Bau Berg GmbH"_s};
+    await(repo->inner.save(quote));
+    await(repo->inner.save(Offer{.id = u"q2"_s, .year = today.year(), .month = today.month(), .date = today,
+                                 .number = u"AN-%1-005"_s.arg(today.year()), .title = u"Garage"_s,
+                                 .positions = {OfferPosition{.id = u"p"_s, .title = u"Tor lackieren"_s,
+                                                             .quantity = 1, .unitPrice = 380}}}));
+    for (const bool dark : {false, true}) {
+        ui::Theme::apply(dark ? AppTheme::dark() : AppTheme::light());
+        for (const bool albanian : {false, true}) {
+            makeContainer(albanian ? static_cast<const AppL10n&>(AppL10nSq()) : AppL10nDe());
+            for (const int width : {1280, 600}) {
+                const QString tag = u"%1-%2-%3"_s.arg(dark ? u"dark"_s : u"light"_s, albanian ? u"sq"_s : u"de"_s)
+                                        .arg(width);
+                const auto shoot = [&](QWidget* w, const QString& name, int height) {
+                    w->resize(width, height);
+                    w->show();
+                    QTest::qWait(250);
+                    w->grab().save(dir + u"/"_s + name + u"-"_s + tag + u".png"_s);
+                };
+                auto* list = new OffersScreen(*c);
+                screen.reset(list);
+                waitUntil([&] { return list->cards().size() >= 2; });
+                shoot(list, u"offers"_s, 860);
+                auto* page = new OfferDetailScreen(*c, u"q1"_s);
+                screen.reset(page);
+                waitUntil([&] { return page->shown() == OfferDetailScreen::Shown::quote; });
+                shoot(page, u"offer-page"_s, 1000);
+                OfferEditorScreen* editor = openEditing(u"q1"_s);
+                shoot(editor, u"offer-editor"_s, 1300);
+                editor = openEditing(std::nullopt);
+                (void)editor->save();  // the missing-title message
+                shoot(editor, u"offer-editor-new"_s, 1000);
+            }
+        }
+    }
 }
 
 }  // namespace
