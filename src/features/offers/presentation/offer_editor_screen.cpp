@@ -35,7 +35,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QSet>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -452,39 +451,20 @@ void OfferEditorScreen::render(const Offer& offer) {
 }
 
 void OfferEditorScreen::syncCards() {
-    const bool removable = offer_.positions.size() >= 2;
-    QList<PositionCard*> cards;
-    QSet<QString> present;
-    for (int i = 0; i < offer_.positions.size(); ++i) {
-        const OfferPosition& position = offer_.positions[i];
-        present.insert(position.id);
-        PositionCard* card = cardsById_.value(position.id);
-        if (!card) {
-            const QString id = position.id;
-            card = new PositionCard(
-                position, [this](const OfferPosition& changed) { editor().updatePosition(changed); },
+    // A card keeps its fields while its position exists; only its number,
+    // amount and remove button follow the quote.
+    cards_.update(
+        cardsLayout_, offer_.positions, [](const OfferPosition& p) { return p.id; },
+        [](const OfferPosition&) { return QString(); },
+        [this](const OfferPosition& p) {
+            const QString id = p.id;
+            return new PositionCard(
+                p, [this](const OfferPosition& changed) { editor().updatePosition(changed); },
                 [this, id] { editor().removePosition(id); }, cardsLayout_->parentWidget());
-            cardsById_.insert(id, card);
-        }
-        card->setPosition(position, i, removable, l10n_);
-        if (cardsLayout_->indexOf(card) != i) {
-            cardsLayout_->removeWidget(card);
-            cardsLayout_->insertWidget(i, card);
-        }
-        card->show();
-        cards << card;
-    }
-    for (auto it = cardsById_.begin(); it != cardsById_.end();) {
-        if (present.contains(it.key())) {
-            ++it;
-            continue;
-        }
-        cardsLayout_->removeWidget(it.value());
-        it.value()->hide();
-        it.value()->deleteLater();
-        it = cardsById_.erase(it);
-    }
-    cards_ = cards;
+        });
+    const bool removable = offer_.positions.size() >= 2;
+    for (int i = 0; i < offer_.positions.size(); ++i)
+        cards_.rows()[i]->setPosition(offer_.positions[i], i, removable, l10n_);
 }
 
 void OfferEditorScreen::setBusy(bool busy) {

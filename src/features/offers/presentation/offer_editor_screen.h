@@ -1,12 +1,12 @@
 #pragma once
 
 #include "core/l10n/app_l10n.h"
+#include "core/widgets/keyed_rows.h"
 #include "features/offers/domain/offer.h"
 #include "features/offers/presentation/offers_controller.h"
 #include "state/container.h"
 
 #include <QCoro/QCoroTask>
-#include <QHash>
 #include <QWidget>
 
 #include <exception>
@@ -113,7 +113,7 @@ public:
     QString weekdayText() const;
     CustomerPicker* customerPicker() const { return picker_; }
     QLineEdit* titleField() const { return title_; }
-    QList<PositionCard*> cards() const { return cards_; }
+    QList<PositionCard*> cards() const { return cards_.rows(); }
     QPushButton* addPositionButton() const { return addPosition_; }
     QString totalText() const;
     PhotoGrid* photoGrid() const { return photos_; }
@@ -162,8 +162,7 @@ private:
     QLineEdit* title_ = nullptr;
     ui::Text* positionsLabel_ = nullptr;
     QVBoxLayout* cardsLayout_ = nullptr;
-    QHash<QString, PositionCard*> cardsById_;
-    QList<PositionCard*> cards_;
+    KeyedRows<PositionCard> cards_;
     QPushButton* addPosition_ = nullptr;
     ui::Text* totalCaption_ = nullptr;
     QLabel* total_ = nullptr;
