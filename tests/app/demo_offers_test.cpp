@@ -64,6 +64,10 @@ TEST(DemoOffers, WritesANewQuoteAndOpensItsPage) {
     position->unitPriceField()->setFocus();
     QTest::keyClicks(position->unitPriceField(), u"18,50"_s);
     EXPECT_EQ(editor->totalText(), u"2.220,00\u00A0€");
+    if (const QString shots = qEnvironmentVariable("VELTRANO_GALLERY_DIR"); !shots.isEmpty()) {
+        QTest::qWait(300);
+        window.grab().save(shots + u"/app-offer-editor.png"_s);
+    }
     QTest::mouseClick(editor->saveButton(), Qt::LeftButton);
 
     ASSERT_TRUE(page(list));
