@@ -234,6 +234,7 @@ DocumentPaper::~DocumentPaper() = default;
 
 void DocumentPaper::setContent(BusinessDocument document, Company company, std::optional<Customer> customer,
                                DocumentColumns columns, AppL10n l10n) {
+    document_ = document;
     const Paper paper{document, company, customer, columns, l10n};
     // A logo that does not decode shows the firm's name, as no logo does.
     QImage logo;

@@ -32,6 +32,8 @@ public:
     void setContent(BusinessDocument document, Company company, std::optional<Customer> customer,
                     DocumentColumns columns, AppL10n l10n);
 
+    // The document shown.
+    const BusinessDocument& document() const { return document_; }
     // The sheet's height at its natural width.
     double sheetHeight() const { return sheetHeight_; }
     // Whether the firm's profile gives a footer band (more than its name and address).
@@ -47,6 +49,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    BusinessDocument document_;
     std::shared_ptr<const pdf::detail::Laid> content_;
     std::shared_ptr<const pdf::detail::Laid> footer_;
     double sheetHeight_ = minimumSheetHeight;

@@ -151,6 +151,12 @@ TEST_F(OfferScreensTest, ThePageShowsThePaperAndMails) {
     ASSERT_TRUE(waitUntil([&] { return page->mailButton()->isEnabled(); }));
     EXPECT_TRUE(page->paper()->isVisibleTo(page));
     EXPECT_GE(page->paper()->sheetHeight(), DocumentPaper::minimumSheetHeight);
+    const BusinessDocument& shown = page->paper()->document();
+    EXPECT_EQ(shown.title, u"Angebot AN-q");
+    EXPECT_EQ(shown.intro, u"Fassade");
+    ASSERT_EQ(shown.lines.size(), 1);
+    EXPECT_TRUE(shown.lines[0].description.startsWith(u"Streichen"_s));
+    EXPECT_DOUBLE_EQ(shown.lines[0].amount, 80);
 
     await(page->mail());
     EXPECT_EQ(lastMessage(), u"Für diesen Kunden ist keine E-Mail hinterlegt.");
