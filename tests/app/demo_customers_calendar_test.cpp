@@ -1,8 +1,6 @@
 // The whole app on the in-memory backend: the demo foreman adds a customer
 // from the customer list and an appointment for today in the calendar.
-#include "app/run_app.h"
-#include "app/sign_in_page.h"
-#include "app/veltrano_app.h"
+#include "app/demo_foreman_app.h"
 #include "features/auth/data/demo_accounts.h"
 #include "features/calendar/presentation/calendar_screen.h"
 #include "features/customers/presentation/customer_detail_screen.h"
@@ -22,34 +20,10 @@
 #include <QTest>
 
 using namespace Qt::StringLiterals;
+using testing_support::DemoForemanApp;
 using testing_support::waitUntil;
 
 namespace {
-
-// The app signed in as the demo foreman, on the home hub.
-class DemoForemanApp : public ::testing::Test {
-protected:
-    void SetUp() override {
-        startup = app::prepare(std::make_shared<QSettings>(dir.filePath(u"p.ini"_s), QSettings::IniFormat));
-        window = std::make_unique<VeltranoApp>(*startup.container);
-        window->resize(1280, 820);
-        window->show();
-        ASSERT_TRUE(testing_support::signInOnThePage(*window, QString::fromLatin1(demo_accounts::foremanEmail),
-                                                     demo_accounts::Passwords::fromEnvironment().foreman));
-        ASSERT_TRUE(waitUntil([&] {
-            auto* home = window->findChild<HomeHubScreen*>();
-            return home && home->isVisible();
-        }));
-    }
-    void TearDown() override {
-        window.reset();
-        testing_support::drainEvents();
-    }
-
-    QTemporaryDir dir;
-    app::Startup startup;
-    std::unique_ptr<VeltranoApp> window;
-};
 
 TEST_F(DemoForemanApp, NewCustomerFromTheListAndBack) {
     auto& c = *startup.container;

@@ -1,11 +1,7 @@
 // The whole app on the in-memory backend: the demo foreman writes a new
 // invoice, and marks the demo invoice paid in the invoice book.
-#include "app/run_app.h"
-#include "app/sign_in_page.h"
-#include "app/veltrano_app.h"
-#include "features/auth/data/demo_accounts.h"
+#include "app/demo_foreman_app.h"
 #include "features/customers/presentation/customer_picker.h"
-#include "features/home/presentation/home_hub_screen.h"
 #include "features/invoices/presentation/invoice_design_panel.h"
 #include "features/invoices/presentation/invoice_detail_screen.h"
 #include "features/invoices/presentation/invoice_editor_screen.h"
@@ -20,39 +16,21 @@
 
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
+using testing_support::DemoForemanApp;
 using testing_support::waitUntil;
 
 namespace {
 
-class DemoInvoices : public ::testing::Test {
+// Wide enough for the invoice beside the editor's form.
+class DemoInvoices : public DemoForemanApp {
 protected:
     void SetUp() override {
-        startup = app::prepare(std::make_shared<QSettings>(dir.filePath(u"p.ini"_s), QSettings::IniFormat));
-        window = std::make_unique<VeltranoApp>(*startup.container);
+        DemoForemanApp::SetUp();
         window->resize(1400, 900);
-        window->show();
-        ASSERT_TRUE(testing_support::signInOnThePage(*window, QString::fromLatin1(demo_accounts::foremanEmail),
-                                                     demo_accounts::Passwords::fromEnvironment().foreman));
-        ASSERT_TRUE(waitUntil([&] {
-            auto* home = window->findChild<HomeHubScreen*>();
-            return home && home->isVisible();
-        }));
     }
-    template <typename S>
-    S* page() {
-        S* s = nullptr;
-        EXPECT_TRUE(waitUntil([&] { return (s = window->findChild<S*>()) && s->isVisible(); }));
-        return s;
-    }
-    router::Router& router() { return *startup.container->read(goRouterProvider); }
-
-    QTemporaryDir dir;
-    app::Startup startup;
-    std::unique_ptr<VeltranoApp> window;
 };
 
 TEST_F(DemoInvoices, MarkingTheDemoInvoicePaidMovesItsAmountFromOpenToPaid) {

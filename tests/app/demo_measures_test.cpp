@@ -1,12 +1,8 @@
 // The whole app on the in-memory backend: the demo foreman opens the m²
 // calculator, makes a new sheet with two surfaces and finds its total in
 // the list.
-#include "app/run_app.h"
-#include "app/sign_in_page.h"
-#include "app/veltrano_app.h"
+#include "app/demo_foreman_app.h"
 #include "core/widgets/app_pill.h"
-#include "features/auth/data/demo_accounts.h"
-#include "features/home/presentation/home_hub_screen.h"
 #include "features/measures/presentation/measure_editor_screen.h"
 #include "features/measures/presentation/measure_sheets_screen.h"
 #include "routing/app_router.h"
@@ -17,29 +13,18 @@
 
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
+using testing_support::DemoForemanApp;
 using testing_support::waitUntil;
 
 namespace demo_measures_test {
 namespace {
 
-TEST(DemoMeasures, ANewSheetWithTwoSurfacesShowsItsTotalInTheList) {
-    QTemporaryDir dir;
-    auto startup = app::prepare(std::make_shared<QSettings>(dir.filePath(u"p.ini"_s), QSettings::IniFormat));
-    auto& c = *startup.container;
-    VeltranoApp window(c);
-    window.resize(1280, 820);
-    window.show();
-
-    ASSERT_TRUE(testing_support::signInOnThePage(window, QString::fromLatin1(demo_accounts::foremanEmail),
-                                                 demo_accounts::Passwords::fromEnvironment().foreman));
-    ASSERT_TRUE(waitUntil([&] {
-        auto* home = window.findChild<HomeHubScreen*>();
-        return home && home->isVisible();
-    }));
+TEST_F(DemoForemanApp, ANewSheetWithTwoSurfacesShowsItsTotalInTheList) {
+    auto& c = container();
+    VeltranoApp& window = *this->window;
 
     c.read(goRouterProvider)->go(u"/measure"_s);
     MeasureSheetsScreen* list = nullptr;

@@ -1,10 +1,6 @@
 // The whole app on the in-memory backend: the demo foreman writes a new
 // quote from the quote list, saves it and opens its page from the list.
-#include "app/run_app.h"
-#include "app/sign_in_page.h"
-#include "app/veltrano_app.h"
-#include "features/auth/data/demo_accounts.h"
-#include "features/home/presentation/home_hub_screen.h"
+#include "app/demo_foreman_app.h"
 #include "features/offers/presentation/offer_detail_screen.h"
 #include "features/offers/presentation/offer_editor_screen.h"
 #include "features/offers/presentation/offers_screen.h"
@@ -15,41 +11,28 @@
 
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
+using testing_support::DemoForemanApp;
 using testing_support::waitUntil;
 
 namespace {
 
-TEST(DemoOffers, WritesANewQuoteAndOpensItsPage) {
-    QTemporaryDir dir;
-    auto startup = app::prepare(std::make_shared<QSettings>(dir.filePath(u"p.ini"_s), QSettings::IniFormat));
-    auto& c = *startup.container;
-    VeltranoApp window(c);
+TEST_F(DemoForemanApp, WritesANewQuoteAndOpensItsPage) {
+    VeltranoApp& window = *this->window;
     window.resize(1400, 900);
-    window.show();
-    ASSERT_TRUE(testing_support::signInOnThePage(window, QString::fromLatin1(demo_accounts::foremanEmail),
-                                                 demo_accounts::Passwords::fromEnvironment().foreman));
-    ASSERT_TRUE(waitUntil([&] {
-        auto* home = window.findChild<HomeHubScreen*>();
-        return home && home->isVisible();
-    }));
-    const auto page = [&window]<typename S>(S*& s) {
-        return waitUntil([&] { return (s = window.findChild<S*>()) && s->isVisible(); });
-    };
-    router::Router& router = *c.read(goRouterProvider);
+    router::Router& router = this->router();
 
     router.go(u"/offers"_s);
-    OffersScreen* list = nullptr;
-    ASSERT_TRUE(page(list));
+    OffersScreen* list = page<OffersScreen>();
+    ASSERT_TRUE(list);
     ASSERT_TRUE(waitUntil([&] { return !list->cards().isEmpty(); })) << "the demo quote";
     const qsizetype before = list->cards().size();
     QTest::mouseClick(list->newButton(), Qt::LeftButton);
 
-    OfferEditorScreen* editor = nullptr;
-    ASSERT_TRUE(page(editor));
+    OfferEditorScreen* editor = page<OfferEditorScreen>();
+    ASSERT_TRUE(editor);
     ASSERT_TRUE(waitUntil([&] { return editor->mode() == OfferEditorScreen::Mode::editing; }));
     window.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
@@ -70,7 +53,8 @@ TEST(DemoOffers, WritesANewQuoteAndOpensItsPage) {
     }
     QTest::mouseClick(editor->saveButton(), Qt::LeftButton);
 
-    ASSERT_TRUE(page(list));
+    list = page<OffersScreen>();
+    ASSERT_TRUE(list);
     EXPECT_EQ(router.current().name, u"offerMonths");
     OffersScreen::Card* written = nullptr;
     ASSERT_TRUE(waitUntil([&] {
@@ -81,8 +65,8 @@ TEST(DemoOffers, WritesANewQuoteAndOpensItsPage) {
     }));
     QTest::mouseClick(written->card(), Qt::LeftButton);
 
-    OfferDetailScreen* detail = nullptr;
-    ASSERT_TRUE(page(detail));
+    OfferDetailScreen* detail = page<OfferDetailScreen>();
+    ASSERT_TRUE(detail);
     ASSERT_TRUE(waitUntil([&] { return detail->shown() == OfferDetailScreen::Shown::quote; }));
     EXPECT_EQ(router.current().name, u"offerDetail");
     EXPECT_TRUE(detail->titleText().startsWith(u"Angebot AN-"_s)) << detail->titleText().toStdString();

@@ -1,13 +1,9 @@
 // The whole app on the in-memory backend: the demo foreman opens the receipt
 // book, records a receipt with a photo picked in the desktop's panel, and
 // finds it in the list with the sums.
-#include "app/run_app.h"
-#include "app/sign_in_page.h"
-#include "app/veltrano_app.h"
-#include "features/auth/data/demo_accounts.h"
+#include "app/demo_foreman_app.h"
 #include "features/entries/photos/photo_fixtures.h"
 #include "features/entries/presentation/photo_grid.h"
-#include "features/home/presentation/home_hub_screen.h"
 #include "features/receipts/presentation/receipt_editor_screen.h"
 #include "features/receipts/presentation/receipts_screen.h"
 #include "core/widgets/app_pill.h"
@@ -21,10 +17,10 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
+using testing_support::DemoForemanApp;
 using testing_support::waitUntil;
 
 namespace demo_receipts_test {
@@ -44,26 +40,15 @@ QFileDialog* visibleFileDialog() {
 
 }  // namespace
 
-TEST(DemoForeman, RecordsAReceiptWithAPhotoAndSeesItInTheBook) {
-    QTemporaryDir dir;
+TEST_F(DemoForemanApp, RecordsAReceiptWithAPhotoAndSeesItInTheBook) {
     const QString photo = dir.filePath(u"beleg.jpg"_s);
     {
         QFile file(photo);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(photo_fixtures::jpeg(photo_fixtures::plain(64, 48)));
     }
-    auto startup = app::prepare(std::make_shared<QSettings>(dir.filePath(u"p.ini"_s), QSettings::IniFormat));
-    auto& c = *startup.container;
-    VeltranoApp window(c);
-    window.resize(1280, 820);
-    window.show();
-
-    ASSERT_TRUE(testing_support::signInOnThePage(window, QString::fromLatin1(demo_accounts::foremanEmail),
-                                                 demo_accounts::Passwords::fromEnvironment().foreman));
-    ASSERT_TRUE(waitUntil([&] {
-        auto* home = window.findChild<HomeHubScreen*>();
-        return home && home->isVisible();
-    }));
+    auto& c = container();
+    VeltranoApp& window = *this->window;
 
     c.read(goRouterProvider)->go(u"/receipts"_s);
     ReceiptsScreen* list = nullptr;
