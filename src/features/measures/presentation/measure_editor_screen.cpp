@@ -190,27 +190,12 @@ QString SideField::labelText() const { return label_->sourceText(); }
 
 ItemCard::ItemCard(const MeasureItem& item, std::function<void(const MeasureItem&)> onChange,
                    std::function<void()> onRemove, QWidget* parent)
-    : QWidget(parent), item_(item), onChange_(std::move(onChange)) {
+    : NumberedCard(parent), item_(item), onChange_(std::move(onChange)) {
     setObjectName(u"measureItemCard"_s);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(14, 12, 14, 12);
-    column->setSpacing(10);
-
-    auto* top = new QHBoxLayout;
-    top->setSpacing(10);
-    number_ = monoText(true, this);
-    number_->setAlignment(Qt::AlignCenter);
-    number_->setFixedSize(30, 30);
-    number_->setObjectName(u"itemNumber"_s);
-    top->addWidget(number_);
-    label_ = new QLineEdit(item.label, this);
-    label_->setObjectName(u"itemLabel"_s);
-    top->addWidget(label_, 1);
-    remove_ = ui::makeIconButton(u"close"_s, {}, this);
-    remove_->setObjectName(u"removeItem"_s);
-    remove_->setIcon(ui::symbolIcon(u"close"_s, ui::ColorRole::error));
-    top->addWidget(remove_);
-    column->addLayout(top);
+    QVBoxLayout* column = body();
+    titleField()->setText(item.label);
+    titleField()->setObjectName(u"itemLabel"_s);
+    removeButton()->setObjectName(u"removeItem"_s);
 
     auto* sides = new QHBoxLayout;
     sides->setSpacing(10);
@@ -235,40 +220,24 @@ ItemCard::ItemCard(const MeasureItem& item, std::function<void(const MeasureItem
     area_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     column->addWidget(area_);
 
-    connect(label_, &QLineEdit::textChanged, this,
+    connect(titleField(), &QLineEdit::textChanged, this,
             [this](const QString& t) { onChange_(item_.copyWith({.label = t})); });
-    connect(remove_, &QToolButton::clicked, this, [onRemove = std::move(onRemove)] { onRemove(); });
-    ui::onThemeChanged(this, [this] { update(); });
+    connect(removeButton(), &QToolButton::clicked, this, [onRemove = std::move(onRemove)] { onRemove(); });
 }
 
 void ItemCard::setItem(const MeasureItem& item, int index, bool removable, const AppL10n& l) {
     item_ = item;
-    number_->setText(QString::number(index + 1));
-    label_->setPlaceholderText(surfaceText(l));
-    label_->setAccessibleName(surfaceText(l));
-    remove_->setVisible(removable);
-    setTip(remove_, l.pick(u"Fläche entfernen"_s, u"Remove surface"_s, u"Hiq sipërfaqen"_s));
+    setNumber(index + 1);
+    titleField()->setPlaceholderText(surfaceText(l));
+    titleField()->setAccessibleName(surfaceText(l));
+    removeButton()->setVisible(removable);
+    setTip(removeButton(), l.pick(u"Fläche entfernen"_s, u"Remove surface"_s, u"Hiq sipërfaqen"_s));
     first_->setDimension(item.firstDimension, l);
     second_->setDimension(item.secondDimension, l);
     area_->setText(::numberText(item.areaM2()) + u" m²"_s);
 }
 
 QString ItemCard::areaText() const { return area_->text(); }
-QString ItemCard::numberText() const { return number_->text(); }
-
-void ItemCard::paintEvent(QPaintEvent*) {
-    const ui::ColorScheme& s = ui::Theme::of().colorScheme;
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(s.outlineVariant, 1));
-    p.setBrush(s.surfaceContainerLowest);
-    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
-    // The number's badge.
-    const QRectF badge = QRectF(number_->geometry());
-    p.setPen(Qt::NoPen);
-    p.setBrush(s.secondaryContainer);
-    p.drawRoundedRect(badge, 8, 8);
-}
 
 ItemsTable::ItemsTable(QWidget* parent) : QWidget(parent) {
     setObjectName(u"measureItemsTable"_s);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/widgets/numbered_card.h"
 #include "features/measures/domain/measure_sheet.h"
 #include "features/measures/presentation/measures_controller.h"
 #include "state/container.h"
@@ -81,7 +82,7 @@ private:
 // The texts are taken from the surface once, when the card is made; later
 // surfaces only update the number, the dimensions, the area and whether it
 // can be removed.
-class ItemCard : public QWidget {
+class ItemCard : public NumberedCard {
     Q_OBJECT
 public:
     ItemCard(const MeasureItem& item, std::function<void(const MeasureItem&)> onChange,
@@ -89,22 +90,14 @@ public:
 
     void setItem(const MeasureItem& item, int index, bool removable, const AppL10n& l10n);
     const MeasureItem& item() const { return item_; }
-    QLineEdit* labelField() const { return label_; }
+    QLineEdit* labelField() const { return titleField(); }
     SideField* firstSide() const { return first_; }
     SideField* secondSide() const { return second_; }
-    QToolButton* removeButton() const { return remove_; }
     QString areaText() const;
-    QString numberText() const;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
 
 private:
     MeasureItem item_;
     std::function<void(const MeasureItem&)> onChange_;
-    Figure* number_;
-    QLineEdit* label_;
-    QToolButton* remove_;
     SideField* first_;
     SideField* second_;
     Figure* area_;

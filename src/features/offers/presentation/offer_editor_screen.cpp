@@ -112,27 +112,13 @@ QString PositionCard::unitPriceText(double unitPrice) {
 
 PositionCard::PositionCard(const OfferPosition& position, std::function<void(const OfferPosition&)> onChange,
                            std::function<void()> onRemove, QWidget* parent)
-    : QWidget(parent), position_(position), onChange_(std::move(onChange)) {
+    : NumberedCard(parent), position_(position), onChange_(std::move(onChange)) {
     setObjectName(u"offerPositionCard"_s);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(14, 12, 14, 14);
-    column->setSpacing(10);
-
-    auto* top = new QHBoxLayout;
-    top->setSpacing(10);
-    number_ = figure(true, 13, this);
-    number_->setAlignment(Qt::AlignCenter);
-    number_->setFixedSize(30, 30);
-    top->addWidget(number_);
-    title_ = new QLineEdit(position.title, this);
-    title_->setObjectName(u"positionTitle"_s);
-    ui::SentenceCapitals::install(title_);
-    top->addWidget(title_, 1);
-    remove_ = ui::makeIconButton(u"close"_s, {}, this);
-    remove_->setObjectName(u"removePosition"_s);
-    remove_->setIcon(ui::symbolIcon(u"close"_s, ui::ColorRole::error));
-    top->addWidget(remove_);
-    column->addLayout(top);
+    QVBoxLayout* column = body();
+    titleField()->setText(position.title);
+    titleField()->setObjectName(u"positionTitle"_s);
+    ui::SentenceCapitals::install(titleField());
+    removeButton()->setObjectName(u"removePosition"_s);
 
     descriptionLabel_ = caption(this);
     description_ = new GrowingTextEdit(2, 4, this);
@@ -184,7 +170,7 @@ PositionCard::PositionCard(const OfferPosition& position, std::function<void(con
     cells->setColumnStretch(3, 2);
     column->addLayout(cells);
 
-    connect(title_, &QLineEdit::textChanged, this,
+    connect(titleField(), &QLineEdit::textChanged, this,
             [this](const QString& t) { change(position_.copyWith({.title = t})); });
     connect(description_, &QPlainTextEdit::textChanged, this,
             [this] { change(position_.copyWith({.description = description_->toPlainText()})); });
@@ -194,8 +180,7 @@ PositionCard::PositionCard(const OfferPosition& position, std::function<void(con
             [this](const QString& t) { change(position_.copyWith({.unit = t})); });
     connect(unitPrice_, &QLineEdit::textChanged, this,
             [this](const QString& t) { change(position_.copyWith({.unitPrice = parsePrice(t)})); });
-    connect(remove_, &QToolButton::clicked, this, [onRemove = std::move(onRemove)] { onRemove(); });
-    ui::onThemeChanged(this, [this] { update(); });
+    connect(removeButton(), &QToolButton::clicked, this, [onRemove = std::move(onRemove)] { onRemove(); });
 }
 
 void PositionCard::change(const OfferPosition& next) {
@@ -207,13 +192,13 @@ void PositionCard::change(const OfferPosition& next) {
 
 void PositionCard::setPosition(const OfferPosition& position, int index, bool removable, const AppL10n& l) {
     position_ = position;
-    number_->setText(QString::number(index + 1));
-    remove_->setVisible(removable);
-    setTip(remove_, l.pick(u"Position entfernen"_s, u"Remove position"_s, u"Hiq pozicionin"_s));
+    setNumber(index + 1);
+    removeButton()->setVisible(removable);
+    setTip(removeButton(), l.pick(u"Position entfernen"_s, u"Remove position"_s, u"Hiq pozicionin"_s));
     const QString hint = l.pick(u"z. B. Fassade streichen, 2 Anstriche …"_s, u"e.g. paint facade, two coats …"_s,
                                 u"p.sh. Lyerja e fasadës, dy duar …"_s);
-    title_->setPlaceholderText(hint);
-    title_->setAccessibleName(hint);
+    titleField()->setPlaceholderText(hint);
+    titleField()->setAccessibleName(hint);
     const QString description =
         l.pick(u"Beschreibung der Arbeit"_s, u"Description of the work"_s, u"Përshkrimi i punës"_s);
     descriptionLabel_->setText(description);
@@ -231,21 +216,7 @@ void PositionCard::setPosition(const OfferPosition& position, int index, bool re
     amount_->setText(formatPrice(l, position.lineAmount()));
 }
 
-QString PositionCard::numberText() const { return number_->text(); }
 QString PositionCard::amountText() const { return amount_->text(); }
-
-void PositionCard::paintEvent(QPaintEvent*) {
-    const ui::ColorScheme& s = ui::Theme::of().colorScheme;
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(s.outlineVariant, 1));
-    p.setBrush(s.surfaceContainerLowest);
-    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
-    // The number's badge.
-    p.setPen(Qt::NoPen);
-    p.setBrush(s.secondaryContainer);
-    p.drawRoundedRect(QRectF(number_->geometry()), 8, 8);
-}
 
 }  // namespace offer_editor_detail
 

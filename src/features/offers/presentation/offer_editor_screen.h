@@ -2,6 +2,7 @@
 
 #include "core/l10n/app_l10n.h"
 #include "core/widgets/keyed_rows.h"
+#include "core/widgets/numbered_card.h"
 #include "features/offers/domain/offer.h"
 #include "features/offers/presentation/offers_controller.h"
 #include "state/container.h"
@@ -39,7 +40,7 @@ namespace offer_editor_detail {
 // One position of the quote as an editable card. Its texts are taken from
 // the position once, when the card is made; later positions only update
 // the number, the line amount and whether it can be removed.
-class PositionCard : public QWidget {
+class PositionCard : public NumberedCard {
     Q_OBJECT
 public:
     PositionCard(const OfferPosition& position, std::function<void(const OfferPosition&)> onChange,
@@ -48,13 +49,10 @@ public:
     void setPosition(const OfferPosition& position, int index, bool removable, const AppL10n& l10n);
     const OfferPosition& position() const { return position_; }
 
-    QLineEdit* titleField() const { return title_; }
     QPlainTextEdit* descriptionField() const { return description_; }
     QLineEdit* quantityField() const { return quantity_; }
     QLineEdit* unitField() const { return unit_; }
     QLineEdit* unitPriceField() const { return unitPrice_; }
-    QToolButton* removeButton() const { return remove_; }
-    QString numberText() const;
     QString amountText() const;
 
     // A quantity as the field first shows it: whole numbers without
@@ -63,17 +61,11 @@ public:
     // A unit price as the field first shows it: two decimals, empty for 0.
     static QString unitPriceText(double unitPrice);
 
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
 private:
     void change(const OfferPosition& next);
 
     OfferPosition position_;
     std::function<void(const OfferPosition&)> onChange_;
-    QLabel* number_;
-    QLineEdit* title_;
-    QToolButton* remove_;
     ui::Text* descriptionLabel_;
     QPlainTextEdit* description_;
     QList<ui::Text*> cellLabels_;  // quantity, unit, unit price
