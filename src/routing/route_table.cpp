@@ -17,6 +17,7 @@
 #include "features/invoices/presentation/invoice_editor_screen.h"
 #include "features/invoices/presentation/invoices_screen.h"
 #include "features/offers/presentation/offer_detail_screen.h"
+#include "features/offers/presentation/offer_editor_screen.h"
 #include "features/offers/presentation/offers_screen.h"
 #include "features/measures/presentation/measure_editor_screen.h"
 #include "features/measures/presentation/measure_sheets_screen.h"
@@ -103,15 +104,20 @@ Route invoiceRoutes(state::ProviderContainer& c) {
                           }}}};
 }
 
-// The quotes under "/offers": the list, a quote's page, and its editor
-// (the not-found page until the quote editor exists).
+// The quotes under "/offers": the list, a new quote, a quote's editor and
+// its page.
 Route offerRoutes(state::ProviderContainer& c) {
-    auto notYet = [&c](const router::RouteMatch&) -> QWidget* { return new NotFoundScreen(c); };
     return {.path = u"/offers"_s,
             .name = u"offerMonths"_s,
             .screen = [&c](const router::RouteMatch&) -> QWidget* { return new OffersScreen(c); },
-            .children = {{.path = u"new"_s, .name = u"offerNew"_s, .screen = notYet},
-                         {.path = u":offerId/edit"_s, .name = u"offerEdit"_s, .screen = notYet},
+            .children = {{.path = u"new"_s, .name = u"offerNew"_s,
+                          .screen = [&c](const router::RouteMatch&) -> QWidget* {
+                              return new OfferEditorScreen(c, std::nullopt);
+                          }},
+                         {.path = u":offerId/edit"_s, .name = u"offerEdit"_s,
+                          .screen = [&c](const router::RouteMatch& m) -> QWidget* {
+                              return new OfferEditorScreen(c, m.pathParams.value(u"offerId"_s));
+                          }},
                          {.path = u":offerId"_s, .name = u"offerDetail"_s,
                           .screen = [&c](const router::RouteMatch& m) -> QWidget* {
                               return new OfferDetailScreen(c, m.pathParams.value(u"offerId"_s));

@@ -28,14 +28,14 @@ public:
             const QString shown = shownOf(item);
             Entry entry = byId_.take(id);
             if (entry.row && entry.shown != shown) {
-                entry.row->deleteLater();
+                drop(layout, entry.row);
                 entry.row = nullptr;
             }
             if (!entry.row) entry = {make(item), shown};
             kept.insert(id, entry);
             order.append(entry.row);
         }
-        for (const Entry& gone : std::as_const(byId_)) gone.row->deleteLater();
+        for (const Entry& gone : std::as_const(byId_)) drop(layout, gone.row);
         byId_ = std::move(kept);
         if (order == rows_) return;
         for (Row* row : rows_) layout->removeWidget(row);
@@ -47,6 +47,12 @@ public:
     }
 
 private:
+    // A row that goes leaves the layout and the screen at once.
+    static void drop(QBoxLayout* layout, Row* row) {
+        layout->removeWidget(row);
+        row->hide();
+        row->deleteLater();
+    }
     struct Entry {
         Row* row = nullptr;
         QString shown;

@@ -6,7 +6,7 @@
 #include "core/utils/date_format.h"
 #include "core/utils/duration_format.h"
 #include "core/widgets/ask_photo_source.h"
-#include "core/widgets/dashed_box.h"
+#include "core/widgets/add_photo_tile.h"
 #include "core/widgets/error_view.h"
 #include "core/widgets/page_frame.h"
 #include "core/widgets/page_header.h"
@@ -51,39 +51,6 @@ QString genericError(const AppL10n& l) {
 }
 
 QString saveText(const AppL10n& l) { return l.pick(u"Speichern"_s, u"Save"_s, u"Ruaj"_s); }
-
-// The dashed 92 x 92 tile after the photos that adds more.
-class AddPhotoTile final : public QAbstractButton {
-public:
-    explicit AddPhotoTile(QWidget* parent = nullptr) : QAbstractButton(parent) {
-        setObjectName(u"addPhoto"_s);
-        setFixedSize(92, 92);
-        setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::StrongFocus);
-        auto* layout = new QVBoxLayout(this);
-        layout->setContentsMargins(0, 0, 0, 0);
-        auto* centre = new QWidget;
-        auto* centred = new QVBoxLayout(centre);
-        centred->setContentsMargins(0, 0, 0, 0);
-        icon_ = new ui::IconView(u"add_photo_alternate"_s, 28, ui::ColorRole::primary, centre);
-        centred->addWidget(icon_, 0, Qt::AlignCenter);
-        box_ = new DashedBox({.child = centre, .radius = 10}, this);
-        box_->setAttribute(Qt::WA_TransparentForMouseEvents);
-        layout->addWidget(box_);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {}
-    void changeEvent(QEvent* event) override {
-        if (event->type() == QEvent::EnabledChange)
-            icon_->setRole(isEnabled() ? ui::ColorRole::primary : ui::ColorRole::outlineVariant);
-        QAbstractButton::changeEvent(event);
-    }
-
-private:
-    ui::IconView* icon_;
-    DashedBox* box_;
-};
 
 }  // namespace
 
@@ -384,7 +351,8 @@ void EntryEditorScreen::buildForm() {
     // Photos.
     photosHeading_ = new ui::Text({}, ui::TextRole::titleSmall, list);
     fields->addWidget(photosHeading_);
-    addPhoto_ = new AddPhotoTile;
+    addPhoto_ = new AddPhotoTile(92, u"add_photo_alternate"_s);
+    addPhoto_->setObjectName(u"addPhoto"_s);
     connect(addPhoto_, &QAbstractButton::clicked, this,
             [this] { async::spawn(addPhotos(), u"adding photos failed"_s, u"entries"_s); });
     photos_ = new PhotoGrid(watcher_.container(),

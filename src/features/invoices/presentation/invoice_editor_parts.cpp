@@ -5,6 +5,7 @@
 #include "core/theme/app_theme.h"
 #include "core/utils/date_format.h"
 #include "core/utils/money_format.h"
+#include "core/widgets/growing_text_edit.h"
 #include "features/company/data/providers.h"
 #include "features/company/presentation/company_logo.h"
 #include "features/company/presentation/logo_upload.h"
@@ -19,7 +20,6 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTextBlock>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -54,37 +54,14 @@ GrowingText::GrowingText(QWidget* parent) : QWidget(parent) {
     column->setSpacing(6);
     label_ = new ui::Text(QString(), ui::TextRole::labelLarge, this);
     label_->setColorRole(ui::ColorRole::onSurfaceVariant);
-    edit_ = new QPlainTextEdit(this);
-    edit_->setTabChangesFocus(true);
+    edit_ = new GrowingTextEdit(1, 3, this);
     column->addWidget(label_);
     column->addWidget(edit_);
-    connect(edit_, &QPlainTextEdit::textChanged, this, [this] { fitHeight(); });
-    ui::onThemeChanged(this, [this] { fitHeight(); });
-    fitHeight();
 }
 
 void GrowingText::setLabel(const QString& label) {
     label_->setText(label);
     edit_->setAccessibleName(label);
-}
-
-void GrowingText::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    fitHeight();
-}
-
-void GrowingText::fitHeight() {
-    int lines = 0;
-    for (QTextBlock b = edit_->document()->begin(); b.isValid(); b = b.next())
-        lines += b.layout() && b.layout()->lineCount() > 0 ? b.layout()->lineCount() : 1;
-    edit_->setVerticalScrollBarPolicy(lines > 3 ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
-    lines = std::clamp(lines, 1, 3);
-    // Frame and padding around the text: measured once laid out, from the
-    // margins the style gives before that.
-    const QMargins m = edit_->contentsMargins();
-    const int chrome = std::max(edit_->height() - edit_->viewport()->height(), m.top() + m.bottom());
-    const int margin = 2 * int(std::ceil(edit_->document()->documentMargin()));
-    edit_->setFixedHeight(lines * edit_->fontMetrics().lineSpacing() + margin + chrome + 2);
 }
 
 // ---------------------------------------------------------------------------

@@ -44,11 +44,7 @@ public:
     QPlainTextEdit* edit() const { return edit_; }
     void setLabel(const QString& label);
 
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-
 private:
-    void fitHeight();
     ui::Text* label_;
     QPlainTextEdit* edit_;
 };

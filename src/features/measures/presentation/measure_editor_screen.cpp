@@ -4,7 +4,8 @@
 #include "core/l10n/providers.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/ask_photo_source.h"
-#include "core/widgets/dashed_box.h"
+#include "core/widgets/add_photo_tile.h"
+#include "core/widgets/decimal_filter.h"
 #include "core/widgets/empty_state.h"
 #include "core/widgets/page_frame.h"
 #include "core/widgets/page_header.h"
@@ -128,19 +129,6 @@ double parseSide(const QString& text) {
     return ok && std::isfinite(value) ? value : 0;
 }
 
-QValidator::State SideFilter::validate(QString& input, int& position) const {
-    QString kept;
-    int cursor = position;
-    for (int i = 0; i < input.size(); ++i) {
-        const QChar c = input[i];
-        if ((c >= u'0' && c <= u'9') || c == u'.' || c == u',') kept += c;
-        else if (i < position) --cursor;
-    }
-    input = kept;
-    position = std::clamp(cursor, 0, int(kept.size()));
-    return Acceptable;
-}
-
 SideField::SideField(const QString& text, MeasureDimension dimension,
                      std::function<void(MeasureDimension)> onDimension, std::function<void(const QString&)> onText,
                      QWidget* parent)
@@ -154,7 +142,7 @@ SideField::SideField(const QString& text, MeasureDimension dimension,
     row->setSpacing(2);
     edit_ = new QLineEdit(text, this);
     edit_->setObjectName(u"sideField"_s);
-    edit_->setValidator(new SideFilter(edit_));
+    edit_->setValidator(new DecimalFilter(edit_));
     edit_->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     edit_->setMinimumWidth(80);
     // The app's style sheet sets the fields' font: the family is changed there too.
@@ -374,35 +362,6 @@ void ItemsTable::paintEvent(QPaintEvent*) {
 using measure_editor_detail::ItemCard;
 using measure_editor_detail::ItemsTable;
 
-namespace {
-
-// The dashed square that adds photos.
-class AddPhotoTile : public QToolButton {
-public:
-    explicit AddPhotoTile(QWidget* parent) : QToolButton(parent) {
-        setObjectName(u"addPhotoTile"_s);
-        setFixedSize(92, 92);
-        setCursor(Qt::PointingHandCursor);
-        ui::onThemeChanged(this, [this] { update(); });
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        const ui::ColorScheme& s = ui::Theme::of().colorScheme;
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        QPen pen(isEnabled() ? s.outline : ui::withOpacity(s.outline, 0.4), 1.2);
-        pen.setDashPattern({6 / 1.2, 5 / 1.2});
-        p.setPen(pen);
-        if (underMouse() && isEnabled()) p.setBrush(ui::withOpacity(s.primary, 0.06));
-        p.drawRoundedRect(QRectF(rect()).adjusted(0.6, 0.6, -0.6, -0.6), 12, 12);
-        ui::paintSymbol(p, QRectF(rect()), u"add_a_photo"_s,
-                        isEnabled() ? s.onSurfaceVariant : ui::withOpacity(s.onSurfaceVariant, 0.4), 26);
-    }
-};
-
-}  // namespace
-
 MeasureEditorScreen::MeasureEditorScreen(state::ProviderContainer& container, std::optional<QString> sheetId,
                                          QWidget* parent)
     : QWidget(parent), watcher_(container), sheetId_(std::move(sheetId)) {
@@ -515,7 +474,7 @@ MeasureEditorScreen::MeasureEditorScreen(state::ProviderContainer& container, st
     linesHint_->setWordWrap(true);
     column->addWidget(linesTitle_);
     column->addWidget(linesHint_);
-    auto* addPhoto = new AddPhotoTile(nullptr);
+    auto* addPhoto = new AddPhotoTile;
     addPhoto_ = addPhoto;
     photos_ = new PhotoGrid(container,
                             {.onRemove = [this](const Attachment& a) { editor().removePhoto(a.id); },
@@ -543,7 +502,7 @@ MeasureEditorScreen::MeasureEditorScreen(state::ProviderContainer& container, st
     connect(toggle_, &QPushButton::clicked, this, [this] { setTableMode(!tableMode_); });
     connect(save_, &QPushButton::clicked, this, [this] { async::spawn(save(), u"saving a sheet failed"_s, u"measures"_s); });
     connect(addItem_, &QPushButton::clicked, this, [this] { editor().addItem(); });
-    connect(addPhoto, &QToolButton::clicked, this,
+    connect(addPhoto, &QAbstractButton::clicked, this,
             [this] { async::spawn(addPhotos(), u"adding photos failed"_s, u"measures"_s); });
     connect(name_, &QLineEdit::textChanged, this, [this](const QString& t) {
         if (key_ && filled_) editor().setName(t);

@@ -8,7 +8,6 @@
 #include <QCoro/QCoroTask>
 #include <QHash>
 #include <QLabel>
-#include <QValidator>
 #include <QWidget>
 
 #include <functional>
@@ -53,14 +52,6 @@ private:
 // may stand first or last) give that number, anything else 0 (also a text
 // whose number does not fit a double).
 double parseSide(const QString& text);
-
-// Lets only the digits 0 to 9, "." and "," into a side field; every other
-// character, typed or pasted, is dropped.
-class SideFilter : public QValidator {
-public:
-    using QValidator::QValidator;
-    State validate(QString& input, int& position) const override;
-};
 
 // One side's input: the field with its dimension as label and a menu at its
 // end to choose the dimension.

@@ -26,7 +26,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QSet>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -236,40 +235,18 @@ void MeasureSheetsScreen::render() {
     sumPill_->setLabel(sumText(sum));
     sumPill_->setVisible(sum > 0);
 
-    QSet<QString> present;
-    QList<SheetCard*> shown;
-    for (int i = 0; i < kept.size(); ++i) {
-        const MeasureSheet& s = kept[i];
-        present.insert(s.id);
-        SheetCard* card = cardsById_.value(s.id);
-        if (!card) {
-            card = new SheetCard([this](const MeasureSheet& x) { openSheet(watcher_.container(), x.id); },
+    // A card is kept by its sheet and shows the sheet's latest state.
+    cards_.update(
+        cardsLayout_, kept, [](const MeasureSheet& s) { return s.id; }, [](const MeasureSheet&) { return QString(); },
+        [this](const MeasureSheet&) {
+            return new SheetCard([this](const MeasureSheet& x) { openSheet(watcher_.container(), x.id); },
                                  [this](const MeasureSheet& x) {
                                      async::spawn(confirmDelete(x), u"deleting a sheet failed"_s, u"measures"_s);
                                  },
                                  listBox_);
-            cardsById_.insert(s.id, card);
-        }
-        card->setSheet(s, l10n);
-        if (cardsLayout_->indexOf(card) != i) {
-            cardsLayout_->removeWidget(card);
-            cardsLayout_->insertWidget(i, card);
-        }
-        card->show();
-        shown << card;
-    }
-    for (auto it = cardsById_.begin(); it != cardsById_.end();) {
-        if (present.contains(it.key())) {
-            ++it;
-            continue;
-        }
-        cardsLayout_->removeWidget(it.value());
-        it.value()->hide();
-        it.value()->deleteLater();
-        it = cardsById_.erase(it);
-    }
-    shown_ = shown;
-    empty_->setVisible(shown.isEmpty());
+        });
+    for (int i = 0; i < kept.size(); ++i) cards_.rows()[i]->setSheet(kept[i], l10n);
+    empty_->setVisible(kept.isEmpty());
 }
 
 void MeasureSheetsScreen::retext(const AppL10n& l) {

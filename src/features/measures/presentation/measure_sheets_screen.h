@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/widgets/app_card.h"
+#include "core/widgets/keyed_rows.h"
 #include "core/widgets/period.h"
 #include "features/measures/domain/measure_sheet.h"
 #include "state/container.h"
@@ -75,7 +76,7 @@ public:
     AppPill* countPill() const { return countPill_; }
     AppPill* sumPill() const { return sumPill_; }
     // The cards shown, in list order.
-    QList<Card*> cards() const { return shown_; }
+    QList<Card*> cards() const { return cards_.rows(); }
     EmptyState* emptyState() const { return empty_; }
 
     // The sum of the header pill: two decimals and a point, " m²" after it.
@@ -99,6 +100,5 @@ private:
     QVBoxLayout* cardsLayout_ = nullptr;
     QWidget* listBox_ = nullptr;
     EmptyState* empty_ = nullptr;
-    QHash<QString, Card*> cardsById_;
-    QList<Card*> shown_;
+    KeyedRows<Card> cards_;
 };

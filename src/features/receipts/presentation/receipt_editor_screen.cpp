@@ -9,6 +9,7 @@
 #include "core/widgets/ask_photo_source.h"
 #include "core/widgets/empty_state.h"
 #include "core/widgets/error_view.h"
+#include "core/widgets/growing_text_edit.h"
 #include "core/widgets/page_frame.h"
 #include "core/widgets/page_header.h"
 #include "core/widgets/pickers.h"
@@ -39,7 +40,6 @@
 #include <QRegularExpressionValidator>
 #include <QScrollArea>
 #include <QStackedWidget>
-#include <QTextBlock>
 #include <QVBoxLayout>
 #include <QtMath>
 
@@ -159,36 +159,6 @@ void setLabel(ui::Text* label, QWidget* field, const QString& text) {
     field->setAccessibleName(text);
 }
 
-// The note field: it grows with its text from one to three lines and
-// scrolls beyond.
-class NoteField final : public QPlainTextEdit {
-public:
-    explicit NoteField(QWidget* parent) : QPlainTextEdit(parent) {
-        setTabChangesFocus(true);
-        connect(this, &QPlainTextEdit::textChanged, this, [this] { fit(); });
-        ui::onThemeChanged(this, [this] { fit(); });
-    }
-
-protected:
-    void resizeEvent(QResizeEvent* event) override {
-        QPlainTextEdit::resizeEvent(event);
-        fit();
-    }
-
-private:
-    void fit() {
-        int lines = 0;
-        for (QTextBlock b = document()->begin(); b.isValid(); b = b.next())
-            lines += b.layout() && b.layout()->lineCount() > 0 ? b.layout()->lineCount() : 1;
-        setVerticalScrollBarPolicy(lines > 3 ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
-        lines = std::clamp(lines, 1, 3);
-        // Frame, padding and scroll bars around the text area.
-        const int chrome = height() - viewport()->height();
-        const int margin = 2 * qCeil(document()->documentMargin());
-        const int wanted = lines * fontMetrics().lineSpacing() + margin + chrome;
-        if (height() != wanted || minimumHeight() != wanted) setFixedHeight(wanted);
-    }
-};
 
 }  // namespace
 
@@ -334,7 +304,7 @@ void ReceiptEditorScreen::buildForm(QWidget* card) {
     column->addWidget(labelled(dateLabel_, date_, body));
 
     noteLabel_ = fieldLabel(body);
-    note_ = new NoteField(body);
+    note_ = new GrowingTextEdit(1, 3, body);
     note_->setObjectName(u"receiptNoteField"_s);
     column->addWidget(labelled(noteLabel_, note_, body));
 

@@ -1,5 +1,6 @@
 #include "measures_fixture.h"
 
+#include "core/widgets/decimal_filter.h"
 #include "core/widgets/empty_state.h"
 #include "core/widgets/page_header.h"
 #include "features/entries/presentation/photo_grid.h"
@@ -56,7 +57,7 @@ TEST(SideParsing, CommaOrPointAndNothingElse) {
     EXPECT_EQ(parseSide(QString(400, u'9')), 0.0) << "a number no double holds";
 
     // The field's filter drops every other character and keeps the cursor in step.
-    measure_editor_detail::SideFilter filter;
+    DecimalFilter filter;
     QString typed = u"3a,5 m²"_s;
     int cursor = 4;  // after "3a,5"
     EXPECT_EQ(filter.validate(typed, cursor), QValidator::Acceptable);

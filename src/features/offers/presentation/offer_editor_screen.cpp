@@ -1,0 +1,578 @@
+#include "features/offers/presentation/offer_editor_screen.h"
+
+#include "async/task.h"
+#include "core/l10n/providers.h"
+#include "core/theme/app_theme.h"
+#include "core/utils/date_format.h"
+#include "core/utils/money_format.h"
+#include "core/widgets/add_photo_tile.h"
+#include "core/widgets/ask_photo_source.h"
+#include "core/widgets/decimal_filter.h"
+#include "core/widgets/error_view.h"
+#include "core/widgets/growing_text_edit.h"
+#include "core/widgets/page_frame.h"
+#include "core/widgets/page_header.h"
+#include "core/widgets/pickers.h"
+#include "features/customers/presentation/customer_picker.h"
+#include "features/entries/data/photo_service_provider.h"
+#include "features/entries/presentation/photo_grid.h"
+#include "features/invoices/presentation/invoice_editor_parts.h"
+#include "features/offers/data/providers.h"
+#include "routing/app_router.h"
+#include "routing/not_found_screen.h"
+#include "ui/buttons.h"
+#include "ui/icons.h"
+#include "ui/progress.h"
+#include "ui/sentence_capitals.h"
+#include "ui/text.h"
+#include "ui/theme.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+using offer_editor_detail::PositionCard;
+
+namespace {
+
+enum Page { loadingPage, editorPage };
+
+QString genericError(const AppL10n& l) {
+    return l.pick(u"Etwas ist schiefgelaufen"_s, u"Something went wrong"_s, u"Diçka shkoi keq"_s);
+}
+
+// A figure in the theme's monospaced face, recoloured with the theme.
+QLabel* figure(bool strong, qreal size, QWidget* parent) {
+    auto* label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
+    const auto restyle = [label, strong, size] {
+        const ui::ThemeData& t = ui::Theme::of();
+        ui::TextStyle style = strong ? MonoTextStyle::monoStrong(t.textTheme) : MonoTextStyle::mono(t.textTheme);
+        style.size = size;
+        label->setFont(style.font());
+        QPalette p = label->palette();
+        p.setColor(QPalette::WindowText, t.colorScheme.onSurface);
+        label->setPalette(p);
+    };
+    restyle();
+    ui::onThemeChanged(label, restyle);
+    return label;
+}
+
+ui::Text* caption(QWidget* parent) {
+    auto* text = new ui::Text({}, ui::TextRole::labelMedium, parent);
+    text->setColorRole(ui::ColorRole::onSurfaceVariant);
+    return text;
+}
+
+void setTip(QWidget* w, const QString& text) {
+    w->setToolTip(text);
+    w->setAccessibleName(text);
+}
+
+// A caption above a field.
+QWidget* captioned(ui::Text* label, QWidget* field, QWidget* parent) {
+    auto* box = new QWidget(parent);
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+    label->setParent(box);
+    column->addWidget(label);
+    column->addWidget(field);
+    return box;
+}
+
+}  // namespace
+
+namespace offer_editor_detail {
+
+QString PositionCard::quantityText(double quantity) {
+    if (!std::isfinite(quantity)) return QString();
+    if (quantity == std::trunc(quantity) && std::abs(quantity) < 1e15)
+        return QString::number(static_cast<qint64>(quantity));
+    return QString::number(quantity, 'f', QLocale::FloatingPointShortest);
+}
+
+QString PositionCard::unitPriceText(double unitPrice) {
+    if (unitPrice == 0 || !std::isfinite(unitPrice)) return QString();
+    return QString::number(unitPrice, 'f', 2);
+}
+
+PositionCard::PositionCard(const OfferPosition& position, std::function<void(const OfferPosition&)> onChange,
+                           std::function<void()> onRemove, QWidget* parent)
+    : QWidget(parent), position_(position), onChange_(std::move(onChange)) {
+    setObjectName(u"offerPositionCard"_s);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(14, 12, 14, 14);
+    column->setSpacing(10);
+
+    auto* top = new QHBoxLayout;
+    top->setSpacing(10);
+    number_ = figure(true, 13, this);
+    number_->setAlignment(Qt::AlignCenter);
+    number_->setFixedSize(30, 30);
+    top->addWidget(number_);
+    title_ = new QLineEdit(position.title, this);
+    title_->setObjectName(u"positionTitle"_s);
+    ui::SentenceCapitals::install(title_);
+    top->addWidget(title_, 1);
+    remove_ = ui::makeIconButton(u"close"_s, {}, this);
+    remove_->setObjectName(u"removePosition"_s);
+    remove_->setIcon(ui::symbolIcon(u"close"_s, ui::ColorRole::error));
+    top->addWidget(remove_);
+    column->addLayout(top);
+
+    descriptionLabel_ = caption(this);
+    description_ = new GrowingTextEdit(2, 4, this);
+    description_->setObjectName(u"positionDescription"_s);
+    description_->setPlainText(position.description);
+    ui::SentenceCapitals::install(description_);
+    column->addWidget(captioned(descriptionLabel_, description_, this));
+
+    // Quantity, unit, unit price and the line amount side by side.
+    auto* cells = new QGridLayout;
+    cells->setHorizontalSpacing(10);
+    cells->setVerticalSpacing(4);
+    const auto numberField = [this](const QString& text) {
+        auto* edit = new QLineEdit(text, this);
+        edit->setValidator(new DecimalFilter(edit));
+        edit->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+        edit->setMinimumWidth(60);
+        return edit;
+    };
+    quantity_ = numberField(quantityText(position.quantity));
+    quantity_->setObjectName(u"positionQuantity"_s);
+    unit_ = new QLineEdit(position.unit, this);
+    unit_->setObjectName(u"positionUnit"_s);
+    unit_->setMinimumWidth(60);
+    unitPrice_ = numberField(unitPriceText(position.unitPrice));
+    unitPrice_->setObjectName(u"positionUnitPrice"_s);
+    auto* priceBox = new QWidget(this);
+    auto* priceRow = new QHBoxLayout(priceBox);
+    priceRow->setContentsMargins(0, 0, 0, 0);
+    priceRow->setSpacing(6);
+    unitPrice_->setParent(priceBox);
+    priceRow->addWidget(unitPrice_, 1);
+    euro_ = new ui::Text(u"€"_s, ui::TextRole::bodyLarge, priceBox);
+    euro_->setColorRole(ui::ColorRole::onSurfaceVariant);
+    priceRow->addWidget(euro_);
+    amount_ = figure(true, 15, this);
+    amount_->setObjectName(u"positionAmount"_s);
+    amount_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    amount_->setMinimumWidth(90);
+    QWidget* inputs[] = {quantity_, unit_, priceBox};
+    for (int i = 0; i < 3; ++i) {
+        ui::Text* label = caption(this);
+        cellLabels_ << label;
+        cells->addWidget(label, 0, i);
+        cells->addWidget(inputs[i], 1, i);
+        cells->setColumnStretch(i, i == 2 ? 3 : 2);
+    }
+    cells->addWidget(amount_, 1, 3);
+    cells->setColumnStretch(3, 2);
+    column->addLayout(cells);
+
+    connect(title_, &QLineEdit::textChanged, this,
+            [this](const QString& t) { change(position_.copyWith({.title = t})); });
+    connect(description_, &QPlainTextEdit::textChanged, this,
+            [this] { change(position_.copyWith({.description = description_->toPlainText()})); });
+    connect(quantity_, &QLineEdit::textChanged, this,
+            [this](const QString& t) { change(position_.copyWith({.quantity = parsePrice(t)})); });
+    connect(unit_, &QLineEdit::textChanged, this,
+            [this](const QString& t) { change(position_.copyWith({.unit = t})); });
+    connect(unitPrice_, &QLineEdit::textChanged, this,
+            [this](const QString& t) { change(position_.copyWith({.unitPrice = parsePrice(t)})); });
+    connect(remove_, &QToolButton::clicked, this, [onRemove = std::move(onRemove)] { onRemove(); });
+    ui::onThemeChanged(this, [this] { update(); });
+}
+
+void PositionCard::change(const OfferPosition& next) {
+    // Kept here too, so that a second field changed before the quote comes
+    // back builds on the first.
+    position_ = next;
+    onChange_(next);
+}
+
+void PositionCard::setPosition(const OfferPosition& position, int index, bool removable, const AppL10n& l) {
+    position_ = position;
+    number_->setText(QString::number(index + 1));
+    remove_->setVisible(removable);
+    setTip(remove_, l.pick(u"Position entfernen"_s, u"Remove position"_s, u"Hiq pozicionin"_s));
+    const QString hint = l.pick(u"z. B. Fassade streichen, 2 Anstriche …"_s, u"e.g. paint facade, two coats …"_s,
+                                u"p.sh. Lyerja e fasadës, dy duar …"_s);
+    title_->setPlaceholderText(hint);
+    title_->setAccessibleName(hint);
+    const QString description =
+        l.pick(u"Beschreibung der Arbeit"_s, u"Description of the work"_s, u"Përshkrimi i punës"_s);
+    descriptionLabel_->setText(description);
+    description_->setAccessibleName(description);
+    description_->setPlaceholderText(
+        l.pick(u"Details zu dieser Position …"_s, u"Details for this position …"_s, u"Detaje për këtë pozicion …"_s));
+    const QString labels[] = {l.pick(u"Menge"_s, u"Quantity"_s, u"Sasia"_s),
+                              l.pick(u"Einheit"_s, u"Unit"_s, u"Njësia"_s),
+                              l.pick(u"Einzelpreis"_s, u"Unit price"_s, u"Çmimi për njësi"_s)};
+    QLineEdit* fields[] = {quantity_, unit_, unitPrice_};
+    for (int i = 0; i < 3; ++i) {
+        cellLabels_[i]->setText(labels[i]);
+        fields[i]->setAccessibleName(labels[i]);
+    }
+    amount_->setText(formatPrice(l, position.lineAmount()));
+}
+
+QString PositionCard::numberText() const { return number_->text(); }
+QString PositionCard::amountText() const { return amount_->text(); }
+
+void PositionCard::paintEvent(QPaintEvent*) {
+    const ui::ColorScheme& s = ui::Theme::of().colorScheme;
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(s.outlineVariant, 1));
+    p.setBrush(s.surfaceContainerLowest);
+    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
+    // The number's badge.
+    p.setPen(Qt::NoPen);
+    p.setBrush(s.secondaryContainer);
+    p.drawRoundedRect(QRectF(number_->geometry()), 8, 8);
+}
+
+}  // namespace offer_editor_detail
+
+OfferEditorScreen::OfferEditorScreen(state::ProviderContainer& container, std::optional<QString> offerId,
+                                     QWidget* parent)
+    : QWidget(parent), watcher_(container), offerId_(std::move(offerId)), l10n_(container.read(appL10nProvider)) {
+    setObjectName(u"offerEditorScreen"_s);
+    ui::markSurface(this);
+    setAutoFillBackground(true);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    stack_ = new QStackedWidget(this);
+    outer->addWidget(stack_);
+    auto* loading = new QWidget(stack_);
+    auto* loadingColumn = new QVBoxLayout(loading);
+    auto* spinner = new ui::CircularProgress(36, 3, loading);
+    spinner->setObjectName(u"editorSpinner"_s);
+    loadingColumn->addWidget(spinner, 0, Qt::AlignCenter);
+    stack_->addWidget(loading);
+
+    watcher_.watch(appL10nProvider, [this](const AppL10n& l10n) {
+        l10n_ = l10n;
+        retext();
+    });
+    // Which quote this is can only be told once the list is there, and a new
+    // quote's number comes from the whole list; after that it never changes.
+    watcher_.watch(allOffersProvider, [this](const state::AsyncValue<QList<Offer>>& list) { onList(list); });
+}
+
+void OfferEditorScreen::onList(const state::AsyncValue<QList<Offer>>& list) {
+    if (mode_ == Mode::editing || mode_ == Mode::notFound) return;
+    if (!list.hasValue()) {
+        if (list.hasError()) showFailure(list.error());
+        return;
+    }
+    if (!offerId_) {
+        const QDate today = QDate::currentDate();
+        return fixKey({.year = today.year(), .month = today.month()});
+    }
+    for (const Offer& offer : list.requireValue())
+        if (offer.id == *offerId_) return fixKey({.year = offer.year, .month = offer.month, .offerId = offer.id});
+    mode_ = Mode::notFound;
+    auto* notFound = new NotFoundScreen(watcher_.container(), stack_);
+    stack_->addWidget(notFound);
+    stack_->setCurrentWidget(notFound);
+}
+
+void OfferEditorScreen::showFailure(std::exception_ptr error) {
+    mode_ = Mode::failed;
+    if (!errorView_) {
+        errorView_ = new ErrorView(watcher_.container(), error, [this] {
+            mode_ = Mode::loading;
+            stack_->setCurrentIndex(loadingPage);
+            watcher_.container().invalidate(allOffersProvider);
+        }, stack_);
+        stack_->addWidget(errorView_);
+    } else {
+        errorView_->setError(error);
+    }
+    stack_->setCurrentWidget(errorView_);
+}
+
+void OfferEditorScreen::fixKey(OfferEditorKey key) {
+    key_ = std::move(key);
+    mode_ = Mode::editing;
+    watcher_.watch(offerEditorProvider(*key_), [this](const Offer& offer) {
+        offer_ = offer;
+        if (body_) render(offer);
+    });
+    buildForm();
+    render(offer_);
+    stack_->setCurrentIndex(editorPage);
+}
+
+OfferEditor& OfferEditorScreen::editor() { return watcher_.container().read(offerEditorProvider(*key_).notifier()); }
+
+void OfferEditorScreen::buildForm() {
+    auto& c = watcher_.container();
+    auto* page = new QWidget;
+    auto* pageColumn = new QVBoxLayout(page);
+    pageColumn->setContentsMargins(0, 0, 0, 0);
+    pageColumn->setSpacing(16);
+
+    heading_ = new ui::Text({}, ui::TextRole::headlineSmall);
+    heading_->setWordWrap(true);
+    save_ = ui::makeButton(ui::ButtonVariant::filled, {}, u"check"_s, 18);
+    save_->setObjectName(u"saveOffer"_s);
+    header_ = new PageHeader({.title = heading_,
+                              .onBack = [this] { watcher_.read(goRouterProvider)->goNamed(u"offerMonths"_s); },
+                              .actions = {save_}},
+                             page);
+    pageColumn->addWidget(header_);
+
+    scroll_ = new QScrollArea(page);
+    scroll_->setWidgetResizable(true);
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    body_ = new QWidget;
+    auto* column = new QVBoxLayout(body_);
+    // The page frame gives the sides their room; the scroll bar keeps its own.
+    column->setContentsMargins(0, 4, 14, 24);
+    column->setSpacing(12);
+
+    // The date, with its weekday beside it.
+    auto* dateRow = new QHBoxLayout;
+    dateRow->setSpacing(14);
+    date_ = new invoice_editor::DateSlot(body_);
+    date_->setObjectName(u"offerDate"_s);
+    date_->setMinimumWidth(180);
+    weekday_ = new ui::Text({}, ui::TextRole::bodyLarge, body_);
+    weekday_->setColorRole(ui::ColorRole::onSurfaceVariant);
+    weekday_->setContentsMargins(0, 0, 0, 14);  // level with the date's text
+    dateRow->addWidget(date_);
+    dateRow->addWidget(weekday_, 1, Qt::AlignBottom);
+    column->addLayout(dateRow);
+
+    picker_ = new CustomerPicker(c, offer_.customerId, [this](const std::optional<Customer>& customer) {
+        if (customer) editor().setCustomer(customer->id, customer->displayName());
+        else editor().setCustomer(std::nullopt, QString());
+    }, body_);
+    column->addWidget(picker_);
+
+    // The texts are taken from the working copy once; later copies come from
+    // what is typed here.
+    title_ = new QLineEdit(offer_.title);
+    title_->setObjectName(u"offerTitle"_s);
+    ui::SentenceCapitals::install(title_);
+    titleLabel_ = new ui::Text({}, ui::TextRole::labelLarge);
+    titleLabel_->setColorRole(ui::ColorRole::onSurfaceVariant);
+    column->addWidget(captioned(titleLabel_, title_, body_));
+    column->addSpacing(6);
+
+    positionsLabel_ = caption(body_);
+    positionsLabel_->setUpperCase(true);
+    positionsLabel_->setWeightOverride(600);
+    column->addWidget(positionsLabel_);
+    auto* cardsBox = new QWidget(body_);
+    cardsLayout_ = new QVBoxLayout(cardsBox);
+    cardsLayout_->setContentsMargins(0, 0, 0, 0);
+    cardsLayout_->setSpacing(12);
+    column->addWidget(cardsBox);
+    addPosition_ = ui::makeButton(ui::ButtonVariant::outlined, {}, u"add"_s, 18, body_);
+    addPosition_->setObjectName(u"addPosition"_s);
+    column->addWidget(addPosition_, 0, Qt::AlignLeft);
+
+    auto* totalRow = new QHBoxLayout;
+    totalRow->setSpacing(12);
+    totalRow->addStretch(1);
+    totalCaption_ = new ui::Text({}, ui::TextRole::titleMedium, body_);
+    total_ = figure(true, 20, body_);
+    total_->setObjectName(u"offerTotal"_s);
+    totalRow->addWidget(totalCaption_, 0, Qt::AlignVCenter);
+    totalRow->addWidget(total_, 0, Qt::AlignVCenter);
+    column->addLayout(totalRow);
+    column->addSpacing(6);
+
+    photosLabel_ = caption(body_);
+    photosLabel_->setUpperCase(true);
+    photosLabel_->setWeightOverride(600);
+    column->addWidget(photosLabel_);
+    addPhoto_ = new AddPhotoTile;
+    photos_ = new PhotoGrid(c,
+                            {.onRemove = [this](const Attachment& a) { editor().removePhoto(a.id); },
+                             .trailing = addPhoto_,
+                             .tileSize = 92},
+                            body_);
+    column->addWidget(photos_);
+
+    errorLine_ = new ui::Text({}, ui::TextRole::bodyMedium, body_);
+    errorLine_->setObjectName(u"offerError"_s);
+    errorLine_->setColorRole(ui::ColorRole::error);
+    errorLine_->setWordWrap(true);
+    errorLine_->hide();
+    column->addWidget(errorLine_);
+    column->addStretch(1);
+    scroll_->setWidget(body_);
+    pageColumn->addWidget(scroll_, 1);
+
+    stack_->insertWidget(editorPage, new ModulePanel({.body = page, .maxWidth = 900}));
+
+    connect(save_, &QPushButton::clicked, this, [this] { async::spawn(save(), u"saving a quote failed"_s, u"offers"_s); });
+    connect(date_, &QAbstractButton::clicked, this,
+            [this] { async::spawn(pickDate(), u"picking a date failed"_s, u"offers"_s); });
+    connect(title_, &QLineEdit::textChanged, this, [this](const QString& t) { editor().setTitle(t); });
+    connect(addPosition_, &QPushButton::clicked, this, [this] { editor().addPosition(); });
+    connect(addPhoto_, &QAbstractButton::clicked, this,
+            [this] { async::spawn(addPhotos(), u"adding photos failed"_s, u"offers"_s); });
+    retext();
+}
+
+void OfferEditorScreen::render(const Offer& offer) {
+    offer_ = offer;
+    date_->setDate(l10n_, offer.date);
+    weekday_->setText(offer.date.isValid() ? weekdayName(l10n_, offer.date) : QString());
+    syncCards();
+    total_->setText(formatPrice(l10n_, offer.total()));
+    QList<QString> shown;
+    for (const Attachment& a : offer.photos) shown << a.id;
+    if (shown != shownPhotos_) {
+        shownPhotos_ = shown;
+        photos_->setPhotos(offer.photos);
+    }
+}
+
+void OfferEditorScreen::syncCards() {
+    // A card keeps its fields while its position exists; only its number,
+    // amount and remove button follow the quote.
+    cards_.update(
+        cardsLayout_, offer_.positions, [](const OfferPosition& p) { return p.id; },
+        [](const OfferPosition&) { return QString(); },
+        [this](const OfferPosition& p) {
+            const QString id = p.id;
+            return new PositionCard(
+                p, [this](const OfferPosition& changed) { editor().updatePosition(changed); },
+                [this, id] { editor().removePosition(id); }, cardsLayout_->parentWidget());
+        });
+    const bool removable = offer_.positions.size() >= 2;
+    for (int i = 0; i < offer_.positions.size(); ++i)
+        cards_.rows()[i]->setPosition(offer_.positions[i], i, removable, l10n_);
+}
+
+void OfferEditorScreen::setBusy(bool busy) {
+    busy_ = busy;
+    save_->setEnabled(!busy);
+    addPhoto_->setEnabled(!busy);
+}
+
+void OfferEditorScreen::setError(const QString& text) {
+    error_ = text;
+    errorLine_->setText(text);
+    errorLine_->setVisible(!text.isEmpty());
+    // The line ends the form: brought into view once it has its place.
+    if (!text.isEmpty())
+        QTimer::singleShot(0, errorLine_, [this] {
+            if (errorLine_->isVisible()) scroll_->ensureWidgetVisible(errorLine_);
+        });
+}
+
+QString OfferEditorScreen::titleText() const { return heading_ ? heading_->sourceText() : QString(); }
+QString OfferEditorScreen::weekdayText() const { return weekday_ ? weekday_->sourceText() : QString(); }
+QString OfferEditorScreen::totalText() const { return total_ ? total_->text() : QString(); }
+QAbstractButton* OfferEditorScreen::addPhotoButton() const { return addPhoto_; }
+QString OfferEditorScreen::errorText() const { return error_; }
+
+void OfferEditorScreen::retext() {
+    if (!body_) return;
+    const AppL10n& l = l10n_;
+    heading_->setText(offerId_ ? l.pick(u"Angebot bearbeiten"_s, u"Edit quote"_s, u"Ndrysho ofertën"_s)
+                               : l.pick(u"Neues Angebot"_s, u"New quote"_s, u"Ofertë e re"_s));
+    header_->setBackTooltip(l.pick(u"Zurück"_s, u"Back"_s, u"Prapa"_s));
+    const QString save = l.pick(u"Speichern"_s, u"Save"_s, u"Ruaj"_s);
+    save_->setText(save);
+    save_->setAccessibleName(save);
+    date_->setLabel(l.pick(u"Datum"_s, u"Date"_s, u"Data"_s));
+    const QString title = l.pick(u"Kunde / Objekt"_s, u"Client / property"_s, u"Klienti / objekti"_s);
+    titleLabel_->setText(title);
+    title_->setAccessibleName(title);
+    positionsLabel_->setText(l.pick(u"Positionen"_s, u"Positions"_s, u"Pozicionet"_s));
+    const QString add = l.pick(u"Weitere Position"_s, u"Another position"_s, u"Pozicion tjetër"_s);
+    addPosition_->setText(add);
+    addPosition_->setAccessibleName(add);
+    totalCaption_->setText(l.pick(u"Gesamt"_s, u"Total"_s, u"Gjithsej"_s));
+    photosLabel_->setText(l.pick(u"Fotos (beliebig viele)"_s, u"Photos (as many as you like)"_s,
+                                 u"Foto (sa të doni)"_s));
+    setTip(addPhoto_, l.pick(u"Fotos hinzufügen"_s, u"Add photos"_s, u"Shto foto"_s));
+    render(offer_);
+}
+
+QCoro::Task<void> OfferEditorScreen::pickDate() {
+    if (!key_) co_return;
+    QPointer<OfferEditorScreen> self = this;
+    auto picking = showDatePicker(this, l10n_,
+                                  {.initial = offer_.date,
+                                   .first = QDate(key_->year - 2, 1, 1),
+                                   .last = QDate(key_->year + 2, 12, 31)});
+    const std::optional<QDate> picked = co_await std::move(picking);
+    if (!self || !picked) co_return;
+    editor().setDate(*picked);
+}
+
+QCoro::Task<void> OfferEditorScreen::addPhotos() {
+    if (!key_ || busy_) co_return;
+    QPointer<OfferEditorScreen> self = this;
+    auto asking = askPhotoSource(this);
+    const std::optional<PhotoSource> source = co_await std::move(asking);
+    if (!self || !source) co_return;
+    setBusy(true);
+    const auto service = watcher_.read(photoServiceProvider);
+    bool failed = false;
+    QList<Attachment> picked;
+    try {
+        auto picking = service->pickFrom(*source);
+        picked = co_await std::move(picking);
+    } catch (...) {
+        failed = true;
+    }
+    if (!self) co_return;
+    if (failed) setError(genericError(l10n_));
+    else if (!picked.isEmpty()) editor().addPhotos(picked);
+    setBusy(false);
+}
+
+QCoro::Task<void> OfferEditorScreen::save() {
+    if (!key_ || busy_) co_return;
+    const bool titled = std::any_of(offer_.positions.cbegin(), offer_.positions.cend(),
+                                    [](const OfferPosition& p) { return !p.title.trimmed().isEmpty(); });
+    if (!titled) {
+        setError(l10n_.pick(u"Bitte mindestens einer Position einen Titel geben."_s,
+                            u"Please give at least one position a title."_s,
+                            u"Ju lutem jepini të paktën një pozicioni një titull."_s));
+        co_return;
+    }
+    QPointer<OfferEditorScreen> self = this;
+    setBusy(true);
+    setError({});
+    bool failed = false;
+    try {
+        auto saving = editor().save();
+        co_await std::move(saving);
+    } catch (...) {
+        failed = true;
+    }
+    if (!self) co_return;
+    if (failed) {
+        setError(genericError(l10n_));
+        setBusy(false);
+        co_return;
+    }
+    watcher_.read(goRouterProvider)->goNamed(u"offerMonths"_s);
+}
