@@ -45,7 +45,14 @@ void setButtonIcon(QPushButton* button, const QString& icon, int iconSize) {
     button->setIcon(symbolIcon(icon, [guard](QIcon::Mode mode) {
         if (!guard) return QColor(Qt::black);
         const ButtonStyle& s = styleOf(guard);
-        return mode == QIcon::Disabled ? s.disabledForeground : s.foreground;
+        if (mode == QIcon::Disabled) return s.disabledForeground;
+        // A destructive button's icon takes the colour of its text.
+        if (guard->property("tone").toByteArray() == "danger") {
+            const QByteArray variant = guard->property("variant").toByteArray();
+            if (variant == "filled") return Theme::of().colorScheme.onError;
+            if (variant == "text") return Theme::of().colorScheme.error;
+        }
+        return s.foreground;
     }));
     button->setIconSize(QSize(iconSize, iconSize));
 }

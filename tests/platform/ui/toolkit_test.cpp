@@ -4,6 +4,7 @@
 #include "ui/flow_layout.h"
 #include "ui/sheet.h"
 #include "ui/snack_bar.h"
+#include "ui/theme.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
@@ -208,6 +210,30 @@ TEST(Confirm, OnlyTheFilledButtonAnswersYes) {
     EXPECT_EQ(answerConfirm([](ui::AppDialog* d) { d->close(); }), std::optional<bool>(false));
     EXPECT_EQ(answerConfirm([](ui::AppDialog* d) { QTest::keyClick(d, Qt::Key_Return); }), std::optional<bool>())
         << "Enter alone does not answer";
+}
+
+// The colours an icon paints with, ignoring the soft edges of its glyph.
+QSet<QRgb> iconColours(const QPushButton& button) {
+    const QImage image = button.icon().pixmap(QSize(24, 24)).toImage();
+    QSet<QRgb> colours;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qAlpha(image.pixel(x, y)) == 255) colours.insert(image.pixel(x, y) | 0xff000000u);
+    return colours;
+}
+
+TEST(Buttons, ADestructiveButtonsIconTakesTheColourOfItsText) {
+    const ui::ColorScheme& c = ui::Theme::of().colorScheme;
+    for (const auto& [variant, expected] : {std::pair{ui::ButtonVariant::text, c.error.rgb()},
+                                            std::pair{ui::ButtonVariant::filled, c.onError.rgb()}}) {
+        std::unique_ptr<QPushButton> button(ui::makeButton(variant, QStringLiteral("Weg"), QStringLiteral("block")));
+        ui::setDanger(button.get(), true);
+        const QSet<QRgb> colours = iconColours(*button);
+        ASSERT_FALSE(colours.isEmpty());
+        EXPECT_EQ(colours, QSet<QRgb>{expected}) << int(variant);
+    }
+    std::unique_ptr<QPushButton> plain(ui::makeButton(ui::ButtonVariant::text, QStringLiteral("Los"), QStringLiteral("block")));
+    EXPECT_FALSE(iconColours(*plain).contains(c.error.rgb())) << "other buttons keep their own colour";
 }
 
 TEST(SegmentedButton, OneSegmentSelectedAtATime) {

@@ -11,6 +11,7 @@
 #include "ui/theme.h"
 
 #include <QComboBox>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -58,22 +59,23 @@ BroadcastPanel::BroadcastPanel(state::ProviderContainer& container, QWidget* par
     column->addWidget(title_);
     column->addWidget(subtitle_);
 
-    auto* choices = new QHBoxLayout();
-    choices->setSpacing(12);
+    // Channel and audience in one row, the channel centred on the drop-down
+    // beside it and the drop-down's label above the drop-down alone.
+    auto* choices = new QGridLayout();
+    choices->setHorizontalSpacing(12);
+    choices->setVerticalSpacing(6);
     channel_ = new ui::SegmentedButton({{QString(), u"mail"_s}, {u"Push"_s, u"notifications"_s}}, body);
     channel_->setShowCheckmark(false);
     channel_->setSelected(0);
-    choices->addWidget(channel_, 0, Qt::AlignBottom);
-    auto* audienceBox = new QVBoxLayout();
-    audienceBox->setSpacing(6);
     audienceLabel_ = new ui::Text(QString(), ui::TextRole::labelLarge, body);
     audienceLabel_->setColorRole(ui::ColorRole::onSurfaceVariant);
     audience_ = new QComboBox(body);
     for (Audience a : audiences) audience_->addItem(QString(), int(a));
     audience_->setCurrentIndex(1);  // owners
-    audienceBox->addWidget(audienceLabel_);
-    audienceBox->addWidget(audience_);
-    choices->addLayout(audienceBox, 1);
+    choices->addWidget(audienceLabel_, 0, 1);
+    choices->addWidget(channel_, 1, 0, Qt::AlignVCenter);
+    choices->addWidget(audience_, 1, 1);
+    choices->setColumnStretch(1, 1);
     column->addLayout(choices);
 
     subjectLabel_ = new ui::Text(QString(), ui::TextRole::labelLarge, body);

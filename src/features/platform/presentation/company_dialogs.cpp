@@ -34,6 +34,46 @@ QString generic(const AppL10n& l) {
     return l.pick(u"Etwas ist schiefgelaufen"_s, u"Something went wrong"_s, u"Diçka shkoi keq"_s);
 }
 
+// Sizes a dialog `width` wide and as high as its content needs at that
+// width, within 16 px of its window's edges, and centres it again over the
+// window once it shows: wrapped texts, an error line or a loaded body change
+// the height after the dialog opened.
+void fitToContent(QDialog* dialog, int width) {
+    QWidget* host = dialog->parentWidget() ? dialog->parentWidget()->window() : nullptr;
+    dialog->ensurePolished();
+    QLayout* layout = dialog->layout();
+    layout->activate();
+    int height = layout->hasHeightForWidth() ? layout->totalHeightForWidth(width) : layout->totalSizeHint().height();
+    if (host) height = std::min(height, host->height() - 32);
+    dialog->resize(width, height);
+    if (host && dialog->isVisible()) {
+        const QPoint centre = host->mapToGlobal(host->rect().center());
+        dialog->move(centre - QPoint(dialog->width() / 2, dialog->height() / 2));
+    }
+}
+
+// The dialog's width on a window of `host`'s size: `wanted`, or less to keep
+// 16 px from the window's edges.
+int dialogWidth(QWidget* parent, int wanted) {
+    if (!parent) return wanted;
+    return std::max(280, std::min(wanted, parent->window()->width() - 32));
+}
+
+// A scrolling list that asks for the height of its whole content (its
+// dialog caps it).
+class ContentScroll final : public QScrollArea {
+public:
+    using QScrollArea::QScrollArea;
+    void setPreferredHeight(int height) {
+        preferred_ = height;
+        updateGeometry();
+    }
+    QSize sizeHint() const override { return {QScrollArea::sizeHint().width(), preferred_}; }
+
+private:
+    int preferred_ = 0;
+};
+
 QString joinPresent(const QStringList& parts) {
     QStringList kept;
     for (const QString& p : parts)
@@ -93,6 +133,12 @@ DeleteCompanyDialog::DeleteCompanyDialog(QWidget* parent, state::ProviderContain
     });
     updateButtons();
     name_->setFocus();
+    fitToContent(this, dialogWidth(parent, maximumWidth()));
+}
+
+void DeleteCompanyDialog::showEvent(QShowEvent* event) {
+    ui::AppDialog::showEvent(event);
+    fitToContent(this, width());
 }
 
 bool DeleteCompanyDialog::matches() const {
@@ -110,7 +156,10 @@ QCoro::Task<void> DeleteCompanyDialog::remove() {
     if (busy_) co_return;
     QPointer<DeleteCompanyDialog> self = this;
     busy_ = true;
-    error_->hide();
+    if (!error_->isHidden()) {
+        error_->hide();
+        fitToContent(this, width());
+    }
     updateButtons();
     auto repository = container_.read(platformRepositoryProvider);
     try {
@@ -121,6 +170,7 @@ QCoro::Task<void> DeleteCompanyDialog::remove() {
         if (!self) co_return;
         error_->setText(::errorText(std::current_exception()));
         error_->show();
+        fitToContent(this, width());
     }
     if (!self) co_return;
     busy_ = false;
@@ -146,7 +196,6 @@ CompanyDetailDialog::CompanyDetailDialog(QWidget* parent, state::ProviderContain
     if (parent) {
         const QSize room = parent->window()->size() - QSize(32, 32);
         setMaximumSize(std::min(720 + 48, room.width()), std::min(760, room.height()));
-        resize(maximumWidth(), 220);
     }
     stack_ = new QStackedWidget(this);
     message_ = new ui::Text(QString(), ui::TextRole::bodyMedium, stack_);
@@ -162,6 +211,7 @@ CompanyDetailDialog::CompanyDetailDialog(QWidget* parent, state::ProviderContain
     body()->addWidget(stack_);
     watcher_.watch(platformCompanyDetailProvider(id),
                    [this](const state::AsyncValue<std::optional<PlatformCompanyDetail>>& v) { display(v); });
+    fitToContent(this, maximumWidth());
 }
 
 QString CompanyDetailDialog::message() const {
@@ -206,9 +256,12 @@ void CompanyDetailDialog::showBody(const PlatformCompanyDetail& d) {
     auto* names = new QVBoxLayout();
     names->setSpacing(2);
     title_ = d.name;
-    names->addWidget(new ui::Text(d.name, ui::TextRole::titleLarge, body_));
+    auto* name = new ui::Text(d.name, ui::TextRole::titleLarge, body_);
+    name->setWordWrap(true);
+    names->addWidget(name);
     auto* facts = new ui::Text(joinPresent({d.ownerEmailAddress, d.city, d.industry}), ui::TextRole::bodySmall, body_);
     facts->setColorRole(ui::ColorRole::onSurfaceVariant);
+    facts->setWordWrap(true);
     names->addWidget(facts);
     header->addLayout(names, 1);
     auto* close = ui::makeIconButton(u"close"_s, l.pick(u"Schließen"_s, u"Close"_s, u"Mbyll"_s), body_);
@@ -232,7 +285,7 @@ void CompanyDetailDialog::showBody(const PlatformCompanyDetail& d) {
     column->addWidget(pills);
 
     // The scrolling part: figures, people, sites.
-    auto* scroll = new QScrollArea(body_);
+    auto* scroll = new ContentScroll(body_);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -291,6 +344,7 @@ void CompanyDetailDialog::showBody(const PlatformCompanyDetail& d) {
         texts->addWidget(new ui::Text(title, ui::TextRole::bodyMedium, list));
         auto* sub = new ui::Text(subtitle, ui::TextRole::bodySmall, list);
         sub->setColorRole(ui::ColorRole::onSurfaceVariant);
+        sub->setVisible(!subtitle.isEmpty());
         texts->addWidget(sub);
         line->addLayout(texts, 1);
         auto* value = new ui::Text(hours, ui::TextRole::bodyMedium, list);
@@ -315,10 +369,13 @@ void CompanyDetailDialog::showBody(const PlatformCompanyDetail& d) {
         }
     }
     listColumn->addStretch(1);
+    list->ensurePolished();
+    scroll->setPreferredHeight(listColumn->hasHeightForWidth() ? listColumn->totalHeightForWidth(width)
+                                                               : listColumn->totalSizeHint().height());
     column->addWidget(scroll, 1);
     stack_->addWidget(body_);
     stack_->setCurrentWidget(body_);
-    resize(maximumWidth(), maximumHeight());
+    fitToContent(this, maximumWidth());
 }
 
 QCoro::Task<void> showCompanyDetail(QWidget* parent, state::ProviderContainer& container, QString id) {

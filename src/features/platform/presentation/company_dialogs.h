@@ -33,6 +33,9 @@ public:
 
     QCoro::Task<void> remove();
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void updateButtons();
 

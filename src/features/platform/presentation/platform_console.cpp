@@ -304,6 +304,9 @@ PlatformConsole::FirmRow::FirmRow(PlatformConsole* console, state::ProviderConta
     auto* titleLine = new QHBoxLayout();
     titleLine->setSpacing(8);
     title_ = new ui::Text(firm_.name.trimmed().isEmpty() ? u"—"_s : firm_.name, ui::TextRole::titleMedium, body);
+    // A long name ends in "…" and the facts wrap: on a narrow window they
+    // would otherwise widen the whole page beyond the window.
+    title_->setElide(true);
     titleLine->addWidget(title_);
     if (!firm_.isActive)
         titleLine->addWidget(new AppPill({.label = l.pick(u"Deaktiviert"_s, u"Deactivated"_s, u"E çaktivizuar"_s),
@@ -316,6 +319,7 @@ PlatformConsole::FirmRow::FirmRow(PlatformConsole* console, state::ProviderConta
         if (!f.isEmpty()) facts << f;
     facts_ = new ui::Text(facts.join(u" · "_s), ui::TextRole::bodySmall, body);
     facts_->setColorRole(ui::ColorRole::onSurfaceVariant);
+    facts_->setWordWrap(true);
     texts->addWidget(facts_);
     top->addLayout(texts, 1);
     spinner_ = new ui::CircularProgress(18, 2, body);
@@ -461,18 +465,37 @@ PlatformConsole::PersonRow::PersonRow(PlatformConsole* console, state::ProviderC
     auto* firm = new ui::Text(person_.firmName, ui::TextRole::bodySmall, body);
     firm->setElide(true);
     row->addWidget(firm, 3);
-    row->addWidget(new ui::Text(roleLabel(l, person_.role), ui::TextRole::bodySmall, body), 2);
+    auto* role = new ui::Text(roleLabel(l, person_.role), ui::TextRole::bodySmall, body);
+    // Every row's role column is at least as wide as the longest role, so
+    // that the columns line up on a narrow window too.
+    int roleWidth = 0;
+    for (const QString& r : {u"admin"_s, u"foreman"_s, u"worker"_s})
+        roleWidth = std::max(roleWidth, role->fontMetrics().horizontalAdvance(roleLabel(l, r)));
+    role->setMinimumWidth(roleWidth);
+    row->addWidget(role, 2);
     status_ = statusLabel(l, person_.status);
     const PillTone tone = person_.status == u"pending"   ? PillTone::accent
                           : person_.status == u"blocked" ? PillTone::danger
                                                          : PillTone::success;
-    row->addWidget(new AppPill({.label = status_, .tone = tone}, body));
+    // The pill and the button get the room of the widest status and action,
+    // so that firm and role stand in one column on every row.
+    auto* pill = new AppPill({.label = status_, .tone = tone}, body);
+    int pillWidth = 0;
+    for (const QString& status : {u"active"_s, u"pending"_s, u"blocked"_s}) {
+        AppPill probe({.label = statusLabel(l, status)});
+        pillWidth = std::max(pillWidth, probe.sizeHint().width());
+    }
+    row->addWidget(pill);
+    row->addSpacing(std::max(0, pillWidth - pill->sizeHint().width()));
     const bool active = person_.status == u"active";
-    auto* action = ui::makeButton(ui::ButtonVariant::text,
-                                  active ? l.pick(u"Sperren"_s, u"Block"_s, u"Blloko"_s)
-                                         : l.pick(u"Freischalten"_s, u"Approve"_s, u"Aprovo"_s),
-                                  {}, 18, body);
+    const QString block = l.pick(u"Sperren"_s, u"Block"_s, u"Blloko"_s);
+    const QString approve = l.pick(u"Freischalten"_s, u"Approve"_s, u"Aprovo"_s);
+    auto* action = ui::makeButton(ui::ButtonVariant::text, active ? block : approve, {}, 18, body);
     if (active) ui::setDanger(action, true);
+    action->ensurePolished();
+    action->setMinimumWidth(action->fontMetrics().horizontalAdvance(active ? approve : block) +
+                            action->sizeHint().width() -
+                            action->fontMetrics().horizontalAdvance(action->text()));
     action->setAccessibleName(action->text());
     // The administrator never locks himself out.
     const std::optional<AppUser> me = container.read(currentUserProvider);
