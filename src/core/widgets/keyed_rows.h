@@ -46,6 +46,13 @@ public:
         rows_ = std::move(order);
     }
 
+    // Every row goes; the next update makes them anew.
+    void clear(QBoxLayout* layout) {
+        for (const Entry& gone : std::as_const(byId_)) drop(layout, gone.row);
+        byId_.clear();
+        rows_.clear();
+    }
+
 private:
     // A row that goes leaves the layout and the screen at once.
     static void drop(QBoxLayout* layout, Row* row) {

@@ -36,7 +36,6 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollArea>
-#include <QSet>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -539,40 +538,20 @@ void MeasureEditorScreen::render(const MeasureSheet& sheet) {
 }
 
 void MeasureEditorScreen::syncCards() {
-    const AppL10n l10n = watcher_.read(appL10nProvider);
-    const bool removable = sheet_.items.size() >= 2;
-    QList<ItemCard*> cards;
-    QSet<QString> present;
-    for (int i = 0; i < sheet_.items.size(); ++i) {
-        const MeasureItem& item = sheet_.items[i];
-        present.insert(item.id);
-        ItemCard* card = cardsById_.value(item.id);
-        if (!card) {
+    // A card keeps its fields while its surface exists; only its number,
+    // dimensions, area and remove button follow the sheet.
+    cards_.update(
+        cardsLayout_, sheet_.items, [](const MeasureItem& item) { return item.id; },
+        [](const MeasureItem&) { return QString(); },
+        [this](const MeasureItem& item) {
             const QString id = item.id;
-            card = new ItemCard(
+            return new ItemCard(
                 item, [this](const MeasureItem& changed) { editor().updateItem(changed); },
                 [this, id] { editor().removeItem(id); }, cardsLayout_->parentWidget());
-            cardsById_.insert(id, card);
-        }
-        card->setItem(item, i, removable, l10n);
-        if (cardsLayout_->indexOf(card) != i) {
-            cardsLayout_->removeWidget(card);
-            cardsLayout_->insertWidget(i, card);
-        }
-        card->show();
-        cards << card;
-    }
-    for (auto it = cardsById_.begin(); it != cardsById_.end();) {
-        if (present.contains(it.key())) {
-            ++it;
-            continue;
-        }
-        cardsLayout_->removeWidget(it.value());
-        it.value()->hide();
-        it.value()->deleteLater();
-        it = cardsById_.erase(it);
-    }
-    cards_ = cards;
+        });
+    const AppL10n l10n = watcher_.read(appL10nProvider);
+    const bool removable = sheet_.items.size() >= 2;
+    for (int i = 0; i < sheet_.items.size(); ++i) cards_.rows()[i]->setItem(sheet_.items[i], i, removable, l10n);
 }
 
 void MeasureEditorScreen::setTableMode(bool table) {
@@ -580,13 +559,7 @@ void MeasureEditorScreen::setTableMode(bool table) {
     const AppL10n l10n = watcher_.read(appL10nProvider);
     if (table) {
         // The cards go; coming back builds them anew from the working copy.
-        for (ItemCard* card : std::as_const(cardsById_)) {
-            cardsLayout_->removeWidget(card);
-            card->hide();
-            card->deleteLater();
-        }
-        cardsById_.clear();
-        cards_.clear();
+        cards_.clear(cardsLayout_);
         table_->setItems(sheet_.items, l10n);
     } else {
         syncCards();

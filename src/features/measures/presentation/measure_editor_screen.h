@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/widgets/keyed_rows.h"
 #include "core/widgets/numbered_card.h"
 #include "features/measures/domain/measure_sheet.h"
 #include "features/measures/presentation/measures_controller.h"
@@ -149,7 +150,7 @@ public:
     QPushButton* viewToggle() const { return toggle_; }
     QLineEdit* nameField() const { return name_; }
     QPlainTextEdit* descriptionField() const { return description_; }
-    QList<ItemCard*> cards() const { return cards_; }
+    QList<ItemCard*> cards() const { return cards_.rows(); }
     ItemsTable* table() const { return table_; }
     bool tableMode() const { return tableMode_; }
     QPushButton* addItemButton() const { return addItem_; }
@@ -195,8 +196,7 @@ private:
     QLineEdit* name_ = nullptr;
     ui::Text* surfacesTitle_ = nullptr;
     QVBoxLayout* cardsLayout_ = nullptr;
-    QHash<QString, ItemCard*> cardsById_;
-    QList<ItemCard*> cards_;
+    KeyedRows<ItemCard> cards_;
     ItemsTable* table_ = nullptr;
     QPushButton* addItem_ = nullptr;
     ui::Text* totalCaption_ = nullptr;
