@@ -3,6 +3,7 @@
 #include "async/task.h"
 #include "core/l10n/providers.h"
 #include "core/theme/responsive.h"
+#include "core/widgets/page_frame.h"
 #include "features/auth/data/providers.h"
 #include "features/company/data/providers.h"
 #include "features/company/presentation/company_logo.h"
@@ -167,10 +168,7 @@ public:
         headerRow->addLayout(names, 1);
         layout->addWidget(header);
 
-        auto* scroll = new QScrollArea;
-        scroll->setFrameShape(QFrame::NoFrame);
-        scroll->setWidgetResizable(true);
-        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        auto* scroll = makeVerticalScroll();
         scroll->viewport()->setAutoFillBackground(false);
         list_ = new QWidget;
         list_->setAutoFillBackground(false);

@@ -6,7 +6,16 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QScrollArea>
 #include <QVBoxLayout>
+
+QScrollArea* makeVerticalScroll(QWidget* parent) {
+    auto* scroll = new QScrollArea(parent);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    return scroll;
+}
 
 PageFrame::PageFrame(QWidget* child, int maxWidth, int wideBottomInset, QWidget* parent)
     : QWidget(parent), frame_(new QWidget(this)), maxWidth_(maxWidth), wideBottom_(wideBottomInset) {

@@ -4,7 +4,12 @@
 #include <QPointer>
 #include <QWidget>
 
+class QScrollArea;
 class QVBoxLayout;
+
+// A frameless scroll area that fits its content to its width and scrolls
+// it up and down only: how a page or a form scrolls.
+QScrollArea* makeVerticalScroll(QWidget* parent = nullptr);
 
 // Content limited in width and centred, with the page insets: 24 left and
 // right, 16 top and `bottom` in a wide window, 16 / 16 / 0 in a compact one.

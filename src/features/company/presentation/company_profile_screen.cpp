@@ -302,10 +302,7 @@ AppCard* CompanyProfileScreen::addCard(QWidget* column, QVBoxLayout* list, ui::T
 }
 
 void CompanyProfileScreen::buildForm(const Company& company) {
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* scroll = makeVerticalScroll(this);
     form_ = scroll;
 
     auto* column = new QWidget;

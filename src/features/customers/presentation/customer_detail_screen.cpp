@@ -33,10 +33,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 QWidget* scrolling(QWidget* content, QWidget* parent) {
-    auto* scroll = new QScrollArea(parent);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* scroll = makeVerticalScroll(parent);
     scroll->setWidget(new PageFrame(content, 1000, 32));
     return scroll;
 }

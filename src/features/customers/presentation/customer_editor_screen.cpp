@@ -192,10 +192,7 @@ void CustomerEditorScreen::buildForm(const Customer& customer) {
     formPage_ = new QWidget(this);
     auto* outer = new QVBoxLayout(formPage_);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea(formPage_);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* scroll = makeVerticalScroll(formPage_);
     outer->addWidget(scroll);
 
     auto* column = new QWidget;

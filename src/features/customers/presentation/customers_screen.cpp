@@ -144,10 +144,7 @@ CustomersScreen::CustomersScreen(state::ProviderContainer& container, QWidget* p
     setAutoFillBackground(true);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* scroll = makeVerticalScroll(this);
     outer->addWidget(scroll);
 
     auto* column = new QWidget;

@@ -186,10 +186,7 @@ ForemanConsole::ForemanConsole(state::ProviderContainer& container, QWidget* par
     column->addSpacing(24);
     column->addStretch(1);
 
-    auto* scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* scroll = makeVerticalScroll(this);
     auto* page = new PageBody(body);
     page->setAttribute(Qt::WA_TranslucentBackground);
     scroll->setWidget(page);

@@ -251,11 +251,8 @@ void EntryEditorScreen::buildForm() {
     column->addWidget(header_);
     column->addSpacing(12);
 
-    auto* scroll = new QScrollArea;
+    auto* scroll = makeVerticalScroll();
     scroll->setObjectName(u"entryForm"_s);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* list = new QWidget;
     auto* fields = new QVBoxLayout(list);
     fields->setContentsMargins(0, 0, 4, 16);

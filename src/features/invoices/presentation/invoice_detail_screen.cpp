@@ -40,10 +40,7 @@ QString generic(const AppL10n& l) {
 }
 
 QWidget* scrollingPage(QWidget* content, int maxWidth, QWidget* parent) {
-    auto* scroll = new QScrollArea(parent);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* scroll = makeVerticalScroll(parent);
     scroll->setWidget(new PageFrame(content, maxWidth, 32));
     return scroll;
 }

@@ -4,6 +4,7 @@
 #include "core/l10n/providers.h"
 #include "core/widgets/app_card.h"
 #include "core/widgets/error_view.h"
+#include "core/widgets/page_frame.h"
 #include "core/widgets/page_header.h"
 #include "core/widgets/pickers.h"
 #include "features/company/data/providers.h"
@@ -233,10 +234,7 @@ void InvoiceEditorScreen::buildForm() {
     split->setContentsMargins(0, 0, 0, 0);
     split->setSpacing(24);
 
-    auto* scroll = new QScrollArea(page);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* scroll = makeVerticalScroll(page);
     auto* form = new QWidget(scroll);
     auto* column = new QVBoxLayout(form);
     column->setContentsMargins(24, 16, 24, 24);

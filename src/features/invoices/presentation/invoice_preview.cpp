@@ -1,6 +1,7 @@
 #include "features/invoices/presentation/invoice_preview.h"
 
 #include "core/l10n/providers.h"
+#include "core/widgets/page_frame.h"
 #include "features/company/data/providers.h"
 #include "features/customers/data/providers.h"
 #include "features/invoices/data/providers.h"
@@ -205,10 +206,7 @@ InvoicePreview::InvoicePreview(state::ProviderContainer& container, Invoice invo
     }
 
     // The paper: an empty letterhead until the profile arrives.
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* scroll = makeVerticalScroll(this);
     auto* holder = new QWidget(scroll);
     auto* holderLayout = new QVBoxLayout(holder);
     holderLayout->setContentsMargins(12, 12, 12, 12);

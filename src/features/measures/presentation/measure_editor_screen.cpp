@@ -367,10 +367,7 @@ MeasureEditorScreen::MeasureEditorScreen(state::ProviderContainer& container, st
     stack_->addWidget(notFound_);
 
     // The form.
-    auto* scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* scroll = makeVerticalScroll();
     body_ = new QWidget;
     auto* column = new QVBoxLayout(body_);
     // The page frame gives the sides their room; the scroll bar keeps its own.

@@ -81,10 +81,7 @@ OfferDetailScreen::OfferDetailScreen(state::ProviderContainer& container, QStrin
     paper_ = new DocumentPaper(page);
     column->addWidget(paper_);
     column->addStretch(1);
-    auto* scroll = new QScrollArea(stack_);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* scroll = makeVerticalScroll(stack_);
     scroll->setWidget(new PageFrame(page, 1000, 32));
     stack_->addWidget(scroll);
 

@@ -310,10 +310,7 @@ void OfferEditorScreen::buildForm() {
                              page);
     pageColumn->addWidget(header_);
 
-    scroll_ = new QScrollArea(page);
-    scroll_->setWidgetResizable(true);
-    scroll_->setFrameShape(QFrame::NoFrame);
-    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll_ = makeVerticalScroll(page);
     body_ = new QWidget;
     auto* column = new QVBoxLayout(body_);
     // The page frame gives the sides their room; the scroll bar keeps its own.

@@ -194,10 +194,7 @@ ReceiptEditorScreen::ReceiptEditorScreen(state::ProviderContainer& container, st
     setAutoFillBackground(true);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* scroll = makeVerticalScroll(this);
     outer->addWidget(scroll);
 
     auto* column = new QWidget;

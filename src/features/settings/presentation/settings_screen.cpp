@@ -377,10 +377,7 @@ SettingsScreen::SettingsScreen(state::ProviderContainer& container, QWidget* par
     setObjectName(u"settingsScreen"_s);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* scroll = makeVerticalScroll(this);
     outer->addWidget(scroll);
 
     auto* column = new QWidget;

@@ -243,10 +243,7 @@ SiteLogScreen::SiteLogScreen(state::ProviderContainer& container, int year, int 
     : QWidget(parent), watcher_(container), year_(year), month_(month), siteId_(std::move(siteId)) {
     setObjectName(u"siteLogScreen"_s);
 
-    auto* scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* scroll = makeVerticalScroll(this);
     auto* body = new QWidget;
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
