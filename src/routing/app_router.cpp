@@ -50,3 +50,6 @@ const state::Provider<std::shared_ptr<router::Router>> goRouterProvider =
             return r;
         },
         state::keepAlive);
+
+const state::Provider<QString> initialLocationProvider =
+    state::provider<QString>("initialLocationProvider", [](state::Ref&) { return QStringLiteral("/"); }, state::keepAlive);

@@ -6,8 +6,7 @@
 #include <memory>
 
 // Where the app starts: "/".
-inline const auto initialLocationProvider =
-    state::provider<QString>("initialLocationProvider", [](state::Ref&) { return QStringLiteral("/"); }, state::keepAlive);
+extern const state::Provider<QString> initialLocationProvider;
 
 // The one router of the run. It runs the redirect again whenever the sign-in
 // state, the company profile or the sign-up flag changes.

@@ -19,6 +19,7 @@
 #include "routing/app_router.h"
 #include "support/event_loop.h"
 #include "ui/text.h"
+#include "features/platform/data/local_platform_repository.h"
 
 #include <gtest/gtest.h>
 

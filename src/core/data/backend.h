@@ -1,10 +1,12 @@
 #pragma once
 
-#include "backend/supabase_client.h"
 #include "state/providers.h"
 
 #include <memory>
-#include <stdexcept>
+
+namespace backend {
+class SupabaseClient;
+}
 
 // Which data backend the repositories use. Code that chooses compares the
 // index: anything above `local` is the hosted service.
@@ -19,23 +21,14 @@ struct BackendConfig {
     static BackendConfig fromBuild();
 };
 
-inline const auto backendConfigProvider = state::provider<BackendConfig>(
-    "backendConfigProvider", [](state::Ref&) { return BackendConfig::fromBuild(); }, state::keepAlive);
+extern const state::Provider<BackendConfig> backendConfigProvider;
 
 // The hosted service when the build configures it, otherwise the in-memory
 // repositories with their demo data.
-inline const auto backendProvider = state::provider<Backend>(
-    "backendProvider",
-    [](state::Ref& ref) { return ref.watch(backendConfigProvider).configured() ? Backend::supabase : Backend::local; },
-    state::keepAlive);
+extern const state::Provider<Backend> backendProvider;
 
 // The process-wide client that start-up initialised; overridden by start-up.
 // Only the hosted repositories read it.
-inline const auto supabaseClientProvider = state::provider<std::shared_ptr<backend::SupabaseClient>>(
-    "supabaseClientProvider",
-    [](state::Ref&) -> std::shared_ptr<backend::SupabaseClient> {
-        throw std::logic_error("supabaseClientProvider read before the backend client was initialised");
-    },
-    state::keepAlive);
+extern const state::Provider<std::shared_ptr<backend::SupabaseClient>> supabaseClientProvider;
 
 inline bool isHosted(Backend b) { return static_cast<int>(b) > 0; }

@@ -6,7 +6,4 @@
 
 // The texts of the app's current language. Widgets watch it and set their
 // texts again on every change (see app_l10n.h).
-inline const auto appL10nProvider = state::provider<AppL10n>(
-    "appL10nProvider",
-    [](state::Ref& ref) { return lookupAppL10n(resolveLocale(ref.watch(localeControllerProvider))); },
-    state::keepAlive);
+extern const state::Provider<AppL10n> appL10nProvider;

@@ -35,3 +35,21 @@ QCoro::Task<void> GuideDismissed::set(bool value) {
 DeviceIdentity DeviceIdentityController::build() {
     return ref().watch(preferencesServiceProvider)->readIdentity();
 }
+
+const state::Provider<std::shared_ptr<PreferencesService>> preferencesServiceProvider =
+    state::provider<std::shared_ptr<PreferencesService>>(
+        "preferencesServiceProvider",
+        [](state::Ref& ref) { return std::make_shared<PreferencesService>(ref.watch(sharedPreferencesProvider)); },
+        state::keepAlive);
+
+const state::NotifierProvider<LocaleController> localeControllerProvider =
+    state::notifierProvider<LocaleController>("localeControllerProvider", state::keepAlive);
+
+const state::NotifierProvider<ThemeModeController> themeModeControllerProvider =
+    state::notifierProvider<ThemeModeController>("themeModeControllerProvider", state::keepAlive);
+
+const state::NotifierProvider<GuideDismissed> guideDismissedProvider =
+    state::notifierProvider<GuideDismissed>("guideDismissedProvider");
+
+const state::NotifierProvider<DeviceIdentityController> deviceIdentityControllerProvider =
+    state::notifierProvider<DeviceIdentityController>("deviceIdentityControllerProvider", state::keepAlive);

@@ -16,10 +16,7 @@
 // the store could not save (the state stays changed). Callers that do not
 // await it start it with async::spawn.
 
-inline const auto preferencesServiceProvider = state::provider<std::shared_ptr<PreferencesService>>(
-    "preferencesServiceProvider",
-    [](state::Ref& ref) { return std::make_shared<PreferencesService>(ref.watch(sharedPreferencesProvider)); },
-    state::keepAlive);
+extern const state::Provider<std::shared_ptr<PreferencesService>> preferencesServiceProvider;
 
 // The app's locale: German, English or Albanian. A stored language the app
 // does not speak starts as German.
@@ -29,8 +26,7 @@ public:
     QCoro::Task<void> set(QLocale locale);
 };
 
-inline const auto localeControllerProvider =
-    state::notifierProvider<LocaleController>("localeControllerProvider", state::keepAlive);
+extern const state::NotifierProvider<LocaleController> localeControllerProvider;
 
 class ThemeModeController : public state::Notifier<ThemeMode> {
 public:
@@ -38,8 +34,7 @@ public:
     QCoro::Task<void> set(ThemeMode mode);
 };
 
-inline const auto themeModeControllerProvider =
-    state::notifierProvider<ThemeModeController>("themeModeControllerProvider", state::keepAlive);
+extern const state::NotifierProvider<ThemeModeController> themeModeControllerProvider;
 
 // Whether the getting-started guide was hidden. Read again from the store
 // whenever the provider is rebuilt after nobody watched it.
@@ -49,7 +44,7 @@ public:
     QCoro::Task<void> set(bool value);
 };
 
-inline const auto guideDismissedProvider = state::notifierProvider<GuideDismissed>("guideDismissedProvider");
+extern const state::NotifierProvider<GuideDismissed> guideDismissedProvider;
 
 // The stored device identity; the app never changes it.
 class DeviceIdentityController : public state::Notifier<DeviceIdentity> {
@@ -57,5 +52,4 @@ public:
     DeviceIdentity build() override;
 };
 
-inline const auto deviceIdentityControllerProvider =
-    state::notifierProvider<DeviceIdentityController>("deviceIdentityControllerProvider", state::keepAlive);
+extern const state::NotifierProvider<DeviceIdentityController> deviceIdentityControllerProvider;

@@ -9,9 +9,4 @@
 
 // The preference store that start-up opened. It has no value of its own:
 // start-up overrides it.
-inline const auto sharedPreferencesProvider = state::provider<std::shared_ptr<QSettings>>(
-    "sharedPreferencesProvider",
-    [](state::Ref&) -> std::shared_ptr<QSettings> {
-        throw std::logic_error("sharedPreferencesProvider must be overridden");
-    },
-    state::keepAlive);
+extern const state::Provider<std::shared_ptr<QSettings>> sharedPreferencesProvider;

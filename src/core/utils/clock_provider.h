@@ -7,5 +7,4 @@
 
 // The wall clock and timers of screens that count time (cooldowns). Tests
 // override it with a clock they advance by hand.
-inline const auto clockProvider = state::provider<std::shared_ptr<async::Clock>>(
-    "clockProvider", [](state::Ref&) { return async::Clock::system(); }, state::keepAlive);
+extern const state::Provider<std::shared_ptr<async::Clock>> clockProvider;

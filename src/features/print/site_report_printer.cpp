@@ -118,3 +118,7 @@ QCoro::Task<bool> SiteReportPrinter::printSiteReport(const QList<CustomColumn>& 
 }
 
 QString SiteReportPrinter::documentName(const Site& site) { return site.name + u".pdf"_s; }
+
+const state::Provider<SiteReportPrinter> siteReportPrinterProvider =
+    state::provider<SiteReportPrinter>(
+        "siteReportPrinterProvider", [](state::Ref&) { return SiteReportPrinter{}; }, state::keepAlive);

@@ -58,5 +58,4 @@ public:
 };
 
 // The app's one work log printer; kept for the whole run.
-inline const auto siteReportPrinterProvider = state::provider<SiteReportPrinter>(
-    "siteReportPrinterProvider", [](state::Ref&) { return SiteReportPrinter{}; }, state::keepAlive);
+extern const state::Provider<SiteReportPrinter> siteReportPrinterProvider;

@@ -2,12 +2,12 @@
 
 #include "backend/errors.h"
 #include "backend/supabase_client.h"
+#include "format/shortest_number.h"
 
 #include <QDate>
 #include <QDateTime>
 #include <QJsonDocument>
 
-#include <charconv>
 
 namespace backend {
 
@@ -35,13 +35,6 @@ QString quoteListValue(const QString& v) {
     QString escaped = v;
     escaped.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('"'), QStringLiteral("\\\""));
     return QLatin1Char('"') + escaped + QLatin1Char('"');
-}
-
-template <typename Number>
-QString shortest(Number n) {
-    char buf[64];
-    const auto end = std::to_chars(buf, buf + sizeof buf, n).ptr;
-    return QString::fromLatin1(buf, end - buf);
 }
 
 QJsonValue parseBody(const QByteArray& body) {
@@ -132,8 +125,8 @@ QString QueryBuilder::text(const QVariant& value) {
     case QMetaType::QDateTime: return value.toDateTime().toString(Qt::ISODateWithMs);
     // The shortest form that reads back to the same value: 0.1, not
     // 0.10000000000000001, so that an equality on a numeric column holds.
-    case QMetaType::Double: return shortest(value.toDouble());
-    case QMetaType::Float: return shortest(value.toFloat());
+    case QMetaType::Double: return format::shortestText(value.toDouble());
+    case QMetaType::Float: return format::shortestText(value.toFloat());
     default: return value.toString();
     }
 }

@@ -6,6 +6,7 @@
 #include "features/employees/data/providers.h"
 #include "support/await.h"
 #include "support/event_loop.h"
+#include "features/employees/data/local_employees_repository.h"
 
 #include <gtest/gtest.h>
 

@@ -2,6 +2,7 @@
 #include "features/columns/presentation/columns_controller.h"
 
 #include "support/event_loop.h"
+#include "features/columns/data/local_custom_columns_repository.h"
 
 #include <QCoro/QCoroTask>
 

@@ -2,6 +2,8 @@
 
 #include "platform/backend/client_fixture.h"
 #include "support/stream_recorder.h"
+#include "features/customers/data/local_customers_repository.h"
+#include "features/customers/data/supabase_customers_repository.h"
 
 #include <QJsonArray>
 

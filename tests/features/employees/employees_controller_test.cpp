@@ -7,6 +7,7 @@
 #include "features/employees/presentation/employees_controller.h"
 #include "support/await.h"
 #include "support/event_loop.h"
+#include "features/employees/data/local_employees_repository.h"
 
 #include <gtest/gtest.h>
 

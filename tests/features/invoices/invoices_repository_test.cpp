@@ -3,6 +3,8 @@
 #include "platform/backend/client_fixture.h"
 #include "support/log_capture.h"
 #include "support/stream_recorder.h"
+#include "features/invoices/data/local_invoices_repository.h"
+#include "features/invoices/data/supabase_invoices_repository.h"
 
 #include <QJsonArray>
 

@@ -7,6 +7,7 @@
 #include "features/measures/data/providers.h"
 #include "support/await.h"
 #include "support/event_loop.h"
+#include "features/measures/data/local_measures_repository.h"
 
 #include <gtest/gtest.h>
 

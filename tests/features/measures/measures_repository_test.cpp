@@ -2,6 +2,8 @@
 
 #include "platform/backend/client_fixture.h"
 #include "support/stream_recorder.h"
+#include "features/measures/data/local_measures_repository.h"
+#include "features/measures/data/supabase_measures_repository.h"
 
 #include <QJsonArray>
 

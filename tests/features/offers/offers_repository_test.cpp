@@ -3,6 +3,8 @@
 #include "platform/backend/client_fixture.h"
 #include "support/log_capture.h"
 #include "support/stream_recorder.h"
+#include "features/offers/data/local_offers_repository.h"
+#include "features/offers/data/supabase_offers_repository.h"
 
 #include <QJsonArray>
 

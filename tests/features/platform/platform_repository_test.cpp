@@ -3,6 +3,9 @@
 #include "support/event_loop.h"
 #include "support/fake_hosted_service.h"
 #include "core/data/row_fields.h"
+#include "backend/supabase_client.h"
+#include "features/platform/data/local_platform_repository.h"
+#include "features/platform/data/supabase_platform_repository.h"
 
 #include <gtest/gtest.h>
 

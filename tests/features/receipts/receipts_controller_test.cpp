@@ -4,6 +4,7 @@
 #include "features/receipts/data/providers.h"
 #include "support/await.h"
 #include "support/event_loop.h"
+#include "features/receipts/data/local_receipts_repository.h"
 
 #include <gtest/gtest.h>
 

@@ -3,6 +3,8 @@
 
 #include "platform/backend/client_fixture.h"
 #include "support/stream_recorder.h"
+#include "features/receipts/data/local_receipts_repository.h"
+#include "features/receipts/data/supabase_receipts_repository.h"
 
 #include <QJsonArray>
 

@@ -2,6 +2,7 @@
 #include "core/preferences/providers.h"
 #include "core/widgets/app_card.h"
 #include "core/widgets/app_pill.h"
+#include "features/auth/data/demo_accounts.h"
 #include "features/auth/data/providers.h"
 #include "features/company/data/providers.h"
 #include "features/reports/presentation/report_schedule_section.h"

@@ -3,6 +3,8 @@
 #include "features/sites/presentation/sites_controller.h"
 
 #include "support/stream_recorder.h"
+#include "features/entries/data/local_entries_repository.h"
+#include "features/sites/data/local_sites_repository.h"
 
 #include <QCoro/QCoroTask>
 

@@ -50,3 +50,6 @@ QCoro::Task<std::optional<SignInCode>> AdminController::sendSignInCode(QString e
     });
     co_return co_await std::move(task);
 }
+
+const state::NotifierProvider<AdminController> adminControllerProvider =
+    state::notifierProvider<AdminController>("adminControllerProvider");

@@ -26,4 +26,4 @@ public:
     QCoro::Task<std::optional<SignInCode>> sendSignInCode(QString email);
 };
 
-inline const auto adminControllerProvider = state::notifierProvider<AdminController>("adminControllerProvider");
+extern const state::NotifierProvider<AdminController> adminControllerProvider;

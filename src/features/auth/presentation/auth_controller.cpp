@@ -97,3 +97,9 @@ QCoro::Task<bool> AuthController::signOut() {
 QCoro::Task<bool> AuthController::deleteOwnAccount() {
     return guard([this]() -> QCoro::Task<void> { co_await ref().read(authRepositoryProvider)->deleteOwnAccount(); });
 }
+
+const state::NotifierProvider<AuthController> authControllerProvider =
+    state::notifierProvider<AuthController>("authControllerProvider");
+
+const state::NotifierProvider<SignUpInProgress> signUpInProgressProvider =
+    state::notifierProvider<SignUpInProgress>("signUpInProgressProvider", state::keepAlive);

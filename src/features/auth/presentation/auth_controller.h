@@ -46,7 +46,7 @@ public:
     QCoro::Task<bool> deleteOwnAccount();
 };
 
-inline const auto authControllerProvider = state::notifierProvider<AuthController>("authControllerProvider");
+extern const state::NotifierProvider<AuthController> authControllerProvider;
 
 // Whether the sign-up wizard is sending a registration; the router sends no
 // firm owner to the set-up wizard meanwhile. Only the wizard changes it.
@@ -56,5 +56,4 @@ public:
     void set(bool value) { setState(value); }
 };
 
-inline const auto signUpInProgressProvider =
-    state::notifierProvider<SignUpInProgress>("signUpInProgressProvider", state::keepAlive);
+extern const state::NotifierProvider<SignUpInProgress> signUpInProgressProvider;

@@ -56,3 +56,6 @@ QCoro::Task<bool> ColumnsController::move(CustomColumn column, int delta) {
     });
     co_return co_await std::move(task);
 }
+
+const state::NotifierProvider<ColumnsController> columnsControllerProvider =
+    state::notifierProvider<ColumnsController>("columnsControllerProvider");

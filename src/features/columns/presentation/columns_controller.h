@@ -20,4 +20,4 @@ public:
     QCoro::Task<bool> move(CustomColumn column, int delta);
 };
 
-inline const auto columnsControllerProvider = state::notifierProvider<ColumnsController>("columnsControllerProvider");
+extern const state::NotifierProvider<ColumnsController> columnsControllerProvider;

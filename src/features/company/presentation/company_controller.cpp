@@ -15,3 +15,6 @@ QCoro::Task<bool> CompanyController::saveNotifications(QString email, bool enabl
 QCoro::Task<bool> CompanyController::setLogo(std::optional<QByteArray> bytes) {
     return guard([this, bytes]() -> QCoro::Task<void> { co_await ref().read(companyRepositoryProvider)->saveLogo(bytes); });
 }
+
+const state::NotifierProvider<CompanyController> companyControllerProvider =
+    state::notifierProvider<CompanyController>("companyControllerProvider");

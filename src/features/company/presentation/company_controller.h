@@ -20,4 +20,4 @@ public:
     QCoro::Task<bool> setLogo(std::optional<QByteArray> bytes);
 };
 
-inline const auto companyControllerProvider = state::notifierProvider<CompanyController>("companyControllerProvider");
+extern const state::NotifierProvider<CompanyController> companyControllerProvider;

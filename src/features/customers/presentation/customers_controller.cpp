@@ -23,3 +23,6 @@ QCoro::Task<bool> CustomersController::remove(QString id) {
     });
     co_return co_await std::move(task);
 }
+
+const state::NotifierProvider<CustomersController> customersControllerProvider =
+    state::notifierProvider<CustomersController>("customersControllerProvider");

@@ -18,5 +18,4 @@ public:
     QCoro::Task<bool> remove(QString id);
 };
 
-inline const auto customersControllerProvider =
-    state::notifierProvider<CustomersController>("customersControllerProvider");
+extern const state::NotifierProvider<CustomersController> customersControllerProvider;

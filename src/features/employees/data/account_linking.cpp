@@ -54,3 +54,13 @@ QCoro::Task<Employee> AccountLinker::createLinked(QString email, QString fullNam
     const Employee copy = *linked;
     co_return copy;
 }
+
+const state::Provider<std::shared_ptr<UnlinkedAccounts>> unlinkedAccountsProvider =
+    state::provider<std::shared_ptr<UnlinkedAccounts>>(
+        "unlinkedAccountsProvider",
+        [](state::Ref& ref) {
+            ref.watch(authRepositoryProvider);
+            ref.watch(employeesRepositoryProvider);
+            return std::make_shared<UnlinkedAccounts>();
+        },
+        state::keepAlive);

@@ -41,14 +41,7 @@ private:
     QHash<QString, QString> ids_;
 };
 
-inline const auto unlinkedAccountsProvider = state::provider<std::shared_ptr<UnlinkedAccounts>>(
-    "unlinkedAccountsProvider",
-    [](state::Ref& ref) {
-        ref.watch(authRepositoryProvider);
-        ref.watch(employeesRepositoryProvider);
-        return std::make_shared<UnlinkedAccounts>();
-    },
-    state::keepAlive);
+extern const state::Provider<std::shared_ptr<UnlinkedAccounts>> unlinkedAccountsProvider;
 
 // Creates a sign-in account of the firm and links it to an employee
 // (`ensureAccountEmployee` with the new account's id). When an account made

@@ -10,9 +10,4 @@
 // The crews of one month (year, month), from the latest site and row lists
 // (a list that is loading or failed without an earlier value counts as
 // empty). Disposed when nothing watches it.
-inline const auto siteCrewsProvider = state::providerFamily<QList<SiteCrew>, std::pair<int, int>>(
-    "siteCrewsProvider", [](state::Ref& ref, const std::pair<int, int>& yearMonth) {
-        const auto sites = ref.watch(allSitesProvider).valueOr({});
-        const auto entries = ref.watch(allEntriesProvider).valueOr({});
-        return siteCrews(yearMonth.first, yearMonth.second, sites, entries);
-    });
+extern const state::ProviderFamily<QList<SiteCrew>, std::pair<int, int>> siteCrewsProvider;

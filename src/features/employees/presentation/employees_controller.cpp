@@ -71,3 +71,6 @@ QCoro::Task<bool> EmployeesController::remove(QString id) {
 QCoro::Task<bool> EmployeesController::setActive(Employee employee, bool active) {
     return save(employee.copyWith({.isActive = active}));
 }
+
+const state::NotifierProvider<EmployeesController> employeesControllerProvider =
+    state::notifierProvider<EmployeesController>("employeesControllerProvider");

@@ -26,5 +26,4 @@ public:
     QCoro::Task<bool> setActive(Employee employee, bool active);
 };
 
-inline const auto employeesControllerProvider =
-    state::notifierProvider<EmployeesController>("employeesControllerProvider");
+extern const state::NotifierProvider<EmployeesController> employeesControllerProvider;

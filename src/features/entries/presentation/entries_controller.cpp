@@ -38,3 +38,6 @@ QCoro::Task<std::optional<WorkEntry>> EntriesController::duplicate(WorkEntry row
     if (!saved) co_return std::nullopt;
     co_return copy;
 }
+
+const state::NotifierProvider<EntriesController> entriesControllerProvider =
+    state::notifierProvider<EntriesController>("entriesControllerProvider");

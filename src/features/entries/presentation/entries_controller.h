@@ -21,4 +21,4 @@ private:
     QString author();
 };
 
-inline const auto entriesControllerProvider = state::notifierProvider<EntriesController>("entriesControllerProvider");
+extern const state::NotifierProvider<EntriesController> entriesControllerProvider;

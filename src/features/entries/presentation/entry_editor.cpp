@@ -214,3 +214,6 @@ QCoro::Task<Site> EntryEditor::save() {
     if (mounted()) setState(state().copyWith({.siteName = site.name, .entry = saved}));
     co_return site;
 }
+
+const state::NotifierFamily<EntryEditor, EntryEditorArgs, state::NotifierElement> entryEditorProvider =
+    state::notifierProviderFamily<EntryEditor, EntryEditorArgs>("entryEditorProvider");

@@ -94,5 +94,4 @@ private:
 };
 
 // One draft per argument record, dropped when no screen watches it.
-inline const auto entryEditorProvider =
-    state::notifierProviderFamily<EntryEditor, EntryEditorArgs>("entryEditorProvider");
+extern const state::NotifierFamily<EntryEditor, EntryEditorArgs, state::NotifierElement> entryEditorProvider;

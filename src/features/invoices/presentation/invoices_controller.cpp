@@ -1,6 +1,7 @@
 #include "features/invoices/presentation/invoices_controller.h"
 
 #include "backend/errors.h"
+#include "backend/supabase_client.h"
 #include "core/data/backend.h"
 #include "core/l10n/providers.h"
 #include "core/utils/money_format.h"
@@ -171,3 +172,6 @@ QJsonObject sendDocumentBody(const QString& to, const QString& subject, const QS
         {u"pdf_base64"_s, QString::fromLatin1(pdf.toBase64())},
     };
 }
+
+const state::NotifierProvider<InvoicesController> invoicesControllerProvider =
+    state::notifierProvider<InvoicesController>("invoicesControllerProvider");

@@ -35,8 +35,7 @@ public:
     QCoro::Task<bool> sendByEmail(Invoice invoice, QString message, DocumentPdf pdf, QString subject);
 };
 
-inline const auto invoicesControllerProvider =
-    state::notifierProvider<InvoicesController>("invoicesControllerProvider");
+extern const state::NotifierProvider<InvoicesController> invoicesControllerProvider;
 
 // The draft of a new invoice numbered `number`: dated today in the current
 // month (`today`), else the 1st of that month, due 14 calendar days later

@@ -1,11 +1,10 @@
 #include "features/measures/domain/measure_sheet.h"
 
 #include "core/data/row_fields.h"
+#include "format/shortest_number.h"
 
 #include <QJsonArray>
 
-#include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -92,21 +91,16 @@ QString numberText(double value) {
     const QString sign = value < 0 ? u"-"_s : QString();
     const double magnitude = std::fabs(value);
 
-    // Shortest round-trip digits in scientific form: "d[.ddd]e[+-]xx".
-    char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::scientific);
-    const std::string text(buffer, result.ptr);
-    const size_t e = text.find('e');
-    std::string digits = text.substr(0, e);
-    digits.erase(std::remove(digits.begin(), digits.end(), '.'), digits.end());
-    const int exponent = std::stoi(text.substr(e + 1));
+    // Shortest round-trip digits; `exponent` is the power of ten of the first digit.
+    const format::ShortestDigits shortest = format::shortestDigits(magnitude);
+    const QString all = QString::fromLatin1(shortest.digits);
+    const int exponent = shortest.exponent;
 
     if (magnitude >= 1e21 || magnitude < 1e-6) {
-        QString mantissa = QString::fromLatin1(digits.substr(0, 1));
-        if (digits.size() > 1) mantissa += u'.' + QString::fromLatin1(digits.substr(1));
+        QString mantissa = all.left(1);
+        if (all.size() > 1) mantissa += u'.' + all.mid(1);
         return sign + mantissa + u'e' + (exponent < 0 ? u'-' : u'+') + QString::number(std::abs(exponent));
     }
-    const QString all = QString::fromLatin1(digits);
     if (exponent < 0) return sign + u"0."_s + QString(-exponent - 1, u'0') + all;
     const int whole = exponent + 1;
     if (all.size() <= whole) return sign + all + QString(whole - all.size(), u'0') + u".0"_s;

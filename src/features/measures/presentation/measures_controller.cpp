@@ -117,3 +117,9 @@ QCoro::Task<MeasureSheet> MeasureEditor::save() {
     setState(saved);  // does nothing once the editor is gone
     co_return saved;
 }
+
+const state::NotifierProvider<MeasuresController> measuresControllerProvider =
+    state::notifierProvider<MeasuresController>("measuresControllerProvider");
+
+const state::NotifierFamily<MeasureEditor, MeasureEditorKey, state::NotifierElement> measureEditorProvider =
+    state::notifierProviderFamily<MeasureEditor, MeasureEditorKey>("measureEditorProvider");

@@ -17,8 +17,7 @@ public:
     QCoro::Task<bool> remove(QString id);
 };
 
-inline const auto measuresControllerProvider =
-    state::notifierProvider<MeasuresController>("measuresControllerProvider");
+extern const state::NotifierProvider<MeasuresController> measuresControllerProvider;
 
 // Which working copy an editor holds: the stored sheet's year, month and id
 // when editing, the current year and month and no id for a new sheet.
@@ -72,5 +71,4 @@ MeasureItem newMeasureItem();
 QList<MeasureItem> itemsWorthKeeping(const QList<MeasureItem>& items);
 
 // One working copy per key, shared while watched and dropped with the last watcher.
-inline const auto measureEditorProvider =
-    state::notifierProviderFamily<MeasureEditor, MeasureEditorKey>("measureEditorProvider");
+extern const state::NotifierFamily<MeasureEditor, MeasureEditorKey, state::NotifierElement> measureEditorProvider;

@@ -1,6 +1,7 @@
 #include "features/offers/presentation/offers_controller.h"
 
 #include "backend/errors.h"
+#include "backend/supabase_client.h"
 #include "core/data/backend.h"
 #include "core/utils/new_id.h"
 #include "features/auth/data/my_identity.h"
@@ -140,3 +141,9 @@ QCoro::Task<Offer> OfferEditor::save() {
     if (mounted()) setState(saved);
     co_return saved;
 }
+
+const state::NotifierProvider<OffersController> offersControllerProvider =
+    state::notifierProvider<OffersController>("offersControllerProvider");
+
+const state::NotifierFamily<OfferEditor, OfferEditorKey, state::NotifierElement> offerEditorProvider =
+    state::NotifierFamily<OfferEditor, OfferEditorKey>("offerEditorProvider", state::autoDispose);

@@ -22,7 +22,7 @@ public:
     QCoro::Task<bool> sendByMail(QString message, Offer offer, DocumentPdf pdf, QString subject, QString to);
 };
 
-inline const auto offersControllerProvider = state::notifierProvider<OffersController>("offersControllerProvider");
+extern const state::NotifierProvider<OffersController> offersControllerProvider;
 
 // The author of a new record: this device's (or the signed-in) name trimmed,
 // else the signed-in account's full name, else empty.
@@ -67,5 +67,4 @@ private:
     OfferEditorKey key_;
 };
 
-inline const auto offerEditorProvider =
-    state::NotifierFamily<OfferEditor, OfferEditorKey>("offerEditorProvider", state::autoDispose);
+extern const state::NotifierFamily<OfferEditor, OfferEditorKey, state::NotifierElement> offerEditorProvider;

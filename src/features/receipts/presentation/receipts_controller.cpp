@@ -31,3 +31,6 @@ QCoro::Task<bool> ReceiptsController::remove(QString id) {
     const bool ok = co_await std::move(task);
     co_return ok;
 }
+
+const state::NotifierProvider<ReceiptsController> receiptsControllerProvider =
+    state::notifierProvider<ReceiptsController>("receiptsControllerProvider");

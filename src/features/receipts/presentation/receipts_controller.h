@@ -17,5 +17,4 @@ public:
     QCoro::Task<bool> remove(QString id);
 };
 
-inline const auto receiptsControllerProvider =
-    state::notifierProvider<ReceiptsController>("receiptsControllerProvider");
+extern const state::NotifierProvider<ReceiptsController> receiptsControllerProvider;

@@ -7,9 +7,4 @@
 #include <memory>
 
 // The report-schedule store of the current backend choice.
-inline const auto reportScheduleRepositoryProvider = state::provider<std::shared_ptr<ReportScheduleRepository>>(
-    "reportScheduleRepositoryProvider", [](state::Ref& ref) -> std::shared_ptr<ReportScheduleRepository> {
-        if (isHosted(ref.watch(backendProvider)))
-            return std::make_shared<SupabaseReportScheduleRepository>(ref.watch(supabaseClientProvider));
-        return std::make_shared<LocalReportScheduleRepository>();
-    });
+extern const state::Provider<std::shared_ptr<ReportScheduleRepository>> reportScheduleRepositoryProvider;

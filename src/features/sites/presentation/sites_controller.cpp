@@ -26,3 +26,6 @@ QCoro::Task<bool> SitesController::remove(QString siteId) {
     });
     co_return co_await std::move(task);
 }
+
+const state::NotifierProvider<SitesController> sitesControllerProvider =
+    state::notifierProvider<SitesController>("sitesControllerProvider");

@@ -16,4 +16,4 @@ public:
     QCoro::Task<bool> remove(QString siteId);
 };
 
-inline const auto sitesControllerProvider = state::notifierProvider<SitesController>("sitesControllerProvider");
+extern const state::NotifierProvider<SitesController> sitesControllerProvider;

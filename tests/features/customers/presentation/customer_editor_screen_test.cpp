@@ -4,6 +4,7 @@
 #include "core/widgets/page_header.h"
 #include "features/customers/presentation/customer_editor_screen.h"
 #include "ui/controls.h"
+#include "features/customers/data/local_customers_repository.h"
 
 #include <QAbstractButton>
 #include <QPlainTextEdit>

@@ -5,6 +5,7 @@
 #include "features/customers/presentation/customers_controller.h"
 #include "ui/suggestion_field.h"
 #include "ui/text.h"
+#include "features/customers/data/local_customers_repository.h"
 
 #include <QAbstractButton>
 #include <QAction>

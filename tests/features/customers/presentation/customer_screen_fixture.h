@@ -13,6 +13,8 @@
 #include "support/event_loop.h"
 #include "ui/snack_bar.h"
 #include "ui/theme.h"
+#include "features/calendar/data/local_calendar_repository.h"
+#include "features/customers/data/local_customers_repository.h"
 
 #include <gtest/gtest.h>
 

@@ -4,6 +4,7 @@
 #include "core/widgets/page_header.h"
 #include "features/customers/presentation/customers_screen.h"
 #include "ui/text.h"
+#include "features/customers/data/local_customers_repository.h"
 
 #include <QMenu>
 #include <QPushButton>

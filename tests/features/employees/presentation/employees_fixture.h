@@ -19,6 +19,7 @@
 #include "support/event_loop.h"
 #include "ui/snack_bar.h"
 #include "ui/theme.h"
+#include "features/employees/data/local_employees_repository.h"
 
 #include <gtest/gtest.h>
 

@@ -16,6 +16,7 @@
 #include "support/event_loop.h"
 #include "ui/snack_bar.h"
 #include "ui/theme.h"
+#include "features/measures/data/local_measures_repository.h"
 
 #include <gtest/gtest.h>
 

@@ -14,6 +14,7 @@
 #include "support/event_loop.h"
 #include "ui/snack_bar.h"
 #include "ui/theme.h"
+#include "features/receipts/data/local_receipts_repository.h"
 
 #include <gtest/gtest.h>
 
