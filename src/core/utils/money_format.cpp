@@ -1,6 +1,7 @@
 #include "core/utils/money_format.h"
 
 #include "core/l10n/app_l10n.h"
+#include "core/utils/icu_number.h"
 #include "core/utils/icu_text.h"
 
 #include <unicode/currunit.h>
@@ -8,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 #include <stdexcept>
 
 namespace {
@@ -18,22 +20,39 @@ void check(UErrorCode status, const char* what) {
 
 }  // namespace
 
-QString formatPrice(const AppL10n& l10n, double amount) {
+namespace {
+
+icutext::NumberFormat makePriceFormat(const QString& localeName) {
     UErrorCode status = U_ZERO_ERROR;
     const icu::CurrencyUnit euro(u"EUR", status);
     check(status, "currency");
     // Grouping as the locale's pattern shows it, also for four-digit amounts
     // where a locale's data would leave them ungrouped.
-    const auto formatter = icu::number::NumberFormatter::withLocale(icutext::locale(l10n.localeName()))
-                               .unit(euro)
-                               .precision(icu::number::Precision::fixedFraction(2))
-                               .roundingMode(UNUM_ROUND_HALFUP)
-                               .grouping(UNUM_GROUPING_ON_ALIGNED);
-    const icu::number::FormattedNumber formatted = formatter.formatDouble(amount, status);
-    const icu::UnicodeString text = formatted.toString(status);
-    check(status, "currency format");
-    return icutext::fromIcu(text);
+    return icutext::NumberFormat(icu::number::NumberFormatter::with()
+                                     .unit(euro)
+                                     .precision(icu::number::Precision::fixedFraction(2))
+                                     .roundingMode(UNUM_ROUND_HALFUP)
+                                     .grouping(UNUM_GROUPING_ON_ALIGNED),
+                                 icutext::locale(localeName));
 }
+
+// Making the format costs many times what using it does: each thread keeps
+// one per language, made on first use.
+icutext::NumberFormat& priceFormat(const QString& localeName) {
+    struct Kept {
+        QString localeName;
+        icutext::NumberFormat format;
+    };
+    thread_local std::deque<Kept> kept;  // a deque: what it handed out stays where it is
+    for (Kept& k : kept)
+        if (k.localeName == localeName) return k.format;
+    kept.push_back(Kept{localeName, makePriceFormat(localeName)});
+    return kept.back().format;
+}
+
+}  // namespace
+
+QString formatPrice(const AppL10n& l10n, double amount) { return priceFormat(l10n.localeName()).format(amount); }
 
 double parsePrice(const QString& text) {
     QString normalised = text;

@@ -11,6 +11,8 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <thread>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -74,6 +76,51 @@ TEST(DateFormat, WeekdaysStartOnMonday) {
     EXPECT_EQ(weekdayName(de, QDate(2027, 1, 10)), u"Sonntag"_s);
     EXPECT_EQ(weekdayName(en, QDate(2027, 1, 4)), u"Monday"_s);
     EXPECT_EQ(weekdayName(sq, QDate(2027, 1, 4)), u"e hënë"_s);
+}
+
+// The texts of the years at the ends of the range that the quick writing of
+// dates covers (1583 to 9999) are ICU's on both sides of each end.
+TEST(DateFormat, YearsAtTheEndsOfTheCalendar) {
+    const struct {
+        QDate date;
+        QString de, en, monthDe, weekdayEn;
+    } cases[] = {
+        {QDate(1582, 12, 31), u"31.12.1582"_s, u"12/31/1582"_s, u"Dezember 1582"_s, u"Friday"_s},
+        {QDate(1583, 1, 1), u"1.1.1583"_s, u"1/1/1583"_s, u"Januar 1583"_s, u"Saturday"_s},
+        {QDate(9999, 12, 31), u"31.12.9999"_s, u"12/31/9999"_s, u"Dezember 9999"_s, u"Friday"_s},
+        {QDate(10000, 1, 1), u"1.1.10000"_s, u"1/1/10000"_s, u"Januar 10000"_s, u"Saturday"_s},
+        {QDate(2027, 11, 30), u"30.11.2027"_s, u"11/30/2027"_s, u"November 2027"_s, u"Tuesday"_s},
+    };
+    for (const auto& c : cases) {
+        const std::string what = c.date.toString(Qt::ISODate).toStdString();
+        EXPECT_EQ(formatShortDate(de, c.date), c.de) << what;
+        EXPECT_EQ(formatShortDate(en, c.date), c.en) << what;
+        EXPECT_EQ(monthYearLabel(de, c.date.year(), c.date.month()), c.monthDe) << what;
+        EXPECT_EQ(weekdayName(en, c.date), c.weekdayEn) << what;
+    }
+}
+
+// The formats keep their formatters between calls: threads that format at
+// the same time, each in turn in the three languages, get the texts that one
+// thread alone gets.
+TEST(Formats, ThreadsFormattingAtOnceGetTheSameTexts) {
+    const AppL10n* languages[] = {&de, &en, &sq};
+    const auto texts = [&](int offset) {
+        QStringList out;
+        for (int i = 0; i < 600; ++i) {
+            const AppL10n& l10n = *languages[(i + offset) % 3];
+            out << formatShortDate(l10n, QDate(2020, 1, 1).addDays(i * 7)) << monthYearLabel(l10n, 2020, i % 30)
+                << weekdayName(l10n, QDate(2027, 1, 4).addDays(i)) << formatPrice(l10n, i * 1234.567 - 9000);
+        }
+        return out;
+    };
+    QList<QStringList> alone;
+    for (int t = 0; t < 4; ++t) alone << texts(t);
+    QList<QStringList> together(4);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) threads.emplace_back([&, t] { together[t] = texts(t); });
+    for (auto& thread : threads) thread.join();
+    for (int t = 0; t < 4; ++t) EXPECT_EQ(together[t], alone[t]) << "thread " << t;
 }
 
 TEST(DurationFormat, HoursAndMinutesInTheThreeLanguages) {

@@ -1,0 +1,21 @@
+// The app as the program starts it (launcher::start on a fresh preference
+// file, in-memory data), shown until its first frame.
+#include "first_frame.h"
+#include "launcher/launch.h"
+
+#include <QApplication>
+#include <QSettings>
+#include <QTemporaryDir>
+
+int main(int argc, char** argv) {
+    QApplication application(argc, argv);
+    QApplication::setOrganizationName(QStringLiteral("Veltrano"));
+    QApplication::setApplicationName(QStringLiteral("Veltrano"));
+    QTemporaryDir dir;
+    auto preferences = std::make_shared<QSettings>(dir.filePath(QStringLiteral("prefs.ini")), QSettings::IniFormat);
+    launcher::Launch launch = launcher::start(preferences);
+    new startup::QuitAfterFirstFrame(launch.window.get());
+    const int code = application.exec();
+    startup::reportPeak();
+    return code;
+}

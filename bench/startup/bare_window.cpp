@@ -1,0 +1,20 @@
+// The floor of the start-up benchmark: a bare Qt Widgets window of the app's
+// first size with one label, shown until its first frame.
+#include "first_frame.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QMainWindow>
+
+int main(int argc, char** argv) {
+    QApplication application(argc, argv);
+    QMainWindow window;
+    window.setWindowTitle(QStringLiteral("Veltrano"));
+    window.resize(1280, 820);
+    window.setCentralWidget(new QLabel(QStringLiteral("Veltrano"), &window));
+    new startup::QuitAfterFirstFrame(&window);
+    window.show();
+    const int code = application.exec();
+    startup::reportPeak();
+    return code;
+}

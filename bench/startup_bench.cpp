@@ -1,0 +1,135 @@
+// The first window of the app against a bare Qt Widgets window, each as a
+// whole process (process start, libraries, QApplication, the window shown
+// until its first frame): startup_app_window, which starts the app as the
+// program does (in-memory data, a fresh preference file), and
+// startup_bare_window, a QMainWindow with one label. The two run in turn, so
+// each pair sees the same machine; the figures are the medians of the pairs'
+// ratios. Memory is each child's own peak (VmHWM, read by the child itself:
+// a spawned child's ru_maxrss starts from its parent's).
+//
+// Goal: the app's first window within 1.3x the bare window's time.
+//
+//   scripts/bench startup_bench
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+std::string directory;  // of this program, where the two start-up programs are built
+
+struct Run {
+    double seconds = 0;
+    double peakMiB = 0;
+};
+
+// Runs `program` to its end; its peak from the "peak_kib N" line it prints.
+std::optional<Run> runProcess(const std::string& program) {
+    int out[2];
+    if (pipe(out) != 0) return std::nullopt;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    posix_spawn_file_actions_addclose(&actions, out[1]);
+    std::vector<char*> argv{const_cast<char*>(program.c_str()), nullptr};
+    const auto start = std::chrono::steady_clock::now();
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    if (spawned != 0) {
+        close(out[0]);
+        return std::nullopt;
+    }
+    std::string text;
+    char buffer[4096];
+    for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) text.append(buffer, size_t(n));
+    close(out[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    const auto end = std::chrono::steady_clock::now();
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
+    Run run{.seconds = std::chrono::duration<double>(end - start).count()};
+    if (const auto at = text.find("peak_kib "); at != std::string::npos)
+        run.peakMiB = std::atof(text.c_str() + at + 9) / 1024.0;
+    return run;
+}
+
+double median(std::vector<double> values) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+struct Summary {
+    double appMs = 0, bareMs = 0, timeRatio = 0, appMiB = 0, bareMiB = 0, memoryRatio = 0;
+};
+std::optional<Summary> summary;
+
+void AppFirstWindowAgainstBare(benchmark::State& state) {
+    const std::string app = directory + "/startup_app_window";
+    const std::string bare = directory + "/startup_bare_window";
+    // Warm-up: the libraries in the page cache for both.
+    if (!runProcess(bare) || !runProcess(app)) {
+        state.SkipWithError("a start-up program did not run");
+        return;
+    }
+    std::vector<double> appMs, bareMs, timeRatios, appMiB, bareMiB, memoryRatios;
+    for (auto _ : state) {
+        const auto b = runProcess(bare);
+        const auto a = runProcess(app);
+        if (!a || !b) {
+            state.SkipWithError("a start-up program failed");
+            return;
+        }
+        state.SetIterationTime(a->seconds);
+        appMs.push_back(a->seconds * 1000);
+        bareMs.push_back(b->seconds * 1000);
+        timeRatios.push_back(a->seconds / b->seconds);
+        appMiB.push_back(a->peakMiB);
+        bareMiB.push_back(b->peakMiB);
+        if (b->peakMiB > 0) memoryRatios.push_back(a->peakMiB / b->peakMiB);
+    }
+    Summary s{median(appMs), median(bareMs), median(timeRatios), median(appMiB), median(bareMiB),
+              median(memoryRatios)};
+    state.counters["bare_ms"] = s.bareMs;
+    state.counters["ratio"] = s.timeRatio;
+    state.counters["app_MiB"] = s.appMiB;
+    state.counters["bare_MiB"] = s.bareMiB;
+    state.counters["mem_ratio"] = s.memoryRatio;
+    summary = s;
+}
+BENCHMARK(AppFirstWindowAgainstBare)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(15);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (!getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    std::string self = argv[0];
+    directory = self.find('/') == std::string::npos ? "." : self.substr(0, self.rfind('/'));
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    if (summary)
+        std::printf("\nfirst window, whole process (process start included on both sides): app %.0f ms, bare Qt "
+                    "window %.0f ms, ratio %.2f (goal: at most 1.3); peak memory app %.0f MiB, bare %.0f MiB, "
+                    "ratio %.2f\n",
+                    summary->appMs, summary->bareMs, summary->timeRatio, summary->appMiB, summary->bareMiB,
+                    summary->memoryRatio);
+    benchmark::Shutdown();
+    return 0;
+}
