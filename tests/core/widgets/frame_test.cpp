@@ -14,7 +14,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QPainter>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSpacerItem>
 #include <QTest>
 #include <QToolButton>
@@ -81,6 +84,50 @@ TEST_F(Widgets, CardReactsToPressesOnlyWithOnTap) {
     AppCard rounder({.radius = 12});
     EXPECT_DOUBLE_EQ(rounder.radius(), 12);
     EXPECT_EQ(card.contentLayout()->contentsMargins(), QMargins(16, 16, 16, 16));
+}
+
+// The shadow painted from its cached pieces is, pixel for pixel, the shadow drawn and blurred
+// in full, for cards shorter and longer than the stretched pieces on either side, and painting the
+// shadow of a very tall card keeps no more than a short card's.
+TEST_F(Widgets, CardShadowPiecesMatchTheFullDrawingAtEverySize) {
+    struct Case {
+        QSize size;
+        qreal radius;
+    };
+    for (const Case& c : {Case{{600, 900}, 16}, Case{{90, 400}, 12}, Case{{400, 60}, 16}, Case{{30, 20}, 16},
+                          Case{{111, 111}, 16}, Case{{112, 113}, 16}, Case{{1180, 240}, 8}}) {
+        const QImage full = card_shadow::paintedInFull(c.size, c.radius);
+        QImage pieces(full.size(), QImage::Format_ARGB32_Premultiplied);
+        pieces.fill(Qt::transparent);
+        {
+            QPainter p(&pieces);
+            card_shadow::paint(p, QRect(QPoint(card_shadow::extent, card_shadow::extent), c.size), c.radius);
+        }
+        EXPECT_EQ(pieces, full) << c.size.width() << " x " << c.size.height() << ", radius " << c.radius;
+    }
+
+    // A card 60,000 high in a page, light theme: its shadow paints what is in view and keeps
+    // only the small pieces.
+    QScrollArea area;
+    auto* page = new QWidget();
+    page->setAutoFillBackground(true);
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(40, 40, 40, 40);
+    auto* card = new AppCard({});
+    card->setFixedHeight(60000);
+    column->addWidget(card);
+    area.setWidget(page);
+    area.setWidgetResizable(true);
+    area.resize(800, 600);
+    area.show();
+    QTest::qWait(10);
+    area.verticalScrollBar()->setValue(area.verticalScrollBar()->maximum());
+    const QImage shown = area.grab().toImage();
+    EXPECT_LT(card_shadow::cachedBytes(), 1024 * 1024);
+    // Below the card's bottom edge, in the middle, the wide layer's shadow shows on the page.
+    const QPoint below = card->mapTo(area.viewport(), QPoint(card->width() / 2, card->height() + 6));
+    const QColor onPage = shown.pixelColor(area.viewport()->mapTo(&area, below));
+    EXPECT_LT(onPage.lightness(), page->palette().color(QPalette::Window).lightness());
 }
 
 TEST_F(Widgets, CardShadowFollowsTheCardInsideItsSurface) {
