@@ -106,8 +106,9 @@ TEST_F(Widgets, CardShadowPiecesMatchTheFullDrawingAtEverySize) {
         EXPECT_EQ(pieces, full) << c.size.width() << " x " << c.size.height() << ", radius " << c.radius;
     }
 
-    // A card 60,000 high in a page, light theme: its shadow paints what is in view and keeps
-    // only the small pieces.
+    // A card 60,000 high in a page, light theme: its shadow paints what is in view and adds no
+    // more than one small piece to what is kept.
+    const qsizetype keptBefore = card_shadow::cachedBytes();
     QScrollArea area;
     auto* page = new QWidget();
     page->setAutoFillBackground(true);
@@ -123,7 +124,7 @@ TEST_F(Widgets, CardShadowPiecesMatchTheFullDrawingAtEverySize) {
     QTest::qWait(10);
     area.verticalScrollBar()->setValue(area.verticalScrollBar()->maximum());
     const QImage shown = area.grab().toImage();
-    EXPECT_LT(card_shadow::cachedBytes(), 1024 * 1024);
+    EXPECT_LT(card_shadow::cachedBytes() - keptBefore, 256 * 1024);
     // Below the card's bottom edge, in the middle, the wide layer's shadow shows on the page.
     const QPoint below = card->mapTo(area.viewport(), QPoint(card->width() / 2, card->height() + 6));
     const QColor onPage = shown.pixelColor(area.viewport()->mapTo(&area, below));
