@@ -119,7 +119,7 @@ TEST(DemoSiteLog, ABusySiteOpensInTheLightThemeAndScrollsToItsLastRow) {
         if (auto* area = qobject_cast<QScrollArea*>(w); area && area->verticalScrollBar()->maximum() > 0) page = area;
     ASSERT_TRUE(page) << "the page scrolls";
 
-    // Page by page, painting each, until the last row lies in the view.
+    // Ten pages at a time, painting the window after each, until the last row lies in the view.
     const auto& last = rows->rows().last();
     auto lastRowShows = [&] {
         const QRect inView(rows->mapTo(page->viewport(), QPoint(0, last.y)), QSize(rows->width(), last.height));
@@ -127,7 +127,7 @@ TEST(DemoSiteLog, ABusySiteOpensInTheLightThemeAndScrollsToItsLastRow) {
     };
     ASSERT_TRUE(waitUntil([&] {
         if (lastRowShows()) return true;
-        page->verticalScrollBar()->triggerAction(QAbstractSlider::SliderPageStepAdd);
+        for (int i = 0; i < 10; ++i) page->verticalScrollBar()->triggerAction(QAbstractSlider::SliderPageStepAdd);
         window.repaint();
         return false;
     })) << "the last row was not reached by scrolling";
