@@ -123,12 +123,17 @@ TEST_F(Widgets, CardShadowPiecesMatchTheFullDrawingAtEverySize) {
     area.show();
     QTest::qWait(10);
     area.verticalScrollBar()->setValue(area.verticalScrollBar()->maximum());
-    const QImage shown = area.grab().toImage();
+    QImage shown(area.size(), QImage::Format_ARGB32_Premultiplied);
+    shown.fill(Qt::white);
+    area.render(&shown);
     EXPECT_LT(card_shadow::cachedBytes() - keptBefore, 256 * 1024);
-    // Below the card's bottom edge, in the middle, the wide layer's shadow shows on the page.
-    const QPoint below = card->mapTo(area.viewport(), QPoint(card->width() / 2, card->height() + 6));
-    const QColor onPage = shown.pixelColor(area.viewport()->mapTo(&area, below));
-    EXPECT_LT(onPage.lightness(), page->palette().color(QPalette::Window).lightness());
+    // Just below the card's bottom edge, in the middle, the wide layer's shadow darkens the page;
+    // past its reach (offset 8 and blur 30) the page shows as it is.
+    auto onPage = [&](int below) {
+        const QPoint at = card->mapTo(area.viewport(), QPoint(card->width() / 2, card->height() + below));
+        return shown.pixelColor(area.viewport()->mapTo(&area, at));
+    };
+    EXPECT_LT(onPage(6).lightness(), onPage(39).lightness());
 }
 
 TEST_F(Widgets, CardShadowFollowsTheCardInsideItsSurface) {
