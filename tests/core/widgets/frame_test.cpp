@@ -136,6 +136,43 @@ TEST_F(Widgets, CardShadowPiecesMatchTheFullDrawingAtEverySize) {
     EXPECT_LT(onPage(6).lightness(), onPage(39).lightness());
 }
 
+// Cards in a holder that moves to another page: every shadow moves with them into the new page,
+// and goes when its card goes.
+TEST_F(Widgets, CardShadowsMoveWithTheirHolderToAnotherPage) {
+    auto shadowsIn = [](QWidget& page) {
+        int n = 0;
+        for (QWidget* w : page.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (w->testAttribute(Qt::WA_TransparentForMouseEvents) && !qobject_cast<AppCard*>(w)) ++n;
+        return n;
+    };
+    QWidget first, second;
+    for (QWidget* page : {&first, &second}) {
+        page->setAutoFillBackground(true);
+        page->resize(400, 400);
+        (new QVBoxLayout(page))->setContentsMargins(40, 40, 40, 40);
+    }
+    auto* holder = new QWidget();
+    auto* inner = new QVBoxLayout(holder);
+    for (int i = 0; i < 3; ++i) inner->addWidget(new AppCard({}));
+    first.layout()->addWidget(holder);
+    first.show();
+    second.show();
+    QTest::qWait(10);
+    EXPECT_EQ(shadowsIn(first), 3);
+    EXPECT_EQ(shadowsIn(second), 0);
+
+    second.layout()->addWidget(holder);  // takes it from the first page
+    holder->show();
+    QTest::qWait(10);
+    EXPECT_EQ(shadowsIn(first), 0);
+    EXPECT_EQ(shadowsIn(second), 3);
+
+    delete inner->itemAt(0)->widget();
+    EXPECT_EQ(shadowsIn(second), 2);
+    delete holder;
+    EXPECT_EQ(shadowsIn(second), 0);
+}
+
 TEST_F(Widgets, CardShadowFollowsTheCardInsideItsSurface) {
     QWidget page;
     page.setAutoFillBackground(true);
