@@ -120,10 +120,12 @@ TEST(DemoSiteLog, ABusySiteOpensInTheLightThemeAndScrollsToItsLastRow) {
     ASSERT_TRUE(page) << "the page scrolls";
 
     // Ten pages at a time, painting the window after each, until the last row lies in the view.
-    const auto& last = rows->rows().last();
+    // (The table may be wider than the page and scroll sideways: only the height counts here.)
+    const int lastY = rows->rows().last().y;
+    const int lastHeight = rows->rows().last().height;
     auto lastRowShows = [&] {
-        const QRect inView(rows->mapTo(page->viewport(), QPoint(0, last.y)), QSize(rows->width(), last.height));
-        return page->viewport()->rect().contains(inView);
+        const int top = rows->mapTo(page->viewport(), QPoint(0, lastY)).y();
+        return top >= 0 && top + lastHeight <= page->viewport()->height();
     };
     ASSERT_TRUE(waitUntil([&] {
         if (lastRowShows()) return true;
@@ -131,7 +133,7 @@ TEST(DemoSiteLog, ABusySiteOpensInTheLightThemeAndScrollsToItsLastRow) {
         window.repaint();
         return false;
     })) << "the last row was not reached by scrolling";
-    EXPECT_EQ(rows->rowAt(last.y + last.height / 2), int(rows->rows().size()) - 1);
+    EXPECT_EQ(rows->rowAt(lastY + lastHeight / 2), int(rows->rows().size()) - 1);
     if (const QString shots = qEnvironmentVariable("VELTRANO_GALLERY_DIR"); !shots.isEmpty())
         window.grab().save(shots + u"/app-site-log-busy-end.png"_s);
 }
