@@ -2,6 +2,9 @@
 // as PDF bytes in memory through DocumentPdf, against headless Chromium
 // printing the same invoice laid out as an HTML page (--print-to-pdf).
 // Prints both times and the ratio; the goal is at most half of Chromium's.
+// The in-process figure leaves out our program's start while Chromium's
+// includes its own; the process-against-process line starts this program to
+// write the same invoice's PDF to a file, timed and measured as Chromium is.
 //
 //   scripts/bench invoice_pdf_bench [--benchmark_min_time=...]
 //
@@ -14,6 +17,8 @@
 #include "features/print/document_pdf.h"
 #include "features/print/pdf_theme.h"
 #include "pdf/render.h"
+#include "support/child_process.h"
+#include "support/median_reporter.h"
 
 #include <benchmark/benchmark.h>
 
@@ -29,7 +34,8 @@
 #include <QUrl>
 
 #include <cstdio>
-#include <map>
+#include <string>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -202,6 +208,12 @@ void DocumentPdfBytes(benchmark::State& state) {
     if (!keep.isEmpty() && out.open(QIODevice::WriteOnly)) out.write(pdf::writePdf(invoicePage.layout(pdf::PageFormat::a4())));
 }
 
+QStringList chromiumArgs(const QTemporaryDir& dir, const QString& page, const QString& out) {
+    return {u"--headless"_s, u"--no-sandbox"_s, u"--disable-gpu"_s, u"--no-pdf-header-footer"_s,
+            u"--user-data-dir="_s + dir.filePath(u"profile"_s), u"--print-to-pdf="_s + out,
+            QUrl::fromLocalFile(page).toString()};
+}
+
 void ChromiumPdf(benchmark::State& state) {
     const QString chromium = QStandardPaths::findExecutable(u"chromium"_s);
     if (chromium.isEmpty()) {
@@ -223,9 +235,7 @@ void ChromiumPdf(benchmark::State& state) {
         QProcess p;
         p.setStandardErrorFile(QProcess::nullDevice());
         p.setStandardOutputFile(QProcess::nullDevice());
-        p.start(chromium, {u"--headless"_s, u"--no-sandbox"_s, u"--disable-gpu"_s, u"--no-pdf-header-footer"_s,
-                           u"--user-data-dir="_s + dir.filePath(u"profile"_s), u"--print-to-pdf="_s + out,
-                           QUrl::fromLocalFile(page.fileName()).toString()});
+        p.start(chromium, chromiumArgs(dir, page.fileName(), out));
         if (!p.waitForFinished(120000) || !QFile::exists(out)) {
             state.SkipWithError("chromium did not print the page");
             return;
@@ -240,32 +250,67 @@ void ChromiumPdf(benchmark::State& state) {
 BENCHMARK(DocumentPdfBytes)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(ChromiumPdf)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs)
-            if (!r.error_occurred && r.iterations > 0) millis[r.benchmark_name()] = r.GetAdjustedRealTime();
+// The child of the process comparison: the invoice's PDF, written to `out`.
+int printOnce(const char* out) {
+    pdfTheme();
+    const QByteArray bytes = pdf::writePdf(documentPdf().layout(pdf::PageFormat::a4()));
+    QFile file(QString::fromLocal8Bit(out));
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() ? 0 : 1;
+}
+
+// Process against process: this program writing the invoice once, and Chromium printing the
+// page once, each started and timed the same way; medians of three.
+void compareProcesses(const char* self) {
+    const QString chromium = QStandardPaths::findExecutable(u"chromium"_s);
+    if (chromium.isEmpty()) return;
+    QTemporaryDir dir;
+    QFile page(dir.filePath(u"invoice.html"_s));
+    if (!page.open(QIODevice::WriteOnly)) return;
+    page.write(html().toUtf8());
+    page.close();
+    std::vector<std::string> chromiumCall{chromium.toStdString()};
+    for (const QString& a : chromiumArgs(dir, page.fileName(), dir.filePath(u"invoice.pdf"_s)))
+        chromiumCall.push_back(a.toStdString());
+    const std::vector<std::string> ourCall{self, "--print-once", dir.filePath(u"ours.pdf"_s).toStdString()};
+    std::vector<double> ourMs, theirMs, ourMiB, theirMiB;
+    for (int i = 0; i < 3; ++i) {
+        const bench_support::ChildRun ours = bench_support::runChild(ourCall, 120);
+        const bench_support::ChildRun theirs = bench_support::runChild(chromiumCall, 120);
+        if (!ours.ok || !theirs.ok) {
+            std::printf("process against process: a child failed\n");
+            return;
+        }
+        ourMs.push_back(ours.seconds * 1e3);
+        theirMs.push_back(theirs.seconds * 1e3);
+        ourMiB.push_back(ours.peakMiB);
+        theirMiB.push_back(theirs.peakMiB);
     }
-    std::map<std::string, double> millis;
-};
+    using bench_support::MedianReporter;
+    const double o = MedianReporter::median(ourMs), t = MedianReporter::median(theirMs);
+    std::printf("process against process (both with their start): DocumentPdf %.1f ms, chromium %.1f ms, ratio %.3f; "
+                "peak memory %.0f MiB against %.0f MiB (chromium's main process)\n",
+                o, t, o / t, MedianReporter::median(ourMiB), MedianReporter::median(theirMiB));
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    const bool child = argc == 3 && std::string(argv[1]) == "--print-once";
+    if (!child) bench_support::startSpawner();
     QApplication app(argc, argv);
+    if (child) return printOnce(argv[2]);
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    bench_support::MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    double engineMs = -1, chromiumMs = -1;
-    for (const auto& [name, ms] : reporter.millis) {
-        if (name.rfind("DocumentPdfBytes", 0) == 0) engineMs = ms;
-        if (name.rfind("ChromiumPdf", 0) == 0) chromiumMs = ms;
-    }
-    if (engineMs > 0 && chromiumMs > 0)
-        std::printf("\ninvoice of %d positions to PDF: DocumentPdf %.1f ms, chromium %.1f ms, ratio %.3f (goal: at most 0.5)\n",
+    const double engineMs = reporter.medianMs("DocumentPdfBytes"), chromiumMs = reporter.medianMs("ChromiumPdf");
+    if (engineMs > 0 && chromiumMs > 0) {
+        std::printf("\ninvoice of %d positions to PDF (medians; DocumentPdf in this process without process start, "
+                    "chromium a process with its start): DocumentPdf %.1f ms, chromium %.1f ms, ratio %.3f "
+                    "(goal: at most 0.5)\n",
                     positions, engineMs, chromiumMs, engineMs / chromiumMs);
+        compareProcesses(argv[0]);
+    }
     benchmark::Shutdown();
     return 0;
 }

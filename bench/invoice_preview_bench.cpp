@@ -13,6 +13,7 @@
 #include "features/invoices/presentation/invoices_controller.h"
 #include "features/print/pdf_theme.h"
 #include "pdf/render.h"
+#include "support/median_reporter.h"
 
 #include <benchmark/benchmark.h>
 
@@ -22,7 +23,6 @@
 #include <QPdfDocument>
 
 #include <cstdio>
-#include <map>
 
 using namespace Qt::StringLiterals;
 
@@ -114,29 +114,15 @@ void DraftToFirstPageImage(benchmark::State& state) {
 BENCHMARK(PdfBytesAlone)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(DraftToFirstPageImage)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs)
-            if (!r.error_occurred && r.iterations > 0) millis[r.benchmark_name()] = r.GetAdjustedRealTime();
-    }
-    std::map<std::string, double> millis;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    bench_support::MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    double bytesMs = -1, previewMs = -1;
-    for (const auto& [name, ms] : reporter.millis) {
-        if (name.rfind("PdfBytesAlone", 0) == 0) bytesMs = ms;
-        if (name.rfind("DraftToFirstPageImage", 0) == 0) previewMs = ms;
-    }
+    const double bytesMs = reporter.medianMs("PdfBytesAlone"), previewMs = reporter.medianMs("DraftToFirstPageImage");
     if (bytesMs > 0 && previewMs > 0)
         std::printf("\n20-position invoice: draft to first page image %.1f ms, PDF bytes alone %.1f ms, ratio %.2f "
                     "(goal: at most 2)\n",

@@ -2,13 +2,19 @@
 // (a hand-made document, and the same month through SiteReportPrinter)
 // in memory, and the same rows as an HTML table by headless Chromium
 // (--print-to-pdf). Prints both times and the ratio; the goal is at most
-// half of Chromium's time.
+// half of Chromium's time. The in-process figures leave out our program's
+// start while Chromium's include its own; the process-against-process line
+// starts this program to print the same work log to a file, timed and
+// measured as Chromium is (both with their start, peak memory of each
+// process alone).
 //
 //   scripts/bench pdf_bench [--benchmark_min_time=...]
 
 #include "features/print/pdf_theme.h"
 #include "features/print/site_report_printer.h"
 #include "pdf/render.h"
+#include "support/child_process.h"
+#include "support/median_reporter.h"
 
 #include <benchmark/benchmark.h>
 
@@ -21,7 +27,8 @@
 #include <QUrl>
 
 #include <cstdio>
-#include <map>
+#include <string>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -171,6 +178,12 @@ void SiteReportPdf(benchmark::State& state) {
     state.counters["bytes"] = double(size);
 }
 
+QStringList chromiumArgs(const QTemporaryDir& dir, const QString& page, const QString& out) {
+    return {u"--headless"_s, u"--no-sandbox"_s, u"--disable-gpu"_s, u"--no-pdf-header-footer"_s,
+            u"--user-data-dir="_s + dir.filePath(u"profile"_s), u"--print-to-pdf="_s + out,
+            QUrl::fromLocalFile(page).toString()};
+}
+
 void ChromiumPdf(benchmark::State& state) {
     const QString chromium = QStandardPaths::findExecutable(u"chromium"_s);
     if (chromium.isEmpty()) {
@@ -191,9 +204,7 @@ void ChromiumPdf(benchmark::State& state) {
         QFile::remove(out);
         QProcess p;
         p.setStandardErrorFile(QProcess::nullDevice());
-        p.start(chromium, {u"--headless"_s, u"--no-sandbox"_s, u"--disable-gpu"_s, u"--no-pdf-header-footer"_s,
-                           u"--user-data-dir="_s + dir.filePath(u"profile"_s), u"--print-to-pdf="_s + out,
-                           QUrl::fromLocalFile(page.fileName()).toString()});
+        p.start(chromium, chromiumArgs(dir, page.fileName(), out));
         p.setStandardOutputFile(QProcess::nullDevice());
         if (!p.waitForFinished(120000) || !QFile::exists(out)) {
             state.SkipWithError("chromium did not print the page");
@@ -208,38 +219,68 @@ BENCHMARK(EnginePdf)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(SiteReportPdf)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(ChromiumPdf)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
-// Prints the usual table and, at the end, the two times and their ratio.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs)
-            if (!r.error_occurred && r.iterations > 0)
-                millis[r.benchmark_name()] = r.GetAdjustedRealTime();  // in the run's unit: ms
+// The child of the process comparison: the work log through the printer, written to `out`.
+int printOnce(const char* out) {
+    const QByteArray bytes = pdf::writePdf(SiteReportPrinter{}.layout(siteMonth(), pdf::PageFormat::a4()));
+    QFile file(QString::fromLocal8Bit(out));
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() ? 0 : 1;
+}
+
+// Process against process: this program printing the work log once, and Chromium printing the
+// page once, each started and timed the same way; medians of three.
+void compareProcesses(const char* self) {
+    const QString chromium = QStandardPaths::findExecutable(u"chromium"_s);
+    if (chromium.isEmpty()) return;
+    QTemporaryDir dir;
+    QFile page(dir.filePath(u"log.html"_s));
+    if (!page.open(QIODevice::WriteOnly)) return;
+    page.write(html().toUtf8());
+    page.close();
+    std::vector<std::string> chromiumCall{chromium.toStdString()};
+    for (const QString& a : chromiumArgs(dir, page.fileName(), dir.filePath(u"log.pdf"_s))) chromiumCall.push_back(a.toStdString());
+    const std::vector<std::string> ourCall{self, "--print-once", dir.filePath(u"ours.pdf"_s).toStdString()};
+    std::vector<double> ourMs, theirMs, ourMiB, theirMiB;
+    for (int i = 0; i < 3; ++i) {
+        const bench_support::ChildRun ours = bench_support::runChild(ourCall, 120);
+        const bench_support::ChildRun theirs = bench_support::runChild(chromiumCall, 120);
+        if (!ours.ok || !theirs.ok) {
+            std::printf("process against process: a child failed\n");
+            return;
+        }
+        ourMs.push_back(ours.seconds * 1e3);
+        theirMs.push_back(theirs.seconds * 1e3);
+        ourMiB.push_back(ours.peakMiB);
+        theirMiB.push_back(theirs.peakMiB);
     }
-    std::map<std::string, double> millis;
-};
+    using bench_support::MedianReporter;
+    const double o = MedianReporter::median(ourMs), t = MedianReporter::median(theirMs);
+    std::printf("process against process (both with their start): printer %.1f ms, chromium %.1f ms, ratio %.3f; "
+                "peak memory %.0f MiB against %.0f MiB (chromium's main process)\n",
+                o, t, o / t, MedianReporter::median(ourMiB), MedianReporter::median(theirMiB));
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    const bool child = argc == 3 && std::string(argv[1]) == "--print-once";
+    if (!child) bench_support::startSpawner();
     QApplication app(argc, argv);
+    if (child) return printOnce(argv[2]);
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    bench_support::MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    double engineMs = -1, chromiumMs = -1, printerMs = -1;
-    for (const auto& [name, ms] : reporter.millis) {
-        if (name.rfind("EnginePdf", 0) == 0) engineMs = ms;
-        if (name.rfind("ChromiumPdf", 0) == 0) chromiumMs = ms;
-        if (name.rfind("SiteReportPdf", 0) == 0) printerMs = ms;
-    }
+    const double engineMs = reporter.medianMs("EnginePdf"), chromiumMs = reporter.medianMs("ChromiumPdf"),
+                 printerMs = reporter.medianMs("SiteReportPdf");
+    std::printf("\nmedians; ours in this process (no process start), chromium a process (its start included)\n");
     if (engineMs > 0 && chromiumMs > 0)
-        std::printf("\nwork log of %d entries to PDF: engine %.1f ms, chromium %.1f ms, ratio %.3f (goal: at most 0.5)\n",
+        std::printf("work log of %d entries to PDF: engine %.1f ms, chromium %.1f ms, ratio %.3f (goal: at most 0.5)\n",
                     entries, engineMs, chromiumMs, engineMs / chromiumMs);
-    if (printerMs > 0 && chromiumMs > 0)
+    if (printerMs > 0 && chromiumMs > 0) {
         std::printf("site work log printer, %d entries: %.1f ms, chromium %.1f ms, ratio %.3f (goal: at most 0.5)\n",
                     entries, printerMs, chromiumMs, printerMs / chromiumMs);
+        compareProcesses(argv[0]);
+    }
     benchmark::Shutdown();
     return 0;
 }

@@ -1,13 +1,16 @@
 // Shrinking a 12-megapixel photo (4000 × 3000 JPEG) to the stored photo size,
 // against ImageMagick doing the same:
 //   convert in.jpg -filter Box -resize 1600x1600 -quality 72 -sampling-factor 1x1 out.jpg
-// Prints both wall times and the ratio, and the peak memory of a process that
-// does only this one job, for each of them.
+// Prints both wall times and the ratio: compressPhoto in this process (no process
+// start) against a convert process (its start included), and then process against
+// process: this program started to compress one file against convert, both with
+// their start, and the peak memory of each (measured on the child alone).
 //
 // Usage: photo_compression_bench [benchmark flags]
 
 #include "features/entries/data/photo_compression.h"
 #include "image/jpeg.h"
+#include "support/child_process.h"
 
 #include <benchmark/benchmark.h>
 
@@ -23,13 +26,8 @@
 #include <cmath>
 #include <cstdio>
 #include <optional>
-#include <spawn.h>
 #include <string>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -76,30 +74,8 @@ Fixture& fixture() {
     return *f;
 }
 
-struct ChildRun {
-    double seconds = 0;
-    double peakMiB = 0;
-    bool ok = false;
-};
-
-// Runs a program and reports its wall time and peak resident memory.
-ChildRun runChild(const std::vector<std::string>& args) {
-    std::vector<char*> argv;
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    QElapsedTimer timer;
-    timer.start();
-    pid_t pid = 0;
-    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return {};
-    int status = 0;
-    rusage usage{};
-    if (wait4(pid, &status, 0, &usage) != pid) return {};
-    ChildRun run;
-    run.seconds = double(timer.nsecsElapsed()) / 1e9;
-    run.peakMiB = double(usage.ru_maxrss) / 1024.0;  // ru_maxrss is in KiB on Linux
-    run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    return run;
-}
+using bench_support::ChildRun;
+using bench_support::runChild;
 
 std::vector<std::string> imageMagickArgs(const QString& output) {
     const Fixture& f = fixture();
@@ -186,11 +162,13 @@ void printSummary(const char* self) {
         return;
     }
     std::printf("  ImageMagick convert (median)%8.1f ms\n", theirs * 1e3);
-    std::printf("  time ratio (ours / ImageMagick): %.2f (target at most 0.50)\n", ours / theirs);
+    std::printf("  time ratio (ours in process, no process start / ImageMagick process with its start): %.2f "
+                "(target at most 0.50)\n",
+                ours / theirs);
 
     // Peak memory of a process doing only this one job, best of three.
     ChildRun ourRun, theirRun;
-    std::vector<double> ourWall, ourPeak, theirPeak;
+    std::vector<double> ourWall, theirWall, ourPeak, theirPeak;
     for (int i = 0; i < 3; ++i) {
         ourRun = runChild(selfArgs(self, f.dir.filePath(QStringLiteral("ours.jpg"))));
         theirRun = runChild(imageMagickArgs(f.dir.filePath(QStringLiteral("magick.jpg"))));
@@ -199,11 +177,13 @@ void printSummary(const char* self) {
             return;
         }
         ourWall.push_back(ourRun.seconds);
+        theirWall.push_back(theirRun.seconds);
         ourPeak.push_back(ourRun.peakMiB);
         theirPeak.push_back(theirRun.peakMiB);
     }
     const double ourMem = median(ourPeak), theirMem = median(theirPeak);
-    std::printf("  one-shot process wall time: ours %.1f ms (with program start)\n", median(ourWall) * 1e3);
+    std::printf("  process against process (both with their start): ours %.1f ms, ImageMagick %.1f ms, ratio %.2f\n",
+                median(ourWall) * 1e3, median(theirWall) * 1e3, median(ourWall) / median(theirWall));
     std::printf("  peak memory of the process: ours %.1f MiB, ImageMagick %.1f MiB, ratio %.2f (target at most 0.50)\n",
                 ourMem, theirMem, ourMem / theirMem);
 }
@@ -212,6 +192,7 @@ void printSummary(const char* self) {
 
 int main(int argc, char** argv) {
     if (argc == 4 && std::string(argv[1]) == "--compress-once") return compressOnce(argv[2], argv[3]);
+    bench_support::startSpawner();  // before the photo and the timings grow this process
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

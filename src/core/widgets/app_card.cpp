@@ -4,13 +4,19 @@
 #include "ui/theme.h"
 
 #include <QAbstractScrollArea>
+#include <QCache>
 #include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPaintEvent>
+#include <QSet>
+#include <QVariant>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -48,69 +54,142 @@ void blurAlpha(QImage& image, qreal sigma) {
     }
 }
 
+void shadowLayer(QImage& target, const QRectF& box, qreal radius, const QColor& color, QPointF offset, qreal blur) {
+    QImage mask(target.size(), QImage::Format_Alpha8);
+    mask.fill(0);
+    {
+        QPainter p(&mask);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0, 0, 0, 255));
+        p.drawRoundedRect(box.translated(offset), radius, radius);
+    }
+    blurAlpha(mask, blur * 0.57735 + 0.5);
+    QImage tinted(target.size(), QImage::Format_ARGB32_Premultiplied);
+    tinted.fill(Qt::transparent);
+    QPainter t(&tinted);
+    t.drawImage(0, 0, mask);
+    t.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    t.fillRect(tinted.rect(), color);
+    t.end();
+    QPainter p(&target);
+    p.drawImage(0, 0, tinted);
+}
+
+// The two layers: (offset, blur). The box blur of `blurAlpha` reaches 3 × its box radius.
+constexpr qreal nearOffset = 1, nearBlur = 2, farOffset = 8, farBlur = 20;
+constexpr int farReach = 30;  // 3 × lround((20 × 0.57735 + 0.5) × 0.87)
+
+// The smallest card side whose middle row or column of shadow stands for every longer side:
+// past the rounded corners, the shadow's offset and the blur's reach on both sides.
+int stretchableSide(qreal radius) { return 2 * (int(std::ceil(radius)) + 1 + farReach + int(farOffset)) + 1; }
+
+struct PatchKey {
+    int radius100, width, height;
+    bool operator==(const PatchKey&) const = default;
+};
+size_t qHash(const PatchKey& k, size_t seed = 0) { return qHashMulti(seed, k.radius100, k.width, k.height); }
+
+// The shadows of the few card sizes no wider and no taller than the stretchable side, shared by
+// every card (each under 150 KiB; 8 MiB at most together).
+QCache<PatchKey, QImage>& patchCache() {
+    static QCache<PatchKey, QImage> cache(8 * 1024 * 1024);
+    return cache;
+}
+
+QImage patchFor(QSize size, qreal radius) {
+    const PatchKey key{int(std::lround(radius * 100)), size.width(), size.height()};
+    if (const QImage* hit = patchCache().object(key)) return *hit;
+    QImage image = card_shadow::paintedInFull(size, radius);
+    patchCache().insert(key, new QImage(image), int(std::min<qsizetype>(image.sizeInBytes(), 8 * 1024 * 1024)));
+    return image;
+}
+
 // Paints the card's light-theme shadows; lies under the card in an ancestor
 // that has room for them.
 class CardShadow final : public QWidget {
 public:
-    static constexpr int extent = 44;  // room for a blur of 20 at an offset of 8
-
     CardShadow(AppCard* card, QWidget* parent) : QWidget(parent), card_(card) {
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setFocusPolicy(Qt::NoFocus);
     }
 
 protected:
-    void paintEvent(QPaintEvent*) override {
+    void paintEvent(QPaintEvent* event) override {
         if (!card_ || ui::Theme::of().brightness != ui::Brightness::light) return;
-        if (cache_.size() != size() || cacheRadius_ != card_->radius()) render();
+        const int e = card_shadow::extent;
         QPainter p(this);
-        p.drawImage(0, 0, cache_);
+        card_shadow::paint(p, QRect(e, e, width() - 2 * e, height() - 2 * e), card_->radius(), event->rect());
     }
 
 private:
-    void render() {
-        cacheRadius_ = card_->radius();
-        cache_ = QImage(size(), QImage::Format_ARGB32_Premultiplied);
-        cache_.fill(Qt::transparent);
-        const QRectF box(extent, extent, width() - 2 * extent, height() - 2 * extent);
-        layer(box, QColor::fromRgba(0x0A0F1B2D), QPointF(0, 1), 2);
-        layer(box, QColor::fromRgba(0x120F1B2D), QPointF(0, 8), 20);
-        // The card covers its own box; keep the shadow from showing through
-        // its rounded corners' antialiasing.
-        QPainter p(&cache_);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setCompositionMode(QPainter::CompositionMode_Clear);
-        p.drawRoundedRect(box.adjusted(1, 1, -1, -1), cacheRadius_, cacheRadius_);
-    }
-
-    void layer(const QRectF& box, const QColor& color, QPointF offset, qreal blur) {
-        QImage mask(size(), QImage::Format_Alpha8);
-        mask.fill(0);
-        {
-            QPainter p(&mask);
-            p.setRenderHint(QPainter::Antialiasing);
-            p.setPen(Qt::NoPen);
-            p.setBrush(QColor(0, 0, 0, 255));
-            p.drawRoundedRect(box.translated(offset), cacheRadius_, cacheRadius_);
-        }
-        blurAlpha(mask, blur * 0.57735 + 0.5);
-        QImage tinted(size(), QImage::Format_ARGB32_Premultiplied);
-        tinted.fill(Qt::transparent);
-        QPainter t(&tinted);
-        t.drawImage(0, 0, mask);
-        t.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        t.fillRect(tinted.rect(), color);
-        t.end();
-        QPainter p(&cache_);
-        p.drawImage(0, 0, tinted);
-    }
-
     QPointer<AppCard> card_;
-    QImage cache_;
-    qreal cacheRadius_ = -1;
 };
 
 }  // namespace
+
+namespace card_shadow {
+
+QImage paintedInFull(QSize cardSize, qreal radius) {
+    QImage image(cardSize + QSize(2 * extent, 2 * extent), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    const QRectF box(extent, extent, cardSize.width(), cardSize.height());
+    shadowLayer(image, box, radius, QColor::fromRgba(0x0A0F1B2D), QPointF(0, nearOffset), nearBlur);
+    shadowLayer(image, box, radius, QColor::fromRgba(0x120F1B2D), QPointF(0, farOffset), farBlur);
+    // The card covers its own box; keep the shadow from showing through
+    // its rounded corners' antialiasing.
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setCompositionMode(QPainter::CompositionMode_Clear);
+    p.drawRoundedRect(box.adjusted(1, 1, -1, -1), radius, radius);
+    return image;
+}
+
+void paint(QPainter& painter, const QRect& card, qreal radius, const QRect& exposed) {
+    if (card.width() <= 0 || card.height() <= 0) return;
+    // Past the stretchable side, the shadow is that of the stretchable side with its middle row
+    // and column repeated: nine pieces, whatever the card's size.
+    const int side = stretchableSide(radius);
+    const QSize patchSize(std::min(card.width(), side), std::min(card.height(), side));
+    const QImage patch = patchFor(patchSize, radius);
+    const QPoint origin = card.topLeft() - QPoint(extent, extent);
+    const int extraW = card.width() - patchSize.width();
+    const int extraH = card.height() - patchSize.height();
+    if (extraW == 0 && extraH == 0) {
+        painter.drawImage(origin, patch);
+        return;
+    }
+    const int midX = extent + patchSize.width() / 2;
+    const int midY = extent + patchSize.height() / 2;
+    // Source spans (start, length) and their targets, per axis: before the middle, the middle
+    // stretched, after it.
+    struct Span {
+        int from, length, to, toLength;
+    };
+    auto spans = [](int mid, int total, int extra) {
+        return std::array<Span, 3>{Span{0, mid, 0, mid}, Span{mid, 1, mid, 1 + extra},
+                                   Span{mid + 1, total - mid - 1, mid + 1 + extra, total - mid - 1}};
+    };
+    const auto xs = spans(midX, patch.width(), extraW);
+    const auto ys = spans(midY, patch.height(), extraH);
+    for (const Span& y : ys)
+        for (const Span& x : xs) {
+            const QRect target(origin.x() + x.to, origin.y() + y.to, x.toLength, y.toLength);
+            if (target.isEmpty() || (!exposed.isNull() && !exposed.intersects(target))) continue;
+            // The middle of a card is mostly cleared: nothing to draw there.
+            if (x.length == 1 && y.length == 1 && qAlpha(patch.pixel(x.from, y.from)) == 0) continue;
+            painter.drawImage(target, patch, QRect(x.from, y.from, x.length, y.length));
+        }
+}
+
+qsizetype cachedBytes() {
+    qsizetype bytes = 0;
+    for (const PatchKey& key : patchCache().keys())
+        if (const QImage* image = patchCache().object(key)) bytes += image->sizeInBytes();
+    return bytes;
+}
+
+}  // namespace card_shadow
 
 AppCard::AppCard(Options options, QWidget* parent)
     : QWidget(parent), layout_(new QVBoxLayout(this)), radius_(options.radius), ink_(std::make_unique<InkRipple>(this)) {
@@ -126,8 +205,7 @@ AppCard::AppCard(Options options, QWidget* parent)
 }
 
 AppCard::~AppCard() {
-    for (const QPointer<QWidget>& w : watched_)
-        if (w) w->removeEventFilter(this);
+    unwatchAncestors();
     delete shadow_;
 }
 
@@ -237,10 +315,59 @@ QWidget* shadowHost(QWidget* from) {
 
 }  // namespace
 
-void AppCard::rehostShadow() {
-    for (const QPointer<QWidget>& w : watched_)
-        if (w) w->removeEventFilter(this);
+namespace card_shadow {
+
+// Watches one ancestor of cards for what moves, shows, hides or re-parents it, on behalf of every
+// card inside it whose shadow depends on it: one event filter per ancestor, however many cards a
+// list puts into it (a filter per card would run every event of the list's column once per card).
+class Watch final : public QObject {
+public:
+    static Watch* of(QWidget* widget) {
+        if (auto* watch = dynamic_cast<Watch*>(widget->property(propertyName).value<QObject*>())) return watch;
+        auto* watch = new Watch(widget);
+        widget->setProperty(propertyName, QVariant::fromValue(static_cast<QObject*>(watch)));
+        widget->installEventFilter(watch);
+        return watch;
+    }
+    void add(AppCard* card) { cards_.insert(card); }
+    void remove(AppCard* card) { cards_.remove(card); }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::ParentChange:
+            for (AppCard* card : QList<AppCard*>(cards_.cbegin(), cards_.cend()))
+                if (cards_.contains(card)) card->rehostShadow();
+            break;
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::Show:
+        case QEvent::Hide:
+            for (AppCard* card : QList<AppCard*>(cards_.cbegin(), cards_.cend()))
+                if (cards_.contains(card)) card->syncShadow();
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    static constexpr const char* propertyName = "_card_shadow_watch";
+    explicit Watch(QWidget* widget) : QObject(widget) {}
+    QSet<AppCard*> cards_;
+};
+
+}  // namespace card_shadow
+
+void AppCard::unwatchAncestors() {
+    for (const QPointer<card_shadow::Watch>& watch : watched_)
+        if (watch) watch->remove(this);
     watched_.clear();
+}
+
+void AppCard::rehostShadow() {
+    unwatchAncestors();
     delete shadow_;
     if (isWindow()) return;
     QWidget* host = shadowHost(parentWidget());
@@ -249,29 +376,13 @@ void AppCard::rehostShadow() {
     // them moves the card within the host, and a new parent of any of them
     // may change the host.
     for (QWidget* w = parentWidget(); w; w = w->parentWidget()) {
-        w->installEventFilter(this);
-        watched_.append(w);
+        card_shadow::Watch* watch = card_shadow::Watch::of(w);
+        watch->add(this);
+        watched_.append(watch);
         if (w == host) break;
     }
     shadow_ = new CardShadow(this, host);
     syncShadow();
-}
-
-bool AppCard::eventFilter(QObject* watched, QEvent* event) {
-    switch (event->type()) {
-    case QEvent::ParentChange:
-        rehostShadow();
-        break;
-    case QEvent::Move:
-    case QEvent::Resize:
-    case QEvent::Show:
-    case QEvent::Hide:
-        syncShadow();
-        break;
-    default:
-        break;
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 void AppCard::syncShadow() {
@@ -280,7 +391,7 @@ void AppCard::syncShadow() {
         return;
     }
     QWidget* host = shadow_->parentWidget();
-    const int e = CardShadow::extent;
+    const int e = card_shadow::extent;
     shadow_->setGeometry(QRect(mapTo(host, QPoint(0, 0)), size()).adjusted(-e, -e, e, e));
     shadow_->setVisible(isVisibleTo(host) && isVisible());
     shadow_->lower();

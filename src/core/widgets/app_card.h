@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QMargins>
 #include <QPointer>
 #include <QWidget>
@@ -8,7 +9,24 @@
 #include <memory>
 
 class InkRipple;
+class QPainter;
 class QVBoxLayout;
+
+// The light theme's card shadow: two soft layers, one close (offset 1, blur 2) and one wide
+// (offset 8, blur 20). Drawn once per radius for a small card and cached; a card of any size
+// paints it as nine pieces of that, so a shadow costs the same for a card 50 or 50,000 high.
+namespace card_shadow {
+// Room around the card the shadow may use.
+inline constexpr int extent = 44;
+// The shadow of a card of `cardSize`, drawn and blurred in full, with `extent` around the card.
+QImage paintedInFull(QSize cardSize, qreal radius);
+// Paints the shadow of the card at `card` from the cached pieces; only the pieces that meet
+// `exposed` when it is given.
+void paint(QPainter& painter, const QRect& card, qreal radius, const QRect& exposed = {});
+// The bytes of the cached pieces, for all cards together.
+qsizetype cachedBytes();
+class Watch;
+}  // namespace card_shadow
 
 // The bordered, rounded card of lists and panels. Without onTap it does not
 // react to presses; with it the whole card is a button (mouse, Enter, Space).
@@ -41,17 +59,18 @@ protected:
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
     bool event(QEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    friend class card_shadow::Watch;
     void rehostShadow();
     void syncShadow();
+    void unwatchAncestors();
 
     QVBoxLayout* layout_;
     std::function<void()> onTap_;
     qreal radius_;
     std::unique_ptr<InkRipple> ink_;
     QPointer<QWidget> shadow_;
-    QList<QPointer<QWidget>> watched_;  // ancestors up to the shadow's host
+    QList<QPointer<card_shadow::Watch>> watched_;  // of the ancestors up to the shadow's host
     bool hovered_ = false;
 };

@@ -14,7 +14,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QPainter>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSpacerItem>
 #include <QTest>
 #include <QToolButton>
@@ -81,6 +84,93 @@ TEST_F(Widgets, CardReactsToPressesOnlyWithOnTap) {
     AppCard rounder({.radius = 12});
     EXPECT_DOUBLE_EQ(rounder.radius(), 12);
     EXPECT_EQ(card.contentLayout()->contentsMargins(), QMargins(16, 16, 16, 16));
+}
+
+// The shadow painted from its cached pieces is, pixel for pixel, the shadow drawn and blurred
+// in full, for cards shorter and longer than the stretched pieces on either side, and painting the
+// shadow of a very tall card keeps no more than a short card's.
+TEST_F(Widgets, CardShadowPiecesMatchTheFullDrawingAtEverySize) {
+    struct Case {
+        QSize size;
+        qreal radius;
+    };
+    for (const Case& c : {Case{{600, 900}, 16}, Case{{90, 400}, 12}, Case{{400, 60}, 16}, Case{{30, 20}, 16},
+                          Case{{111, 111}, 16}, Case{{112, 113}, 16}, Case{{1180, 240}, 8}}) {
+        const QImage full = card_shadow::paintedInFull(c.size, c.radius);
+        QImage pieces(full.size(), QImage::Format_ARGB32_Premultiplied);
+        pieces.fill(Qt::transparent);
+        {
+            QPainter p(&pieces);
+            card_shadow::paint(p, QRect(QPoint(card_shadow::extent, card_shadow::extent), c.size), c.radius);
+        }
+        EXPECT_EQ(pieces, full) << c.size.width() << " x " << c.size.height() << ", radius " << c.radius;
+    }
+
+    // A card 60,000 high in a page, light theme: its shadow paints what is in view and adds no
+    // more than one small piece to what is kept.
+    const qsizetype keptBefore = card_shadow::cachedBytes();
+    QScrollArea area;
+    auto* page = new QWidget();
+    page->setAutoFillBackground(true);
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(40, 40, 40, 40);
+    auto* card = new AppCard({});
+    card->setFixedHeight(60000);
+    column->addWidget(card);
+    area.setWidget(page);
+    area.setWidgetResizable(true);
+    area.resize(800, 600);
+    area.show();
+    QTest::qWait(10);
+    area.verticalScrollBar()->setValue(area.verticalScrollBar()->maximum());
+    QImage shown(area.size(), QImage::Format_ARGB32_Premultiplied);
+    shown.fill(Qt::white);
+    area.render(&shown);
+    EXPECT_LT(card_shadow::cachedBytes() - keptBefore, 256 * 1024);
+    // Just below the card's bottom edge, in the middle, the wide layer's shadow darkens the page;
+    // past its reach (offset 8 and blur 30) the page shows as it is.
+    auto onPage = [&](int below) {
+        const QPoint at = card->mapTo(area.viewport(), QPoint(card->width() / 2, card->height() + below));
+        return shown.pixelColor(area.viewport()->mapTo(&area, at));
+    };
+    EXPECT_LT(onPage(6).lightness(), onPage(39).lightness());
+}
+
+// Cards in a holder that moves to another page: every shadow moves with them into the new page,
+// and goes when its card goes.
+TEST_F(Widgets, CardShadowsMoveWithTheirHolderToAnotherPage) {
+    auto shadowsIn = [](QWidget& page) {
+        int n = 0;
+        for (QWidget* w : page.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (w->testAttribute(Qt::WA_TransparentForMouseEvents) && !qobject_cast<AppCard*>(w)) ++n;
+        return n;
+    };
+    QWidget first, second;
+    for (QWidget* page : {&first, &second}) {
+        page->setAutoFillBackground(true);
+        page->resize(400, 400);
+        (new QVBoxLayout(page))->setContentsMargins(40, 40, 40, 40);
+    }
+    auto* holder = new QWidget();
+    auto* inner = new QVBoxLayout(holder);
+    for (int i = 0; i < 3; ++i) inner->addWidget(new AppCard({}));
+    first.layout()->addWidget(holder);
+    first.show();
+    second.show();
+    QTest::qWait(10);
+    EXPECT_EQ(shadowsIn(first), 3);
+    EXPECT_EQ(shadowsIn(second), 0);
+
+    second.layout()->addWidget(holder);  // takes it from the first page
+    holder->show();
+    QTest::qWait(10);
+    EXPECT_EQ(shadowsIn(first), 0);
+    EXPECT_EQ(shadowsIn(second), 3);
+
+    delete inner->itemAt(0)->widget();
+    EXPECT_EQ(shadowsIn(second), 2);
+    delete holder;
+    EXPECT_EQ(shadowsIn(second), 0);
 }
 
 TEST_F(Widgets, CardShadowFollowsTheCardInsideItsSurface) {

@@ -231,7 +231,8 @@ void CustomersScreen::render() {
         const bool matches = c.matches(query_);
         row->setVisible(matches);
         if (matches) shown << row;
-        if (rowsLayout_->indexOf(row) != at) {
+        // (itemAt, not indexOf: a search per row would make a long list cost its length squared)
+        if (QLayoutItem* item = rowsLayout_->itemAt(at); !item || item->widget() != row) {
             rowsLayout_->removeWidget(row);
             rowsLayout_->insertWidget(at, row);
         }

@@ -369,7 +369,8 @@ void EmployeesScreen::render() {
         if (matches) shown << card;
         // Keeps the layout in list order; a card already in place stays.
         const int at = int(present.size()) - 1;
-        if (cardsLayout_->indexOf(card) != at) {
+        // (itemAt, not indexOf: a search per row would make a long list cost its length squared)
+        if (QLayoutItem* item = cardsLayout_->itemAt(at); !item || item->widget() != card) {
             cardsLayout_->removeWidget(card);
             cardsLayout_->insertWidget(at, card);
         }

@@ -317,7 +317,8 @@ void ReceiptsScreen::render() {
         row->show();
         // Keeps the layout in list order; a row already in place stays.
         const int at = int(shown.size());
-        if (rowsLayout_->indexOf(row) != at) {
+        // (itemAt, not indexOf: a search per row would make a long list cost its length squared)
+        if (QLayoutItem* item = rowsLayout_->itemAt(at); !item || item->widget() != row) {
             rowsLayout_->removeWidget(row);
             rowsLayout_->insertWidget(at, row);
         }
