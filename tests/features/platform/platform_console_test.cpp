@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QCoro/QCoroFuture>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -314,8 +315,10 @@ TEST_F(PlatformConsoleTest, ANamelessFirmIsConfirmedByTypingItsId) {
     d->nameField()->setText(u" F-7 "_s);
     EXPECT_TRUE(d->deleteButton()->isEnabled());
     QTest::mouseClick(d->deleteButton(), Qt::LeftButton);
-    EXPECT_TRUE(await(std::move(deleting)));
+    await(std::move(deleting));
     EXPECT_EQ(platform->calls, QStringList{u"delete f-7"_s});
+    ASSERT_FALSE(ui::snackBarsOf(p).isEmpty());
+    EXPECT_EQ(ui::snackBarsOf(p).last()->message(), u"Firma gelöscht");
 }
 
 TEST_F(PlatformConsoleTest, EscapeWhileDeletingDoesNotHideTheOutcome) {
