@@ -21,5 +21,6 @@ struct RedirectState {
 // Where a navigation to `location` (path without query) must go instead, or
 // nothing to stay: sign-in for nobody, the waiting page for accounts that are
 // not active, company set-up for owners who have not finished it, home for
-// everyone else on the sign-in, sign-up and waiting pages.
+// everyone else on the sign-in, sign-up and waiting pages and for those who
+// are neither owner nor administrator on the firm's profile.
 std::optional<QString> redirectFor(const RedirectState& state, const QString& location);

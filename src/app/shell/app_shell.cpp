@@ -470,7 +470,8 @@ private:
         button_->setEnabled(false);
         try {
             auto repo = container.read(platformRepositoryProvider);
-            co_await repo->closeCompany();
+            auto closing = repo->closeCompany();
+            co_await std::move(closing);
             reloadCompanyScopedData(container);
             if (self) container.read(goRouterProvider)->goNamed(u"admin"_s);
         } catch (...) {

@@ -13,13 +13,17 @@
 #include "support/event_loop.h"
 #include "ui/controls.h"
 #include "ui/snack_bar.h"
+#include "ui/text.h"
 #include "ui/theme.h"
 
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QCoro/QCoroFuture>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
+#include <QPromise>
 #include <QPushButton>
 #include <QTest>
 
@@ -33,6 +37,23 @@ using testing_support::waitUntil;
 namespace platform_console_test {
 namespace {
 
+// A write that waits until the test lets it go.
+class Gate {
+public:
+    Gate() { promise_->start(); }
+    QCoro::Task<void> wait() {
+        auto promise = promise_;
+        auto future = promise->future();
+        co_await future;
+    }
+    void open() {
+        if (!promise_->future().isFinished()) promise_->finish();
+    }
+
+private:
+    std::shared_ptr<QPromise<void>> promise_ = std::make_shared<QPromise<void>>();
+};
+
 // The demo platform, with its answers and failures in the test's hands.
 class TestPlatform final : public PlatformRepository {
 public:
@@ -42,10 +63,13 @@ public:
     std::optional<BroadcastResult> broadcastAnswer;
     bool failWrites = false;
     bool failBroadcast = false;
+    bool failLists = false;
+    std::shared_ptr<Gate> gate;  // when set, firm writes wait for it
     QStringList calls;
 
     QCoro::Task<PlatformOverview> overview() override { return demo.overview(); }
     QCoro::Task<QList<PlatformCompany>> companies() override {
+        if (failLists) throw std::runtime_error("offline");
         if (firms) {
             const QList<PlatformCompany> list = *firms;
             co_return list;
@@ -53,7 +77,11 @@ public:
         auto listing = demo.companies();
         co_return co_await std::move(listing);
     }
-    QCoro::Task<QList<PlatformPerson>> people() override { return demo.people(); }
+    QCoro::Task<QList<PlatformPerson>> people() override {
+        if (failLists) throw std::runtime_error("offline");
+        auto listing = demo.people();
+        co_return co_await std::move(listing);
+    }
     QCoro::Task<std::optional<PlatformCompanyDetail>> companyDetail(QString) override {
         const std::optional<PlatformCompanyDetail> d = detail;
         co_return d;
@@ -62,6 +90,10 @@ public:
     QCoro::Task<void> openCompany(QString id) override { return write(u"open "_s + id); }
     QCoro::Task<void> closeCompany() override { return demo.closeCompany(); }
     QCoro::Task<void> setCompanyActive(QString id, bool active) override {
+        if (auto g = gate) {
+            auto waiting = g->wait();
+            co_await std::move(waiting);
+        }
         if (failWrites) throw std::runtime_error("keine Rechte");
         calls << u"active "_s + id;
         auto setting = demo.setCompanyActive(id, active);
@@ -70,7 +102,14 @@ public:
     QCoro::Task<void> setPersonStatus(QString id, QString status) override {
         return write(u"status "_s + id + u" "_s + status);
     }
-    QCoro::Task<void> deleteCompany(QString id) override { return write(u"delete "_s + id); }
+    QCoro::Task<void> deleteCompany(QString id) override {
+        if (auto g = gate) {
+            auto waiting = g->wait();
+            co_await std::move(waiting);
+        }
+        auto writing = write(u"delete "_s + id);
+        co_await std::move(writing);
+    }
     QCoro::Task<BroadcastResult> broadcast(Audience audience, QString body, NoticeChannel channel, QString subject,
                                            bool test) override {
         if (failBroadcast) throw std::runtime_error("offline");
@@ -252,6 +291,149 @@ TEST_F(PlatformConsoleTest, DeletingNeedsTheTypedNameAndTellsTheConsole) {
     EXPECT_EQ(platform->calls, QStringList{u"delete f"_s});
     ASSERT_FALSE(ui::snackBarsOf(p).isEmpty());
     EXPECT_EQ(ui::snackBarsOf(p).last()->message(), u"Firma gelöscht");
+}
+
+TEST_F(PlatformConsoleTest, ANamelessFirmIsConfirmedByTypingItsId) {
+    platform->firms = QList<PlatformCompany>{{.id = u"f-7"_s, .name = u"  "_s}};
+    PlatformConsole* p = open();
+    auto deleting = p->firmRows()[0]->deleteFirm();
+    auto* d = dialog<DeleteCompanyDialog>();
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d->windowTitle(), u"f-7 löschen?");
+    EXPECT_EQ(d->nameField()->placeholderText(), u"f-7");
+    bool idShown = false;
+    for (auto* text : d->findChildren<ui::Text*>()) idShown |= text->isVisible() && text->sourceText().contains(u"f-7");
+    EXPECT_TRUE(idShown);
+    EXPECT_FALSE(d->deleteButton()->isEnabled()) << "nothing typed is no confirmation";
+    QPointer<DeleteCompanyDialog> shown = d;
+    QTest::keyClick(d->nameField(), Qt::Key_Return);
+    drainEvents();
+    EXPECT_TRUE(platform->calls.isEmpty()) << "Enter alone deletes nothing";
+    ASSERT_TRUE(shown && shown->isVisible());
+    QTest::keyClicks(d->nameField(), u"   "_s);
+    EXPECT_FALSE(d->deleteButton()->isEnabled()) << "spaces are nothing typed";
+    d->nameField()->setText(u" F-7 "_s);
+    EXPECT_TRUE(d->deleteButton()->isEnabled());
+    QTest::mouseClick(d->deleteButton(), Qt::LeftButton);
+    await(std::move(deleting));
+    EXPECT_EQ(platform->calls, QStringList{u"delete f-7"_s});
+    ASSERT_FALSE(ui::snackBarsOf(p).isEmpty());
+    EXPECT_EQ(ui::snackBarsOf(p).last()->message(), u"Firma gelöscht");
+}
+
+TEST_F(PlatformConsoleTest, EscapeWhileDeletingDoesNotHideTheOutcome) {
+    platform->firms = QList<PlatformCompany>{{.id = u"f"_s, .name = u"Bau Quarnet"_s}};
+    PlatformConsole* p = open();
+    auto deleting = p->firmRows()[0]->deleteFirm();
+    auto* d = dialog<DeleteCompanyDialog>();
+    ASSERT_TRUE(d);
+    d->nameField()->setText(u"Bau Quarnet"_s);
+    platform->gate = std::make_shared<Gate>();
+    QTest::mouseClick(d->deleteButton(), Qt::LeftButton);
+    ASSERT_TRUE(d->busy());
+    QPointer<DeleteCompanyDialog> shown = d;
+    QTest::keyClick(d, Qt::Key_Escape);
+    if (shown) shown->close();
+    drainEvents();
+    EXPECT_TRUE(shown && shown->isVisible()) << "the running deletion keeps the dialog";
+    platform->gate->open();
+    await(std::move(deleting));
+    EXPECT_EQ(platform->calls, QStringList{u"delete f"_s});
+    ASSERT_FALSE(ui::snackBarsOf(p).isEmpty());
+    EXPECT_EQ(ui::snackBarsOf(p).last()->message(), u"Firma gelöscht");
+}
+
+TEST_F(PlatformConsoleTest, ARunningActionStaysBusyThroughSearchAndRefreshAndItsFailureIsShown) {
+    PlatformConsole* p = open();
+    ASSERT_EQ(p->firmRows().size(), 3);
+    platform->gate = std::make_shared<Gate>();
+    platform->failWrites = true;
+    QTest::mouseClick(p->firmRows()[0]->activeButton(), Qt::LeftButton);
+    ASSERT_TRUE(p->firmRows()[0]->busy());
+    auto* kept = p->firmRows()[1];
+
+    QTest::keyClicks(p->searchField(), u"a"_s);
+    drainEvents();
+    ASSERT_EQ(p->firmRows().size(), 3) << "every firm matches";
+    EXPECT_EQ(p->firmRows()[1], kept) << "rows are kept per firm";
+    EXPECT_TRUE(p->firmRows()[0]->busy());
+    EXPECT_FALSE(p->firmRows()[0]->activeButton()->isEnabled());
+    EXPECT_FALSE(p->firmRows()[0]->openButton()->isEnabled());
+
+    p->searchField()->setText(u"graz"_s);
+    drainEvents();
+    p->searchField()->clear();
+    drainEvents();
+    p->refresh();
+    drainEvents();
+    ASSERT_EQ(p->firmRows().size(), 3);
+    EXPECT_TRUE(p->firmRows()[0]->busy()) << "hidden by the search and refreshed, still running";
+    EXPECT_FALSE(p->firmRows()[0]->deleteButton()->isEnabled());
+    EXPECT_TRUE(p->firmRows()[1]->activeButton()->isEnabled()) << "only that firm is busy";
+
+    p->searchField()->setText(u"graz"_s);
+    drainEvents();
+    platform->gate->open();
+    ASSERT_TRUE(waitUntil([&] { return !ui::snackBarsOf(p).isEmpty(); })) << "the failure is shown all the same";
+    EXPECT_EQ(ui::snackBarsOf(p).last()->message(), u"keine Rechte");
+    p->searchField()->clear();
+    drainEvents();
+    EXPECT_FALSE(p->firmRows()[0]->busy());
+    EXPECT_TRUE(p->firmRows()[0]->activeButton()->isEnabled());
+}
+
+TEST_F(PlatformConsoleTest, AccountRowsAreKeptWhileTheirAccountIsUnchanged) {
+    PlatformConsole* p = open();
+    QTest::mouseClick(p->tabs()->segment(1), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return p->personRows().size() == 3; }));
+    const auto before = p->personRows();
+    p->refresh();
+    drainEvents();
+    EXPECT_EQ(p->personRows(), before);
+    QTest::keyClicks(p->searchField(), u"demo"_s);
+    drainEvents();
+    EXPECT_EQ(p->personRows(), before);
+}
+
+TEST_F(PlatformConsoleTest, AFailedRefreshIsShownAboveTheListItKeeps) {
+    const auto failureShown = [](PlatformConsole* p) {
+        for (auto* text : p->findChildren<ui::Text*>())
+            if (text->isVisible() && text->sourceText() == u"Etwas ist schiefgelaufen — offline") return true;
+        return false;
+    };
+    PlatformConsole* p = open();
+    EXPECT_FALSE(failureShown(p));
+    platform->failLists = true;
+    p->refresh();
+    ASSERT_TRUE(waitUntil([&] { return failureShown(p); })) << "firms";
+    EXPECT_EQ(p->firmRows().size(), 3) << "the list before stays";
+    QTest::mouseClick(p->tabs()->segment(1), Qt::LeftButton);
+    drainEvents();
+    EXPECT_TRUE(failureShown(p)) << "accounts";
+    EXPECT_EQ(p->personRows().size(), 3);
+
+    platform->failLists = false;
+    p->refresh();
+    ASSERT_TRUE(waitUntil([&] { return !failureShown(p); })) << "current again";
+    EXPECT_EQ(p->personRows().size(), 3);
+}
+
+TEST_F(PlatformConsoleTest, ChoosingTheTabShownChangesNothing) {
+    PlatformConsole* p = open();
+    QTest::mouseClick(p->tabs()->segment(2), Qt::LeftButton);
+    BroadcastPanel* b = p->broadcastPanel();
+    ASSERT_TRUE(b);
+    b->messageField()->setPlainText(u"Neue Version ab Montag"_s);
+    QTest::mouseClick(p->tabs()->segment(2), Qt::LeftButton);
+    drainEvents();
+    EXPECT_EQ(p->broadcastPanel(), b);
+    EXPECT_EQ(b->messageField()->toPlainText(), u"Neue Version ab Montag");
+
+    QTest::mouseClick(p->tabs()->segment(0), Qt::LeftButton);
+    QTest::keyClicks(p->searchField(), u"graz"_s);
+    QTest::mouseClick(p->tabs()->segment(0), Qt::LeftButton);
+    drainEvents();
+    EXPECT_EQ(titles(p), QStringList{u"Bau Quarnet"_s});
 }
 
 TEST_F(PlatformConsoleTest, TheDetailShowsFiguresPeopleAndSitesOrTheGenericText) {

@@ -187,8 +187,14 @@ TEST(PlatformRepositoryTest, InMemoryDemo) {
     EXPECT_TRUE(after[2].isActive);
     EXPECT_TRUE(after[0].isActive && after[1].isActive) << "an unknown id changes nothing";
 
+    await(repo.openCompany(QStringLiteral("company-9")));
+    EXPECT_FALSE(await(repo.viewingCompany()).has_value()) << "an unknown firm is not viewed";
     await(repo.openCompany(QStringLiteral("company-2")));
-    EXPECT_FALSE(await(repo.viewingCompany()).has_value()) << "the demo never views a firm";
+    EXPECT_EQ(await(repo.viewingCompany()), std::optional<QString>(QStringLiteral("Bau Quarnet"))) << "the opened firm is viewed";
+    await(repo.openCompany(QStringLiteral("company-3")));
+    EXPECT_EQ(await(repo.viewingCompany()), std::optional<QString>(QStringLiteral("Elektro Kordel")));
+    await(repo.closeCompany());
+    EXPECT_FALSE(await(repo.viewingCompany()).has_value()) << "closing forgets it";
     EXPECT_FALSE(await(repo.companyDetail(QStringLiteral("company-1"))).has_value());
 
     const std::pair<Audience, qint64> audiences[] = {

@@ -1,4 +1,5 @@
-// Writes the platform console, the firm detail, the delete dialog and the
+// Writes the platform console (also after a failed refresh), the firm
+// detail, the delete dialog (also for a firm without a name) and the
 // broadcast panel to PNG files in both themes, German and Albanian, at 1280
 // and 600 pixels, for people to look at. Runs only when VELTRANO_GALLERY_DIR
 // names a folder.
@@ -42,6 +43,7 @@ class GalleryPlatform final : public PlatformRepository {
 public:
     LocalPlatformRepository demo;
     std::optional<BroadcastResult> broadcastAnswer;
+    bool failFirms = false;
 
     static PlatformCompany longFirm() {
         return {.id = u"company-4"_s, .name = u"Sanitär- und Heizungstechnik Krasniqi-Berisha & Partner"_s,
@@ -61,6 +63,7 @@ public:
         co_return o;
     }
     QCoro::Task<QList<PlatformCompany>> companies() override {
+        if (failFirms) throw std::runtime_error("Keine Verbindung zum Server");
         auto listing = demo.companies();
         QList<PlatformCompany> list = co_await std::move(listing);
         list.append(longFirm());
@@ -200,6 +203,28 @@ TEST_F(PlatformScreenshots, ConsoleDialogsAndBroadcast) {
                     d->reject();
                 }
                 await(std::move(deleting));
+
+                // A firm without a name is confirmed by its id.
+                PlatformCompany nameless = GalleryPlatform::longFirm();
+                nameless.id = u"3f2c9a7e-51b4-4d0e-9c61-2b8e7d40a915"_s;
+                nameless.name = u"  "_s;
+                auto deletingNameless = confirmDeleteCompany(p, *c, nameless);
+                if (auto* d = dialog<DeleteCompanyDialog>()) {
+                    QTest::qWait(150);
+                    save(d, u"delete-nameless"_s);
+                    d->reject();
+                }
+                await(std::move(deletingNameless));
+
+                // A refresh that failed: said above the firms kept.
+                platform->failFirms = true;
+                p->refresh();
+                waitUntil([&] { return !p->failureText().isEmpty(); });
+                QTest::qWait(150);
+                save(p, u"firms-refresh-failed"_s);
+                platform->failFirms = false;
+                p->refresh();
+                waitUntil([&] { return p->failureText().isEmpty(); });
 
                 QTest::mouseClick(p->tabs()->segment(1), Qt::LeftButton);
                 waitUntil([&] { return p->personRows().size() == 4; });

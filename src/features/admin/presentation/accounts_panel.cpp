@@ -7,6 +7,7 @@
 #include "core/widgets/app_pill.h"
 #include "core/widgets/confirm_dialog.h"
 #include "features/admin/presentation/admin_controller.h"
+#include "features/admin/presentation/stale_list_notice.h"
 #include "features/auth/data/providers.h"
 #include "features/auth/presentation/auth_error_message.h"
 #include "features/auth/presentation/auth_field.h"
@@ -258,9 +259,18 @@ AccountsPanel::AccountsPanel(state::ProviderContainer& container, QWidget* paren
     outer->setContentsMargins(0, 0, 0, 0);
 
     body_ = new QWidget;
-    rowsLayout_ = new QVBoxLayout(body_);
-    rowsLayout_->setContentsMargins(0, 6, 0, 0);
+    auto* column = new QVBoxLayout(body_);
+    column->setContentsMargins(0, 6, 0, 0);
+    column->setSpacing(0);
+    stale_ = new ui::Text({}, ui::TextRole::bodySmall, body_);
+    stale_->setObjectName(u"accountsStale"_s);
+    stale_->setColorRole(ui::ColorRole::error);
+    stale_->setWordWrap(true);
+    stale_->hide();
+    column->addWidget(stale_);
+    rowsLayout_ = new QVBoxLayout;
     rowsLayout_->setSpacing(0);
+    column->addLayout(rowsLayout_);
     add_ = ui::makeButton(ui::ButtonVariant::outlined, {}, u"add"_s, 18);
     add_->setObjectName(u"addAccount"_s);
     connect(add_, &QPushButton::clicked, this, [this] {
@@ -275,8 +285,10 @@ AccountsPanel::AccountsPanel(state::ProviderContainer& container, QWidget* paren
     watcher_.watch(appL10nProvider, [this](const AppL10n& l10n) { retext(l10n); });
     watcher_.watch(currentUserProvider, [this](const std::optional<AppUser>&) { render(); });
     watcher_.watch(accountsStreamProvider, [this](const state::AsyncValue<QList<AppUser>>& value) {
-        // Loading or failed: no rows; a reload keeps the rows it had.
-        accounts_ = value.hasError() ? QList<AppUser>() : value.valueOr({});
+        // A reload and a failed fetch keep the rows there were; a failure
+        // says that they may be out of date.
+        accounts_ = value.valueOr({});
+        stale_->setVisible(value.hasError());
         render();
     });
 }
@@ -333,6 +345,7 @@ void AccountsPanel::retext(const AppL10n& l) {
                                  u"Kush mund të kyçet dhe me çfarë roli."_s));
     add_->setText(l.pick(u"Konto hinzufügen"_s, u"Add account"_s, u"Shto llogari"_s));
     add_->setAccessibleName(add_->text());
+    stale_->setText(staleListText(l));
     render();
 }
 

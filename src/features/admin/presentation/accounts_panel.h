@@ -119,6 +119,7 @@ private:
     QPushButton* add_;
     QVBoxLayout* rowsLayout_;
     QWidget* body_;
+    ui::Text* stale_;
     QHash<QString, Row*> rowsById_;
     QList<Row*> shown_;
     QList<AppUser> accounts_;

@@ -2,6 +2,7 @@
 
 #include "async/task.h"
 #include "core/l10n/providers.h"
+#include "features/admin/presentation/stale_list_notice.h"
 #include "features/columns/data/providers.h"
 #include "features/columns/presentation/column_dialogs.h"
 #include "features/columns/presentation/columns_controller.h"
@@ -94,6 +95,12 @@ ColumnsPanel::ColumnsPanel(state::ProviderContainer& container, QWidget* parent)
     auto* column = new QVBoxLayout(body_);
     column->setContentsMargins(0, 12, 0, 0);
     column->setSpacing(0);
+    stale_ = new ui::Text({}, ui::TextRole::bodySmall, body_);
+    stale_->setObjectName(u"columnsStale"_s);
+    stale_->setColorRole(ui::ColorRole::error);
+    stale_->setWordWrap(true);
+    stale_->hide();
+    column->addWidget(stale_);
     rowsLayout_ = new QVBoxLayout;
     rowsLayout_->setSpacing(0);
     column->addLayout(rowsLayout_);
@@ -115,8 +122,11 @@ ColumnsPanel::ColumnsPanel(state::ProviderContainer& container, QWidget* parent)
     watcher_.watch(columnsControllerProvider, [](const ColumnsController::Status&) {});
     watcher_.watch(appL10nProvider, [this](const AppL10n& l10n) { retext(l10n); });
     watcher_.watch(customColumnsStreamProvider, [this](const state::AsyncValue<QList<CustomColumn>>& value) {
-        // Loading or failed: none; a reload keeps the columns it had.
-        columns_ = value.hasError() ? QList<CustomColumn>() : value.valueOr({});
+        // A reload and a failed fetch keep the columns there were; a failure
+        // says that they may be out of date.
+        columns_ = value.valueOr({});
+        failed_ = value.hasError();
+        stale_->setVisible(failed_);
         render();
     });
 }
@@ -166,7 +176,7 @@ void ColumnsPanel::render() {
         it = rowsById_.erase(it);
     }
     shown_ = shown;
-    empty_->setVisible(shown.isEmpty());
+    empty_->setVisible(shown.isEmpty() && !failed_);
 }
 
 void ColumnsPanel::retext(const AppL10n& l) {
@@ -177,6 +187,7 @@ void ColumnsPanel::retext(const AppL10n& l) {
     add_->setText(l.pick(u"Spalte"_s, u"Column"_s, u"Kolonë"_s));
     add_->setAccessibleName(add_->text());
     empty_->setText(l.pick(u"Noch keine eigenen Spalten."_s, u"No custom columns yet."_s, u"Ende pa kolona shtesë."_s));
+    stale_->setText(staleListText(l));
     render();
 }
 

@@ -83,6 +83,8 @@ private:
     QWidget* body_;
     QVBoxLayout* rowsLayout_;
     ui::Text* empty_;
+    ui::Text* stale_;
+    bool failed_ = false;
     QHash<QString, Row*> rowsById_;
     QList<Row*> shown_;
     QList<CustomColumn> columns_;

@@ -60,10 +60,11 @@ QCoro::Task<SignUpOutcome> AuthController::signUp(QString email, QString fullNam
     auto self = retain();
     std::optional<Welcome> welcome;
     std::optional<AppUser> created;
-    const bool ok = co_await guard([&]() -> QCoro::Task<void> {
+    auto signingUp = guard([&]() -> QCoro::Task<void> {
         welcome = welcomeFor(ref());
         created = co_await welcome->auth->signUp(email, fullName, password, UserRole::foreman);
     });
+    const bool ok = co_await std::move(signingUp);
     if (!ok) co_return SignUpOutcome::failed;
     if (!created) co_return SignUpOutcome::needsCode;
     if (created->isActive()) co_await welcome->employees->ensureAccountEmployee(email, fullName);

@@ -6,6 +6,7 @@
 #include "core/utils/date_format.h"
 #include "core/utils/money_format.h"
 #include "core/widgets/growing_text_edit.h"
+#include "features/auth/data/providers.h"
 #include "features/company/data/providers.h"
 #include "features/company/presentation/company_logo.h"
 #include "features/company/presentation/logo_upload.h"
@@ -222,6 +223,13 @@ Letterhead::Letterhead(state::ProviderContainer& container, QWidget* parent)
     watcher_.watch(appL10nProvider, [this](const AppL10n& l10n) {
         l10n_ = l10n;
         retext();
+    });
+    // The logo and the profile are the firm's settings: only its owner and
+    // an administrator change them.
+    watcher_.watch(currentUserProvider, [this](const std::optional<AppUser>& me) {
+        const bool mayChange = me && me->canManageRoles();
+        logoButton_->setVisible(mayChange);
+        profile_->setVisible(mayChange);
     });
     watcher_.watch(companyStreamProvider, [this](const state::AsyncValue<Company>& v) {
         const std::optional<Company> company = v.valueOrNull();

@@ -98,8 +98,8 @@ private:
 };
 
 // The firm's letterhead: logo, name and address (or the hint to add a logo),
-// the logo button and the way to the firm's profile. Hidden while the profile
-// is not there.
+// the logo button and the way to the firm's profile (both only for the firm's
+// owner and administrators). Hidden while the profile is not there.
 class Letterhead : public QWidget {
 public:
     Letterhead(state::ProviderContainer& container, QWidget* parent);

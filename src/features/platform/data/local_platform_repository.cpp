@@ -57,7 +57,13 @@ QCoro::Task<std::optional<QString>> LocalPlatformRepository::viewingCompany() {
     co_return name;
 }
 
-QCoro::Task<void> LocalPlatformRepository::openCompany(QString) { co_return; }
+// The demo has one firm's data: opening another only remembers its name, so
+// the shell shows which firm is in view and the way back.
+QCoro::Task<void> LocalPlatformRepository::openCompany(QString id) {
+    for (const PlatformCompany& c : companies_)
+        if (c.id == id) viewedName_ = c.name.trimmed();
+    co_return;
+}
 
 QCoro::Task<void> LocalPlatformRepository::closeCompany() {
     viewedName_.reset();

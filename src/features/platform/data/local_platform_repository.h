@@ -3,8 +3,9 @@
 #include "features/platform/data/platform_repository.h"
 
 // The in-memory demo: three firms whose active flags can be switched, three
-// accounts, fixed figures. Opening a firm never sets a viewed name, so the
-// demo console never shows a viewed firm; a firm's detail is never known.
+// accounts, fixed figures. Opening a firm remembers its name as the viewed
+// firm (the data stay the demo firm's) until the view is closed; a firm's
+// detail is never known.
 class LocalPlatformRepository final : public PlatformRepository {
 public:
     LocalPlatformRepository();

@@ -89,8 +89,11 @@ DeleteCompanyDialog::DeleteCompanyDialog(QWidget* parent, state::ProviderContain
     : ui::AppDialog(parent), container_(container), firm_(std::move(firm)) {
     setObjectName(u"deleteCompanyDialog"_s);
     const AppL10n l = container.read(appL10nProvider);
-    setTitle(l.pick(firm_.name + u" löschen?"_s, u"Delete "_s + firm_.name + u"?"_s,
-                    u"Të fshihet "_s + firm_.name + u"?"_s));
+    // A firm without a name is named by its id: that is what is typed.
+    const bool nameless = firm_.name.trimmed().isEmpty();
+    const QString shownName = nameless ? firm_.id : firm_.name;
+    setTitle(l.pick(shownName + u" löschen?"_s, u"Delete "_s + shownName + u"?"_s,
+                    u"Të fshihet "_s + shownName + u"?"_s));
     const auto n = [](qint64 v) { return QString::number(v); };
     auto* consequences = new ui::Text(
         l.pick(u"Damit verschwinden die Firma, ihre "_s + n(firm_.people) + u" Konten, "_s + n(firm_.sites) +
@@ -104,14 +107,19 @@ DeleteCompanyDialog::DeleteCompanyDialog(QWidget* parent, state::ProviderContain
         ui::TextRole::bodyMedium, this);
     consequences->setWordWrap(true);
     body()->addWidget(consequences);
-    auto* label = new ui::Text(l.pick(u"Zur Bestätigung den Firmennamen eintippen"_s,
-                                      u"Type the name of the firm to confirm"_s,
-                                      u"Shkruaj emrin e firmës për ta konfirmuar"_s),
+    auto* label = new ui::Text(nameless ? AppL10n::fill(l.pick(u"Die Firma hat keinen Namen: zur Bestätigung ihre Kennung {id} eintippen"_s,
+                                                               u"The firm has no name: type its id {id} to confirm"_s,
+                                                               u"Firma nuk ka emër: shkruaj identifikuesin e saj {id} për ta konfirmuar"_s),
+                                                        {{u"id", firm_.id}})
+                                        : l.pick(u"Zur Bestätigung den Firmennamen eintippen"_s,
+                                                 u"Type the name of the firm to confirm"_s,
+                                                 u"Shkruaj emrin e firmës për ta konfirmuar"_s),
                                ui::TextRole::labelLarge, this);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     label->setColorRole(ui::ColorRole::onSurfaceVariant);
     label->setWordWrap(true);
     name_ = new QLineEdit(this);
-    name_->setPlaceholderText(firm_.name);
+    name_->setPlaceholderText(shownName);
     name_->setAccessibleName(label->sourceText());
     body()->addWidget(label);
     body()->addWidget(name_);
@@ -141,8 +149,19 @@ void DeleteCompanyDialog::showEvent(QShowEvent* event) {
     fitToContent(this, width());
 }
 
+// The typed text, trimmed and in any case, is the firm's name (its id when
+// it has none); nothing typed never matches.
 bool DeleteCompanyDialog::matches() const {
-    return name_->text().trimmed().toLower() == firm_.name.trimmed().toLower();
+    const QString typed = name_->text().trimmed().toLower();
+    const QString wanted = (firm_.name.trimmed().isEmpty() ? firm_.id : firm_.name).trimmed().toLower();
+    return !typed.isEmpty() && typed == wanted;
+}
+
+// Escape and closing the window do nothing while the deletion runs: its
+// outcome must reach the console.
+void DeleteCompanyDialog::reject() {
+    if (busy_) return;
+    ui::AppDialog::reject();
 }
 
 QString DeleteCompanyDialog::errorText() const { return error_->isHidden() ? QString() : error_->sourceText(); }

@@ -16,9 +16,10 @@ class Text;
 }
 
 // Asks before a firm goes with all its data: what will be lost, and the
-// delete button only once the firm's name is typed (any case, spaces around
-// it ignored). The dialog deletes the firm itself; a failure shows under the
-// field and the dialog stays.
+// delete button only once the firm's name (its id, shown, when it has none)
+// is typed (any case, spaces around it ignored). The dialog deletes the firm
+// itself and cannot be closed while it does; a failure shows under the field
+// and the dialog stays.
 class DeleteCompanyDialog : public ui::AppDialog {
     Q_OBJECT
 public:
@@ -32,6 +33,8 @@ public:
     bool matches() const;
 
     QCoro::Task<void> remove();
+
+    void reject() override;
 
 protected:
     void showEvent(QShowEvent* event) override;

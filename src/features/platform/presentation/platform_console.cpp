@@ -114,15 +114,40 @@ PlatformConsole::PlatformConsole(state::ProviderContainer& container, QWidget* p
     column->addWidget(search_);
     connect(search_, &QLineEdit::textChanged, this, [this](const QString& text) {
         searchText_ = text;
-        if (tab_ == 0) showFirms();
-        if (tab_ == 1) showPeople();
+        showFirms();
+        showPeople();
     });
 
     content_ = new QStackedWidget(content);
     listPage_ = new QWidget(content_);
-    list_ = new QVBoxLayout(listPage_);
-    list_->setContentsMargins(0, 0, 0, 0);
-    list_->setSpacing(10);
+    auto* list = new QVBoxLayout(listPage_);
+    list->setContentsMargins(0, 0, 0, 0);
+    list->setSpacing(10);
+    // A failed fetch: said above the rows the list still holds, or alone.
+    failure_ = new ui::Text(QString(), ui::TextRole::bodySmall);
+    failure_->setColorRole(ui::ColorRole::error);
+    failure_->setWordWrap(true);
+    failureCard_ = new AppCard({.child = failure_}, listPage_);
+    failureCard_->setObjectName(u"consoleFailure"_s);
+    failureCard_->hide();
+    list->addWidget(failureCard_);
+    spinner_ = new ui::CircularProgress(32, 3, listPage_);
+    list->addWidget(spinner_, 0, Qt::AlignHCenter);
+    empty_ = new ui::Text(QString(), ui::TextRole::bodySmall, listPage_);
+    empty_->setAlignment(Qt::AlignCenter);
+    empty_->hide();
+    list->addWidget(empty_);
+    const auto rowsBox = [this, list](QVBoxLayout*& layout) {
+        auto* box = new QWidget(listPage_);
+        layout = new QVBoxLayout(box);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(10);
+        list->addWidget(box);
+        return box;
+    };
+    firmBox_ = rowsBox(firmList_);
+    personBox_ = rowsBox(personList_);
+    personBox_->hide();
     content_->addWidget(listPage_);
     column->addWidget(content_);
     column->addStretch(1);
@@ -130,6 +155,8 @@ PlatformConsole::PlatformConsole(state::ProviderContainer& container, QWidget* p
     watcher_.watch(appL10nProvider, [this](const AppL10n& l10n) {
         l10n_ = l10n;
         retext();
+        showFirms();
+        showPeople();
     });
     watcher_.watch(platformOverviewProvider, [this](const state::AsyncValue<PlatformOverview>& v) {
         // Loading or failed: the all-zero figures.
@@ -146,12 +173,13 @@ PlatformConsole::PlatformConsole(state::ProviderContainer& container, QWidget* p
     });
     watcher_.watch(platformCompaniesProvider, [this](const state::AsyncValue<QList<PlatformCompany>>& v) {
         firms_ = v;
-        if (tab_ == 0) showFirms();
+        showFirms();
     });
     watcher_.watch(platformPeopleProvider, [this](const state::AsyncValue<QList<PlatformPerson>>& v) {
         people_ = v;
-        if (tab_ == 1) showPeople();
+        showPeople();
     });
+    watcher_.watch(currentUserProvider, [this](const std::optional<AppUser>&) { showPeople(); });
 }
 
 PlatformConsole::~PlatformConsole() = default;
@@ -164,11 +192,22 @@ void PlatformConsole::refresh() {
     c.invalidate(platformPeopleProvider);
 }
 
-QList<PlatformConsole::FirmRow*> PlatformConsole::firmRows() const { return firmRows_; }
-QList<PlatformConsole::PersonRow*> PlatformConsole::personRows() const { return personRows_; }
-QString PlatformConsole::listMessage() const { return message_ ? message_->sourceText() : QString(); }
+QList<PlatformConsole::FirmRow*> PlatformConsole::firmRows() const { return firmRows_.rows(); }
+QList<PlatformConsole::PersonRow*> PlatformConsole::personRows() const { return personRows_.rows(); }
+
+QString PlatformConsole::listMessage() const {
+    if (!empty_->isHidden()) return empty_->sourceText();
+    const bool noRows = tab_ == 0 ? firmRows_.rows().isEmpty() : personRows_.rows().isEmpty();
+    if (!failureCard_->isHidden() && noRows) return failure_->sourceText();
+    return QString();
+}
+
+QString PlatformConsole::failureText() const { return failureCard_->isHidden() ? QString() : failure_->sourceText(); }
 
 void PlatformConsole::selectTab(int tab) {
+    // Choosing the tab already shown changes nothing (the broadcast panel
+    // keeps what was typed).
+    if (tab == tab_) return;
     tab_ = tab;
     search_->setVisible(tab != 2);
     if (tab == 2) {
@@ -184,80 +223,92 @@ void PlatformConsole::selectTab(int tab) {
         broadcast_ = nullptr;
     }
     content_->setCurrentWidget(listPage_);
+    firmBox_->setVisible(tab == 0);
+    personBox_->setVisible(tab == 1);
     retext();
-    if (tab == 0) showFirms();
-    else showPeople();
+    showMessages();
 }
 
-void PlatformConsole::clearList() {
-    for (FirmRow* row : firmRows_) row->deleteLater();
-    for (PersonRow* row : personRows_) row->deleteLater();
-    firmRows_.clear();
-    personRows_.clear();
-    while (QLayoutItem* item = list_->takeAt(0)) {
-        if (item->widget() && item->widget() != message_) item->widget()->deleteLater();
-        delete item;
-    }
-    if (message_) {
-        message_->deleteLater();
-        message_ = nullptr;
-    }
-}
-
-// The firm list after every change of data or search: rows are cheap and hold
-// nothing typed, so the list is laid anew.
+// The firms that match the search, each row kept while what it shows of its
+// firm is unchanged.
 void PlatformConsole::showFirms() {
-    clearList();
-    if (!firms_ || (firms_->isLoading() && !firms_->hasValue())) {
-        list_->addWidget(new ui::CircularProgress(32, 3, listPage_), 0, Qt::AlignHCenter);
-        return;
-    }
-    if (firms_->hasError() && !firms_->hasValue()) {
-        message_ = new ui::Text(generic(l10n_) + u" — "_s + errorText(firms_->error()), ui::TextRole::bodySmall);
-        message_->setColorRole(ui::ColorRole::error);
-        message_->setWordWrap(true);
-        list_->addWidget(new AppCard({.child = message_}, listPage_));
-        return;
-    }
-    for (const PlatformCompany& firm : firms_->valueOrNull().value_or(QList<PlatformCompany>{}))
-        if (firm.matches(searchText_)) {
-            auto* row = new FirmRow(this, watcher_.container(), firm);
-            firmRows_.append(row);
-            list_->addWidget(row);
-        }
-    if (firmRows_.isEmpty()) {
-        message_ = new ui::Text(l10n_.pick(u"Noch keine Betriebe."_s, u"No firms yet."_s, u"Ende asnjë firmë."_s),
-                                ui::TextRole::bodySmall, listPage_);
-        message_->setAlignment(Qt::AlignCenter);
-        list_->addWidget(message_);
-    }
+    QList<PlatformCompany> shown;
+    if (firms_)
+        for (const PlatformCompany& firm : firms_->valueOrNull().value_or(QList<PlatformCompany>{}))
+            if (firm.matches(searchText_)) shown.append(firm);
+    firmRows_.update(
+        firmList_, shown, [](const PlatformCompany& f) { return f.id; },
+        [this](const PlatformCompany& f) { return FirmRow::shownKey(f, l10n_); },
+        [this](const PlatformCompany& f) {
+            auto* row = new FirmRow(this, watcher_.container(), f);
+            row->setBusy(busyFirms_.contains(f.id));
+            return row;
+        });
+    if (tab_ == 0) showMessages();
 }
 
 void PlatformConsole::showPeople() {
-    clearList();
-    if (!people_ || (people_->isLoading() && !people_->hasValue())) {
-        list_->addWidget(new ui::CircularProgress(32, 3, listPage_), 0, Qt::AlignHCenter);
-        return;
+    QList<PlatformPerson> shown;
+    if (people_)
+        for (const PlatformPerson& person : people_->valueOrNull().value_or(QList<PlatformPerson>{}))
+            if (person.matches(searchText_)) shown.append(person);
+    const std::optional<AppUser> me = watcher_.read(currentUserProvider);
+    const QString myId = me ? me->id : QString();
+    personRows_.update(
+        personList_, shown, [](const PlatformPerson& p) { return p.id; },
+        [this, myId](const PlatformPerson& p) { return PersonRow::shownKey(p, l10n_, myId); },
+        [this](const PlatformPerson& p) { return new PersonRow(this, watcher_.container(), p); });
+    if (tab_ == 1) showMessages();
+}
+
+// Spinner, failure and empty text of the list of the current tab.
+void PlatformConsole::showMessages() {
+    if (tab_ == 2) return;
+    bool loading = true;
+    std::exception_ptr error;
+    bool none = true;
+    if (tab_ == 0 && firms_) {
+        loading = firms_->isLoading() && !firms_->hasValue() && !firms_->hasError();
+        error = firms_->error();
+        none = firmRows_.rows().isEmpty();
     }
-    if (people_->hasError() && !people_->hasValue()) {
-        message_ = new ui::Text(generic(l10n_) + u" — "_s + errorText(people_->error()), ui::TextRole::bodySmall);
-        message_->setColorRole(ui::ColorRole::error);
-        message_->setWordWrap(true);
-        list_->addWidget(new AppCard({.child = message_}, listPage_));
-        return;
+    if (tab_ == 1 && people_) {
+        loading = people_->isLoading() && !people_->hasValue() && !people_->hasError();
+        error = people_->error();
+        none = personRows_.rows().isEmpty();
     }
-    for (const PlatformPerson& person : people_->valueOrNull().value_or(QList<PlatformPerson>{}))
-        if (person.matches(searchText_)) {
-            auto* row = new PersonRow(this, watcher_.container(), person);
-            personRows_.append(row);
-            list_->addWidget(row);
+    const bool hasValue = tab_ == 0 ? firms_ && firms_->hasValue() : people_ && people_->hasValue();
+    spinner_->setVisible(loading);
+    failureCard_->setVisible(!loading && error);
+    if (!loading && error) failure_->setText(generic(l10n_) + u" — "_s + errorText(error));
+    empty_->setVisible(!loading && hasValue && none);
+    empty_->setText(tab_ == 0 ? l10n_.pick(u"Noch keine Betriebe."_s, u"No firms yet."_s, u"Ende asnjë firmë."_s)
+                              : l10n_.pick(u"Noch keine Konten."_s, u"No accounts yet."_s, u"Ende asnjë llogari."_s));
+}
+
+QCoro::Task<void> PlatformConsole::runOnFirm(QString firmId, std::function<QCoro::Task<void>()> action) {
+    QPointer<PlatformConsole> self = this;
+    setFirmBusy(firmId, true);
+    try {
+        auto acting = action();
+        co_await std::move(acting);
+        if (self) refresh();
+    } catch (...) {
+        // Shown by the console: the row may have been made anew or hidden
+        // by a search meanwhile.
+        if (self) {
+            ui::hideSnackBars(this);
+            ui::showSnackBar(this, errorText(std::current_exception()));
         }
-    if (personRows_.isEmpty()) {
-        message_ = new ui::Text(l10n_.pick(u"Noch keine Konten."_s, u"No accounts yet."_s, u"Ende asnjë llogari."_s),
-                                ui::TextRole::bodySmall, listPage_);
-        message_->setAlignment(Qt::AlignCenter);
-        list_->addWidget(message_);
     }
+    if (self) setFirmBusy(firmId, false);
+}
+
+void PlatformConsole::setFirmBusy(const QString& firmId, bool busy) {
+    if (busy) busyFirms_.insert(firmId);
+    else busyFirms_.remove(firmId);
+    for (FirmRow* row : firmRows_.rows())
+        if (row->firm().id == firmId) row->setBusy(busy);
 }
 
 void PlatformConsole::retext() {
@@ -372,6 +423,13 @@ PlatformConsole::FirmRow::FirmRow(PlatformConsole* console, state::ProviderConta
     connect(remove, &QToolButton::clicked, this, [this] { async::spawn(deleteFirm(), u"delete firm"_s); });
 }
 
+QString PlatformConsole::FirmRow::shownKey(const PlatformCompany& f, const AppL10n& l) {
+    return QStringList{l.localeName(), f.name, f.isActive ? u"1"_s : u"0"_s, f.ownerEmailAddress, f.city, f.industry,
+                       QString::number(f.people), QString::number(f.sites), QString::number(f.entries),
+                       QString::number(f.invoices), f.createdAt ? f.createdAt->toString(Qt::ISODate) : QString()}
+        .join(QChar(0x1f));
+}
+
 QString PlatformConsole::FirmRow::titleText() const { return title_->sourceText(); }
 QString PlatformConsole::FirmRow::factsText() const { return facts_->sourceText(); }
 
@@ -381,26 +439,10 @@ void PlatformConsole::FirmRow::setBusy(bool busy) {
     for (QWidget* w : {open_, active_, delete_}) w->setEnabled(!busy);
 }
 
-QCoro::Task<void> PlatformConsole::FirmRow::run(std::function<QCoro::Task<void>()> action) {
-    QPointer<FirmRow> self = this;
-    QPointer<PlatformConsole> console = console_;
-    setBusy(true);
-    try {
-        auto acting = action();
-        co_await std::move(acting);
-        if (console) console->refresh();
-    } catch (...) {
-        if (!self) co_return;
-        ui::hideSnackBars(self);
-        ui::showSnackBar(self, errorText(std::current_exception()));
-    }
-    if (self) setBusy(false);
-}
-
 QCoro::Task<void> PlatformConsole::FirmRow::openFirm() {
     auto& c = container_;
     const QString id = firm_.id;
-    auto running = run([&c, id]() -> QCoro::Task<void> {
+    auto running = console_->runOnFirm(id, [&c, id]() -> QCoro::Task<void> {
         auto repository = c.read(platformRepositoryProvider);
         auto opening = repository->openCompany(id);
         co_await std::move(opening);
@@ -415,7 +457,7 @@ QCoro::Task<void> PlatformConsole::FirmRow::openFirm() {
 QCoro::Task<void> PlatformConsole::FirmRow::setActive(bool active) {
     auto& c = container_;
     const QString id = firm_.id;
-    auto running = run([&c, id, active]() -> QCoro::Task<void> {
+    auto running = console_->runOnFirm(id, [&c, id, active]() -> QCoro::Task<void> {
         auto repository = c.read(platformRepositoryProvider);
         auto setting = repository->setCompanyActive(id, active);
         co_await std::move(setting);
@@ -501,6 +543,12 @@ PlatformConsole::PersonRow::PersonRow(PlatformConsole* console, state::ProviderC
     action_ = action;
     outer->addWidget(new AppCard({.child = body}, this));
     connect(action, &QPushButton::clicked, this, [this] { async::spawn(changeStatus(), u"account status"_s); });
+}
+
+QString PlatformConsole::PersonRow::shownKey(const PlatformPerson& p, const AppL10n& l, const QString& myId) {
+    return QStringList{l.localeName(), p.fullName, p.email, p.firmName, p.role, p.status,
+                       p.id == myId ? u"me"_s : QString()}
+        .join(QChar(0x1f));
 }
 
 QString PlatformConsole::PersonRow::nameText() const { return name_->sourceText(); }

@@ -1,12 +1,16 @@
 #pragma once
 
 #include "core/l10n/app_l10n.h"
+#include "core/widgets/keyed_rows.h"
 #include "features/platform/domain/platform_models.h"
 #include "state/async_value.h"
 #include "state/container.h"
 
 #include <QCoro/QCoroTask>
+#include <QSet>
 #include <QWidget>
+
+#include <functional>
 
 class BroadcastPanel;
 class QLineEdit;
@@ -25,7 +29,9 @@ QString statusLabel(const AppL10n& l10n, const QString& status);
 // The administrator's view over every firm of the hosted service: three
 // figures, then under tabs the firms, the accounts (one search for both) or
 // the broadcast panel. It keeps no data: it watches the platform providers
-// and, after every action, fetches them again (refresh).
+// and, after every action, fetches them again (refresh). Rows are kept per
+// firm and per account; which firms have an action running is the
+// console's, so a row made anew by a search or a refresh still shows it.
 class PlatformConsole : public QWidget {
     Q_OBJECT
 public:
@@ -46,13 +52,23 @@ public:
     BroadcastPanel* broadcastPanel() const { return broadcast_; }
     // What the current list shows instead of rows (empty text, failure), or "".
     QString listMessage() const;
+    // The failure of the current list's last fetch, shown above the rows
+    // it still holds (or alone), or "".
+    QString failureText() const;
+
+    // The guarded run of an action on firm `firmId`: the firm is busy until
+    // it ends; success refreshes the console, a failure is shown in a snack
+    // bar as long as the console is on screen.
+    QCoro::Task<void> runOnFirm(QString firmId, std::function<QCoro::Task<void>()> action);
+    bool firmBusy(const QString& firmId) const { return busyFirms_.contains(firmId); }
 
 private:
     void selectTab(int tab);
     void retext();
     void showFirms();
     void showPeople();
-    void clearList();
+    void showMessages();
+    void setFirmBusy(const QString& firmId, bool busy);
 
     state::Watcher watcher_;
     AppL10n l10n_;
@@ -60,6 +76,7 @@ private:
     QString searchText_;
     std::optional<state::AsyncValue<QList<PlatformCompany>>> firms_;
     std::optional<state::AsyncValue<QList<PlatformPerson>>> people_;
+    QSet<QString> busyFirms_;
     ui::Text* title_;
     ui::Text* subtitle_;
     QWidget* refreshButton_;
@@ -68,10 +85,16 @@ private:
     QLineEdit* search_;
     QStackedWidget* content_;
     QWidget* listPage_;
-    QVBoxLayout* list_;
-    ui::Text* message_ = nullptr;
-    QList<FirmRow*> firmRows_;
-    QList<PersonRow*> personRows_;
+    QWidget* failureCard_;
+    ui::Text* failure_;
+    QWidget* spinner_;
+    ui::Text* empty_;
+    QWidget* firmBox_;
+    QVBoxLayout* firmList_;
+    QWidget* personBox_;
+    QVBoxLayout* personList_;
+    KeyedRows<FirmRow> firmRows_;
+    KeyedRows<PersonRow> personRows_;
     BroadcastPanel* broadcast_ = nullptr;
 };
 
@@ -82,12 +105,15 @@ class PlatformConsole::FirmRow : public QWidget {
     Q_OBJECT
 public:
     FirmRow(PlatformConsole* console, state::ProviderContainer& container, PlatformCompany firm);
+    // What the row shows of `firm` in the language `l10n`.
+    static QString shownKey(const PlatformCompany& firm, const AppL10n& l10n);
 
     const PlatformCompany& firm() const { return firm_; }
     QString titleText() const;
     QString factsText() const;
     QStringList metrics() const { return metrics_; }
     bool busy() const { return busy_; }
+    void setBusy(bool busy);
     QWidget* openButton() const { return open_; }
     QWidget* activeButton() const { return active_; }
     QWidget* deleteButton() const { return delete_; }
@@ -98,9 +124,6 @@ public:
     QCoro::Task<void> deleteFirm();
 
 private:
-    QCoro::Task<void> run(std::function<QCoro::Task<void>()> action);
-    void setBusy(bool busy);
-
     PlatformConsole* console_;
     state::ProviderContainer& container_;
     PlatformCompany firm_;
@@ -121,6 +144,9 @@ class PlatformConsole::PersonRow : public QWidget {
     Q_OBJECT
 public:
     PersonRow(PlatformConsole* console, state::ProviderContainer& container, PlatformPerson person);
+    // What the row shows of `person` in the language `l10n` for the account
+    // `myId` (whose own row cannot block itself).
+    static QString shownKey(const PlatformPerson& person, const AppL10n& l10n, const QString& myId);
 
     const PlatformPerson& person() const { return person_; }
     QString nameText() const;

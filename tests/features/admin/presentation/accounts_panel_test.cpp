@@ -110,6 +110,23 @@ TEST_F(AccountsPanelTest, OnACompactWindowBadgePillAndMenuGoToASecondLine) {
     EXPECT_FALSE(panel->rows().first()->trailingBelow());
 }
 
+TEST_F(AccountsPanelTest, AFailedReloadKeepsTheAccountsAndSaysTheyMayBeOutOfDate) {
+    signInAdmin();
+    auto* panel = showPanel();
+    auto* stale = panel->findChild<ui::Text*>(u"accountsStale"_s);
+    ASSERT_NE(stale, nullptr);
+    EXPECT_FALSE(stale->isVisible());
+    auth->listFailures.add(u"offline"_s);
+    drainEvents();
+    EXPECT_EQ(panel->rows().size(), 3) << "the accounts stay";
+    ASSERT_TRUE(stale->isVisible());
+    EXPECT_EQ(stale->sourceText(), u"Die Liste konnte nicht aktualisiert werden und ist vielleicht nicht aktuell."_s);
+
+    await(auth->inner->setStatus(u"user-vorarbeiter"_s, MembershipStatus::blocked));
+    ASSERT_TRUE(waitUntil([&] { return !stale->isVisible(); })) << "a fresh list is current again";
+    EXPECT_EQ(panel->rows().size(), 3);
+}
+
 TEST_F(AccountsPanelTest, TheAddAccountDialogChecksOnSaveAndCreatesALinkedAccount) {
     signInAdmin();
     auto* panel = showPanel();

@@ -41,6 +41,25 @@ namespace admin_screens {
 using namespace Qt::StringLiterals;
 using testing_support::await;
 
+// `source` with a failure of its fetch delivered whenever `failures` says
+// why, as a hosted list whose reload failed (the list before stays known).
+template <typename T>
+async::Stream<T> failingOnDemand(async::Stream<T> source, async::Stream<QString> failures) {
+    return async::Stream<T>(
+        [source, failures](async::Listener<T> listener) {
+            auto data = std::make_shared<async::Subscription>(
+                source.listen(listener.onData, listener.onError, listener.onDone));
+            auto errors = std::make_shared<async::Subscription>(failures.listen([listener](const QString& why) {
+                if (listener.onError) listener.onError(std::make_exception_ptr(std::runtime_error(why.toStdString())));
+            }));
+            return async::Subscription([data, errors] {
+                data->cancel();
+                errors->cancel();
+            });
+        },
+        false);
+}
+
 // The in-memory account service with failures on demand. With
 // `listsOnce` the account list is delivered once per listener and never
 // again, as the hosted list behaves after a change made through a remote
@@ -52,7 +71,7 @@ public:
     async::Stream<std::optional<AppUser>> authStateChanges() override { return inner->authStateChanges(); }
     async::Stream<QList<AppUser>> watchAccounts() override {
         ++accountLists;
-        if (!listsOnce) return inner->watchAccounts();
+        if (!listsOnce) return failingOnDemand(inner->watchAccounts(), listFailures.stream());
         auto source = inner->watchAccounts();
         return async::Stream<QList<AppUser>>(
             [source](async::Listener<QList<AppUser>> listener) mutable {
@@ -108,6 +127,8 @@ public:
     std::shared_ptr<LocalAuthRepository> inner;
     bool listsOnce = false;
     int accountLists = 0;
+    // Each text added fails the account list's fetch with it.
+    async::StreamController<QString> listFailures{async::StreamOptions{.broadcast = true}};
     QStringList passwords;
     std::exception_ptr codeFailure, roleFailure, statusFailure, passwordFailure, deleteFailure;
 };
@@ -163,7 +184,9 @@ private:
 // The in-memory columns, with writes that fail while `failing` is set.
 class FlakyColumns final : public CustomColumnsRepository {
 public:
-    async::Stream<QList<CustomColumn>> watchColumns() override { return inner.watchColumns(); }
+    async::Stream<QList<CustomColumn>> watchColumns() override {
+        return failingOnDemand(inner.watchColumns(), listFailures.stream());
+    }
     QCoro::Task<QList<CustomColumn>> fetchColumns() override { return inner.fetchColumns(); }
     QCoro::Task<void> save(CustomColumn column) override {
         if (failing) throw std::runtime_error("columns refused");
@@ -181,6 +204,8 @@ public:
 
     LocalCustomColumnsRepository inner;
     bool failing = false;
+    // Each text added fails the column list's fetch with it.
+    async::StreamController<QString> listFailures{async::StreamOptions{.broadcast = true}};
 };
 
 // Answers every pick with the files it was given.

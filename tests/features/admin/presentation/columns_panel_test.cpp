@@ -55,6 +55,37 @@ TEST_F(ColumnsPanelTest, WithoutColumnsItSaysSoAndASingleColumnCannotMove) {
     EXPECT_EQ(row->typeIcon()->name(), u"short_text"_s);
 }
 
+TEST_F(ColumnsPanelTest, AFailedReloadKeepsTheColumnsAndSaysTheyMayBeOutOfDate) {
+    signInAdmin();
+    addColumns({u"Material"_s, u"Gerüst"_s});
+    auto* panel = show(new ColumnsPanel(*container));
+    ASSERT_TRUE(waitUntil([&] { return panel->rows().size() == 2; }));
+    auto* stale = panel->findChild<ui::Text*>(u"columnsStale"_s);
+    ASSERT_NE(stale, nullptr);
+    EXPECT_FALSE(stale->isVisible());
+    columns->listFailures.add(u"offline"_s);
+    drainEvents();
+    EXPECT_EQ(labels(panel), (QStringList{u"Material"_s, u"Gerüst"_s})) << "the columns stay";
+    EXPECT_TRUE(stale->isVisible());
+    EXPECT_FALSE(panel->emptyText()->isVisible());
+
+    addColumns({u"Kilometer"_s});
+    ASSERT_TRUE(waitUntil([&] { return !stale->isVisible(); })) << "a fresh list is current again";
+    EXPECT_EQ(panel->rows().size(), 3);
+}
+
+TEST_F(ColumnsPanelTest, WithoutColumnsAFailedLoadDoesNotClaimThereAreNone) {
+    signInAdmin();
+    auto* panel = show(new ColumnsPanel(*container));
+    drainEvents();
+    columns->listFailures.add(u"offline"_s);
+    drainEvents();
+    auto* stale = panel->findChild<ui::Text*>(u"columnsStale"_s);
+    ASSERT_NE(stale, nullptr);
+    EXPECT_TRUE(stale->isVisible());
+    EXPECT_FALSE(panel->emptyText()->isVisible());
+}
+
 TEST_F(ColumnsPanelTest, ColumnsMoveUpAndDownInTheStoredOrder) {
     signInAdmin();
     addColumns({u"Material"_s, u"Gerüst"_s, u"Kilometer"_s});
