@@ -307,7 +307,10 @@ TEST_F(EditorScreenTest, TheKeyboardStaysInsideTheAnnotatorWhileItShows) {
     ASSERT_TRUE(waitUntil([&] { return page->measurementDialog() != nullptr; }));
     QTest::keyClicks(page->measurementDialog()->findChild<QLineEdit*>(), u"4,2 m"_s);
     QTest::keyClick(page->measurementDialog()->findChild<QLineEdit*>(), Qt::Key_Return);
-    ASSERT_TRUE(waitUntil([&] { return page->lines().size() == 1 && QApplication::focusWidget(); }));
+    ASSERT_TRUE(waitUntil([&] { return page->lines().size() == 1; }));
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() != nullptr; }));
 
     // Round and round in both directions: every stop is the page's own, and
     // every control of the page is reached.

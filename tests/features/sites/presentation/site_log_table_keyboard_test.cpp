@@ -107,9 +107,12 @@ TEST_F(SiteLogTableKeyboardTest, TabAndTheArrowKeysReachEveryPartOfEveryRowAndRu
     press(Qt::Key_Return);
     press(Qt::Key_End);
     EXPECT_EQ(point(rows), u"1 open"_s);
-    press(Qt::Key_Backtab);
-    EXPECT_EQ(point(rows), u"0 delete"_s);
     press(Qt::Key_Home);
+    EXPECT_EQ(point(rows), u"0 open"_s);
+    press(Qt::Key_Down);
+    press(Qt::Key_Backtab);
+    EXPECT_EQ(point(rows), u"0 delete"_s) << "Shift+Tab from a row's start goes to the end of the row before";
+    for (int i = 0; i < 3; ++i) press(Qt::Key_Left);
     press(Qt::Key_Backtab);
     EXPECT_EQ(QApplication::focusWidget(), before.data()) << "Shift+Tab leaves before the first row";
     EXPECT_EQ(calls, (QStringList{u"delete b"_s, u"duplicate a"_s, u"edit a"_s, u"open a"_s}));
