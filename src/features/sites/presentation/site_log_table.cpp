@@ -879,14 +879,21 @@ void TableRows::focusInEvent(QFocusEvent* event) {
     if (rows_.isEmpty()) return;
     // Tab enters at the first part of the first row, Shift+Tab at the last
     // part of the last row; any other way keeps the point where it was.
-    if (event->reason() == Qt::TabFocusReason)
+    // A click sets the point itself (and nothing scrolls under the pointer).
+    if (event->reason() == Qt::TabFocusReason) {
         setFocusAt(0, Part::open);
-    else if (event->reason() == Qt::BacktabFocusReason)
+        return;
+    }
+    if (event->reason() == Qt::BacktabFocusReason) {
         setFocusAt(int(rows_.size()) - 1, partsOf(int(rows_.size()) - 1).constLast());
-    else if (focusedRow() < 0)
-        setFocusAt(0, Part::open);
-    else
-        focusMoved();
+        return;
+    }
+    if (focusedRow() < 0) {
+        focusId_ = rows_.first().entry.id;
+        focusPart_ = Part::open;
+    }
+    update();
+    announceFocus();
 }
 
 void TableRows::focusOutEvent(QFocusEvent* event) {
@@ -904,6 +911,11 @@ void TableRows::focusMoved() {
         const QPoint centre = mapTo(area->widget(), target.center());
         area->ensureVisible(centre.x(), centre.y(), target.width() / 2 + 8, target.height() / 2 + 8);
     }
+    announceFocus();
+}
+
+void TableRows::announceFocus() {
+    if (!hasFocus()) return;
     if (QAccessible::isActive()) {
         if (auto* table = QAccessible::queryAccessibleInterface(this))
             if (QAccessibleInterface* focused = table->focusChild()) {

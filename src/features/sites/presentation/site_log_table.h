@@ -193,8 +193,10 @@ protected:
 
 private:
     // Scrolls every enclosing scroll area so that the focused part shows,
-    // and tells assistive technology where the focus went.
+    // and announces it.
     void focusMoved();
+    // Tells assistive technology which part has the focus.
+    void announceFocus();
     TableRow layoutRow(const WorkEntry& entry, const QList<CustomColumn>& custom, const AppL10n& l10n,
                        QHash<QDate, std::pair<QString, QString>>& dates) const;
     void measure(TableRow& row) const;
