@@ -1,6 +1,7 @@
 #include "ui/suggestion_field.h"
 
 #include "ui/icons.h"
+#include "ui/text.h"
 #include "ui/theme.h"
 
 #include <QApplication>
@@ -136,7 +137,7 @@ public:
             item->setData(subtitleRole, o.subtitle);
             item->setData(iconRole, o.icon);
             item->setData(iconColorRole, int(o.iconRole));
-            if (!o.subtitle.isEmpty()) item->setToolTip(o.subtitle);
+            if (!o.subtitle.isEmpty()) item->setToolTip(plainToolTip(o.subtitle));
             contentHeight_ += heightOf(o);
         }
         // The highlight starts at the first option after every change.

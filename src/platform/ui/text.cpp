@@ -4,6 +4,7 @@
 
 #include <QEvent>
 #include <QPainter>
+#include <QTextDocument>
 
 #include <cmath>
 
@@ -92,6 +93,17 @@ void Text::paintEvent(QPaintEvent* event) {
     const QString shown = fontMetrics().elidedText(text(), Qt::ElideRight, area.width());
     painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
     painter.drawText(area, int(alignment()) | Qt::TextSingleLine, shown);
+}
+
+QString plainToolTip(const QString& text) {
+    if (!Qt::mightBeRichText(text)) return text;
+    return Qt::convertFromPlainText(text, Qt::WhiteSpacePre);
+}
+
+QString literalAmpersands(const QString& text) {
+    QString out = text;
+    out.replace(u'&', QStringLiteral("&&"));
+    return out;
 }
 
 }  // namespace ui

@@ -55,4 +55,13 @@ private:
     bool elide_ = false;
 };
 
+// A tooltip that shows `text` exactly as typed. Qt reads a tooltip that looks
+// like markup as rich text ("<b>Ana</b>" would show "Ana" in bold); such text
+// is escaped, anything else is returned unchanged.
+QString plainToolTip(const QString& text);
+
+// Button or menu text that shows every "&" (which would otherwise mark the
+// next letter as a shortcut and vanish).
+QString literalAmpersands(const QString& text);
+
 }  // namespace ui

@@ -4,13 +4,18 @@
 #include "ui/flow_layout.h"
 #include "ui/sheet.h"
 #include "ui/snack_bar.h"
+#include "ui/suggestion_field.h"
+#include "ui/text.h"
 #include "ui/theme.h"
+
+#include "support/shown_text.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QCoro/QCoroTask>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
 #include <QSet>
@@ -26,6 +31,40 @@ QWidget* fixedBox(int w, int h) {
     auto* box = new QWidget();
     box->setFixedSize(w, h);
     return box;
+}
+
+TEST(PlainToolTip, ShowsTheTextAsTyped) {
+    const QString texts[] = {QStringLiteral("Ana Berg"), QStringLiteral("<b>Ana</b> Berg"), QStringLiteral("Lea <3 & Tom"),
+                             QStringLiteral("<img src=x> Kran"), QStringLiteral("  zwei  Leerzeichen <i>"), QString()};
+    for (const QString& text : texts)
+        EXPECT_EQ(testing_support::shownToolTip(ui::plainToolTip(text)), text) << text.toStdString();
+    EXPECT_EQ(ui::plainToolTip(QStringLiteral("Ana & Tom")), QStringLiteral("Ana & Tom")) << "plain text stays as it is";
+    EXPECT_TRUE(ui::plainToolTip({}).isEmpty()) << "no text, no tooltip";
+
+    EXPECT_EQ(testing_support::shownButtonText(ui::literalAmpersands(QStringLiteral("Kosten & Material"))),
+              QStringLiteral("Kosten & Material"));
+    EXPECT_EQ(testing_support::shownButtonText(ui::literalAmpersands(QStringLiteral("&&A&"))), QStringLiteral("&&A&"));
+}
+
+TEST(SuggestionField, ASubtitleShowsAsTypedInItsTooltip) {
+    QWidget host;
+    auto* layout = new QVBoxLayout(&host);
+    auto* field = new ui::SuggestionField(&host);
+    layout->addWidget(field);
+    layout->addStretch(1);
+    const QString subtitle = QStringLiteral("<b>Graz</b> & Umgebung");
+    field->setOptionSource([subtitle](const QString&) {
+        return QList<ui::SuggestionField::Option>{{.text = QStringLiteral("Bau Berg"), .subtitle = subtitle}};
+    });
+    host.resize(400, 300);
+    host.show();
+    host.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&host));
+    field->edit()->setFocus();
+    QTest::keyClicks(field->edit(), QStringLiteral("B"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return field->popupShown(); }));
+    ASSERT_EQ(field->popupList()->count(), 1);
+    EXPECT_EQ(testing_support::shownToolTip(field->popupList()->item(0)->toolTip()), subtitle);
 }
 
 TEST(FlowLayout, WrapsIntoLinesAndReportsHeightForWidth) {

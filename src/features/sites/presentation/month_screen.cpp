@@ -235,7 +235,7 @@ void Crew::setNames(const QStringList& names) {
     int at = 0;
     for (const QString& name : names.mid(0, 3)) {
         auto* bubble = new Bubble(crewInitials(name), this);
-        bubble->setToolTip(name);
+        bubble->setToolTip(ui::plainToolTip(name));
         bubble->setAccessibleName(name);
         row->insertWidget(at++, bubble);
         bubbles_ << bubble;
@@ -326,15 +326,25 @@ SiteCard::SiteCard(state::ProviderContainer& container, const Site& site, QWidge
     bottom->addWidget(chevron);
     column->addLayout(bottom);
 
-    auto later = [this](const auto&) { refresh(); };
-    watcher_.watch(appL10nProvider, later);
-    watcher_.watch(siteEntriesStreamProvider(site_.id), later);
-    watcher_.watch(siteTotalMinutesProvider(site_.id), later);
+    watcher_.watch(appL10nProvider, [this](const AppL10n&) { refresh(); });
     ui::onThemeChanged(total_, [this] { refresh(); });
 }
 
 void SiteCard::setSite(const Site& site) {
     site_ = site;
+    refresh();
+}
+
+void SiteCard::setRows(const QList<WorkEntry>& rows, bool failed) {
+    Figures next;
+    next.crew = siteCrew(rows);
+    for (const WorkEntry& row : rows)
+        if (!next.last.isValid() || row.date > next.last) next.last = row.date;
+    next.minutes = siteTotalMinutes(rows);
+    next.count = rows.size();
+    next.failed = failed;
+    if (next == figures_ && !count_->sourceText().isEmpty()) return;
+    figures_ = std::move(next);
     refresh();
 }
 
@@ -344,25 +354,18 @@ QString SiteCard::total() const { return total_->sourceText(); }
 QString SiteCard::entryCount() const { return count_->sourceText(); }
 
 void SiteCard::refresh() {
-    auto& c = watcher_.container();
-    const AppL10n l10n = c.read(appL10nProvider);
-    const auto rowsValue = c.read(siteEntriesStreamProvider(site_.id));
-    const QList<WorkEntry> rows = rowsValue.valueOr({});
-    const int minutes = c.read(siteTotalMinutesProvider(site_.id));
+    const AppL10n l10n = watcher_.read(appL10nProvider);
+    const int minutes = figures_.minutes;
 
     static_cast<ClampedText*>(name_)->setText(site_.name);
     QString line = monthYearLabel(l10n, site_.year, site_.month);
-    QDate last;
-    for (const WorkEntry& row : rows)
-        if (!last.isValid() || row.date > last) last = row.date;
-    if (last.isValid())
+    if (figures_.last.isValid())
         line += u" · "_s + AppL10n::fill(l10n.pick(u"Zuletzt {date}"_s, u"Last worked {date}"_s, u"Së fundi {date}"_s),
-                                         {{u"date", formatShortDate(l10n, last)}});
+                                         {{u"date", formatShortDate(l10n, figures_.last)}});
     subtitle_->setText(line);
-    const bool failed = !rowsValue.hasValue() && rowsValue.hasError();
     error_->setText(genericError(l10n));
-    error_->setVisible(failed);
-    crew_->setNames(siteCrew(rows));
+    error_->setVisible(figures_.failed);
+    crew_->setNames(figures_.crew);
 
     // The total in monospaced bold 18, smaller when it would not fit.
     const QString total = formatHoursMinutes(minutes, l10n);
@@ -373,11 +376,11 @@ void SiteCard::refresh() {
     };
     while (size > 9 && QFontMetricsF(font()).horizontalAdvance(total) > 104) size -= 0.5;
     total_->setFont(font());
-    count_->setText(entriesCount(l10n, rows.size()));
+    count_->setText(entriesCount(l10n, figures_.count));
 
     preview_->setText(l10n.pick(u"Vorschau"_s, u"Preview"_s, u"Parapamje"_s));
     preview_->setAccessibleName(preview_->text() + u" – "_s + site_.name);
-    preview_->setEnabled(!rows.isEmpty());
+    preview_->setEnabled(figures_.count > 0);
     setAccessibleName(site_.name);
 }
 
@@ -484,7 +487,27 @@ MonthScreen::MonthScreen(state::ProviderContainer& container, QWidget* parent)
         relist();
     });
     watcher_.watch(allSitesProvider, [this](const auto&) { relist(); });
+    // The cards' rows come from the one list of every row (which the month
+    // figures read too), never from a list per site: one query and one
+    // realtime channel however many sites are listed.
+    watcher_.watch(allEntriesProvider, [this](const auto&) {
+        regroupRows();
+        for (SiteCard* card : std::as_const(cards_)) giveRows(card);
+    });
     watchSummaries();
+}
+
+void MonthScreen::regroupRows() {
+    const auto value = watcher_.read(allEntriesProvider);
+    rowsFailed_ = !value.hasValue() && value.hasError();
+    rowsBySite_.clear();
+    for (const WorkEntry& row : value.valueOr({})) rowsBySite_[row.siteId].append(row);
+    for (QList<WorkEntry>& rows : rowsBySite_)
+        std::stable_sort(rows.begin(), rows.end(), [](const WorkEntry& a, const WorkEntry& b) { return a.date < b.date; });
+}
+
+void MonthScreen::giveRows(SiteCard* card) const {
+    card->setRows(rowsBySite_.value(card->site().id), rowsFailed_);
 }
 
 QList<SiteCard*> MonthScreen::siteCards() const {
@@ -581,6 +604,7 @@ void MonthScreen::relist() {
         SiteCard* card = cards_.take(site.id);
         if (!card) {
             card = new SiteCard(c, site);
+            giveRows(card);
         } else {
             if (card->site().name != site.name || card->site().year != site.year || card->site().month != site.month)
                 card->setSite(site);

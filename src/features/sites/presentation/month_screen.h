@@ -49,7 +49,8 @@ private:
 
 // One site of the list: name, month and last worked day, the crew, the
 // hours and the number of rows, a preview button. Tapping it opens the
-// site's log. It follows its own site's rows, so it changes only with them.
+// site's log. Its rows come from the screen, which reads the rows of every
+// site through one list; a card changes only when its own figures do.
 class SiteCard : public AppCard {
     Q_OBJECT
 public:
@@ -57,6 +58,9 @@ public:
 
     const Site& site() const { return site_; }
     void setSite(const Site& site);
+    // The site's rows, oldest day first; `failed` while the rows could not
+    // be loaded and none had arrived before.
+    void setRows(const QList<WorkEntry>& rows, bool failed);
 
     QString name() const;
     QString subtitle() const;
@@ -68,12 +72,23 @@ public:
     ui::Text* errorText() const { return error_; }
 
 private:
+    // What the card shows of its rows, before formatting.
+    struct Figures {
+        QStringList crew;
+        QDate last;
+        int minutes = 0;
+        qsizetype count = 0;
+        bool failed = false;
+        friend bool operator==(const Figures&, const Figures&) = default;
+    };
+
     void refresh();
     void openSite();
     void openPreview();
 
     state::Watcher watcher_;
     Site site_;
+    Figures figures_;
     QWidget* name_;
     ui::Text* subtitle_;
     ui::Text* error_;
@@ -119,6 +134,9 @@ private:
     void placeFab();
     void watchSummaries();
     void openCalendar();
+    // Splits the rows of every site by site, for the cards.
+    void regroupRows();
+    void giveRows(month_screen_detail::SiteCard* card) const;
 
     state::Watcher watcher_;
     state::Watcher summaries_;  // the figures of the shown year
@@ -139,6 +157,8 @@ private:
     QLineEdit* search_;
     QVBoxLayout* cardsLayout_;
     QHash<QString, month_screen_detail::SiteCard*> cards_;
+    QHash<QString, QList<WorkEntry>> rowsBySite_;  // oldest day first
+    bool rowsFailed_ = false;
     EmptyState* empty_;
     ErrorView* errorView_ = nullptr;
     QWidget* bottomSpace_;

@@ -15,6 +15,8 @@
 #include "ui/text.h"
 #include "ui/theme.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QHBoxLayout>
 #include <QHelpEvent>
 #include <QKeyEvent>
@@ -36,6 +38,7 @@ using site_log_detail::TableColumns;
 using site_log_detail::TableHeader;
 using site_log_detail::TableRow;
 using site_log_detail::TableRows;
+using Part = site_log_detail::TableRows::Part;
 
 namespace {
 
@@ -86,6 +89,12 @@ bool sameRow(const WorkEntry& a, const WorkEntry& b) {
     return true;
 }
 
+bool sameColumns(const QList<CustomColumn>& a, const QList<CustomColumn>& b) {
+    return std::equal(a.cbegin(), a.cend(), b.cbegin(), b.cend(), [](const CustomColumn& x, const CustomColumn& y) {
+        return x.id == y.id && x.label == y.label && x.type == y.type && x.sortIndex == y.sortIndex;
+    });
+}
+
 QString initialOf(const QString& name) {
     const QString trimmed = name.trimmed();
     return trimmed.isEmpty() ? u"?"_s : trimmed.left(1).toUpper();
@@ -98,6 +107,8 @@ QString rowActionText(const AppL10n& l10n, int action) {
     default: return l10n.pick(u"Zeile löschen"_s, u"Delete row"_s, u"Fshi rreshtin"_s);
     }
 }
+
+QAccessibleInterface* tableRowsAccessible(const QString& key, QObject* object);
 
 // The "+{n}" tile of a photo strip.
 class MoreTile final : public QWidget {
@@ -221,11 +232,16 @@ TableHeader::TableHeader(state::ProviderContainer& container, QWidget* parent)
 void TableHeader::setup(const TableColumns& columns, const QList<CustomColumn>& custom, bool manager,
                         const AppL10n& l10n) {
     columns_ = columns;
-    for (QWidget* cell : cells_) delete cell;
+    custom_ = custom;
+    // A custom column keeps its menu button (and an open menu, and the
+    // keyboard focus) as long as the column is listed; only titles are made
+    // anew.
+    QHash<QString, QToolButton*> buttons;
+    for (QToolButton* button : std::as_const(columnButtons_)) buttons.insert(button->property("columnId").toString(), button);
+    for (QWidget* cell : std::as_const(cells_))
+        if (!qobject_cast<QToolButton*>(cell)) delete cell;
     cells_.clear();
     columnButtons_.clear();
-    delete add_;
-    add_ = nullptr;
 
     auto title = [this](const QString& text) {
         auto* label = new ui::Text(text, ui::TextRole::labelSmall, this);
@@ -248,43 +264,66 @@ void TableHeader::setup(const TableColumns& columns, const QList<CustomColumn>& 
             title(column.label);
             continue;
         }
-        auto* button = new QToolButton(this);
-        button->setObjectName(u"columnMenu"_s);
-        button->setText(column.label.toUpper());
-        button->setToolTip(column.label);
+        QToolButton* button = buttons.take(column.id);
+        if (!button) {
+            button = new QToolButton(this);
+            button->setObjectName(u"columnMenu"_s);
+            button->setProperty("columnId", column.id);
+            button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+            button->setAutoRaise(true);
+            button->setPopupMode(QToolButton::InstantPopup);
+            auto* menu = new QMenu(button);
+            const QString id = column.id;
+            auto* edit = menu->addAction(ui::symbolIcon(u"edit"_s, ui::ColorRole::onSurfaceVariant), {});
+            connect(edit, &QAction::triggered, this, [this, id] {
+                if (const auto column = columnById(id))
+                    async::spawn(showColumnDialog(container_, this, *column), u"column dialog failed"_s, u"columns"_s);
+            });
+            auto* remove = menu->addAction(ui::symbolIcon(u"delete"_s, ui::ColorRole::error), {});
+            connect(remove, &QAction::triggered, this, [this, id] {
+                if (const auto column = columnById(id))
+                    async::spawn(confirmDeleteColumn(container_, this, *column), u"column delete failed"_s, u"columns"_s);
+            });
+            button->setMenu(menu);
+        }
+        // The label as typed: "&" is no shortcut mark, and markup in the
+        // tooltip stays text.
+        button->setText(ui::literalAmpersands(column.label.toUpper()));
+        button->setToolTip(ui::plainToolTip(column.label));
         button->setAccessibleName(column.label);
-        button->setToolButtonStyle(Qt::ToolButtonTextOnly);
-        button->setAutoRaise(true);
-        button->setPopupMode(QToolButton::InstantPopup);
         button->setFont(ui::Theme::of().textTheme.labelSmall.withWeight(700).font());
-        auto* menu = new QMenu(button);
-        auto* edit = menu->addAction(ui::symbolIcon(u"edit"_s, ui::ColorRole::onSurfaceVariant),
-                                     l10n.pick(u"Bearbeiten"_s, u"Edit"_s, u"Ndrysho"_s));
-        connect(edit, &QAction::triggered, this, [this, column] {
-            async::spawn(showColumnDialog(container_, this, column), u"column dialog failed"_s, u"columns"_s);
-        });
-        auto* remove = menu->addAction(ui::symbolIcon(u"delete"_s, ui::ColorRole::error),
-                                       l10n.pick(u"Spalte löschen"_s, u"Delete column"_s, u"Fshi kolonën"_s));
-        connect(remove, &QAction::triggered, this, [this, column] {
-            async::spawn(confirmDeleteColumn(container_, this, column), u"column delete failed"_s, u"columns"_s);
-        });
-        button->setMenu(menu);
+        const QList<QAction*> items = button->menu()->actions();
+        items.value(0)->setText(l10n.pick(u"Bearbeiten"_s, u"Edit"_s, u"Ndrysho"_s));
+        items.value(1)->setText(l10n.pick(u"Spalte löschen"_s, u"Delete column"_s, u"Fshi kolonën"_s));
         button->show();
         cells_ << button;
         columnButtons_ << button;
     }
-    if (manager) {
-        add_ = ui::makeButton(ui::ButtonVariant::outlined, l10n.pick(u"Spalte"_s, u"Column"_s, u"Kolonë"_s), u"add"_s,
-                              18, this);
+    for (QToolButton* gone : std::as_const(buttons)) delete gone;
+
+    if (manager && !add_) {
+        add_ = ui::makeButton(ui::ButtonVariant::outlined, {}, u"add"_s, 18, this);
         add_->setObjectName(u"addColumn"_s);
-        add_->setAccessibleName(l10n.pick(u"Neue Spalte"_s, u"New column"_s, u"Kolonë e re"_s));
         connect(add_, &QPushButton::clicked, this, [this] {
             async::spawn(showColumnDialog(container_, this), u"column dialog failed"_s, u"columns"_s);
         });
         add_->show();
+    } else if (!manager && add_) {
+        delete add_;
+        add_ = nullptr;
+    }
+    if (add_) {
+        add_->setText(l10n.pick(u"Spalte"_s, u"Column"_s, u"Kolonë"_s));
+        add_->setAccessibleName(l10n.pick(u"Neue Spalte"_s, u"New column"_s, u"Kolonë e re"_s));
     }
     place();
     update();
+}
+
+std::optional<CustomColumn> TableHeader::columnById(const QString& id) const {
+    for (const CustomColumn& column : custom_)
+        if (column.id == id) return column;
+    return std::nullopt;
 }
 
 void TableHeader::setColumns(const TableColumns& columns) {
@@ -298,7 +337,7 @@ QStringList TableHeader::titles() const {
         if (auto* text = qobject_cast<ui::Text*>(cell))
             out << text->sourceText().toUpper();
         else if (auto* button = qobject_cast<QToolButton*>(cell))
-            out << button->text();
+            out << button->text().replace(u"&&"_s, u"&"_s);
     }
     return out;
 }
@@ -334,7 +373,10 @@ void TableHeader::paintEvent(QPaintEvent*) {
 
 TableRows::TableRows(state::ProviderContainer& container, const SiteLogActions& actions, QWidget* parent)
     : QWidget(parent), container_(container), actions_(actions), l10n_(AppL10nDe()) {
+    static const bool accessible = (QAccessible::installFactory(&tableRowsAccessible), true);
+    Q_UNUSED(accessible);
     setMouseTracking(true);
+    setFocusPolicy(Qt::NoFocus);  // until there are rows
     setAttribute(Qt::WA_OpaquePaintEvent, false);
     for (QVariantAnimation* anim : {&hoverIn_, &hoverOut_}) anim->setDuration(120);
     hoverIn_.setStartValue(0.0);
@@ -410,6 +452,7 @@ void TableRows::placeStrip(TableRow& row) {
     }
     if (!row.strip) {
         row.strip = new PhotoStrip(container_, row.entry.photos, 42, 3, this);
+        row.strip->setFocusPolicy(Qt::NoFocus);  // the rows take the keyboard for it
     } else {
         row.strip->setPhotos(row.entry.photos);
     }
@@ -421,6 +464,7 @@ void TableRows::setRows(const QList<WorkEntry>& entries, const TableColumns& col
                         const AppL10n& l10n, bool relayoutAll) {
     columns_ = columns;
     l10n_ = l10n;
+    const int focused = focusedRow();
     QHash<QString, int> old;
     for (int i = 0; i < rows_.size(); ++i) old.insert(rows_[i].entry.id, i);
     QList<TableRow> next;
@@ -454,6 +498,13 @@ void TableRows::setRows(const QList<WorkEntry>& entries, const TableColumns& col
     for (TableRow& gone : rows_)
         if (gone.strip) gone.strip->deleteLater();
     rows_ = std::move(next);
+    // The keyboard focus point stays on its row, or moves to the row that
+    // took the place of a removed one.
+    if (focused >= 0 && focusedRow() < 0 && !rows_.isEmpty()) {
+        focusId_ = rows_[std::min<qsizetype>(focused, rows_.size() - 1)].entry.id;
+        if (!partsOf(focusedRow()).contains(focusPart_)) focusPart_ = Part::open;
+    }
+    setFocusPolicy(rows_.isEmpty() ? Qt::NoFocus : Qt::StrongFocus);
 
     int y = 0;
     for (TableRow& row : rows_) {
@@ -534,6 +585,12 @@ void TableRows::mousePressEvent(QMouseEvent* event) {
     const QPoint pos = event->position().toPoint();
     pressedRow_ = event->button() == Qt::LeftButton ? rowAt(pos.y()) : -1;
     pressedAction_ = actionAt(pressedRow_, pos);
+    if (pressedRow_ >= 0) {
+        static constexpr Part byAction[] = {Part::edit, Part::duplicate, Part::remove};
+        focusId_ = rows_[pressedRow_].entry.id;
+        focusPart_ = pressedAction_ >= 0 ? byAction[pressedAction_] : Part::open;
+        update();
+    }
     event->accept();
 }
 
@@ -673,7 +730,362 @@ void TableRows::paintEvent(QPaintEvent* event) {
             ui::paintSymbol(p, QRectF(r), icons[a], a == 2 ? s.error : s.onSurfaceVariant, 20);
         }
     }
+
+    // The keyboard focus point.
+    const int focused = focusedRow();
+    if (hasFocus() && focused >= 0) {
+        const QRectF ring = QRectF(partRect(focused, focusPart_)).adjusted(1.5, 1.5, -1.5, -1.5);
+        p.setBrush(Qt::NoBrush);
+        p.setPen(QPen(ui::withOpacity(s.primary, 0.7), 2));
+        if (focusPart_ == Part::edit || focusPart_ == Part::duplicate || focusPart_ == Part::remove)
+            p.drawEllipse(ring);
+        else
+            p.drawRoundedRect(ring, 8, 8);
+    }
 }
+
+// ---------------------------------------------------------------------------
+// Keyboard
+
+QList<TableRows::Part> TableRows::partsOf(int row) const {
+    if (row < 0 || row >= rows_.size()) return {};
+    if (rows_[row].entry.photos.isEmpty()) return {Part::open, Part::edit, Part::duplicate, Part::remove};
+    return {Part::open, Part::photos, Part::edit, Part::duplicate, Part::remove};
+}
+
+int TableRows::focusedRow() const {
+    if (focusId_.isEmpty()) return -1;
+    for (int i = 0; i < rows_.size(); ++i)
+        if (rows_[i].entry.id == focusId_) return i;
+    return -1;
+}
+
+void TableRows::setFocusAt(int row, Part part) {
+    if (row < 0 || row >= rows_.size()) return;
+    if (!partsOf(row).contains(part)) part = Part::open;
+    focusId_ = rows_[row].entry.id;
+    focusPart_ = part;
+    update();
+    focusMoved();
+}
+
+QRect TableRows::partRect(int row, Part part) const {
+    if (row < 0 || row >= rows_.size()) return {};
+    const TableRow& r = rows_[row];
+    switch (part) {
+    case Part::open: return QRect(0, r.y, width(), r.height);
+    case Part::photos: return QRect(columns_.x(4), r.y + kRowPadding, TableColumns::photos - kCellGap, 42);
+    case Part::edit: return actionRect(row, 0);
+    case Part::duplicate: return actionRect(row, 1);
+    case Part::remove: return actionRect(row, 2);
+    }
+    return {};
+}
+
+QString TableRows::rowName(int row) const {
+    if (row < 0 || row >= rows_.size()) return {};
+    const TableRow& r = rows_[row];
+    return r.weekday + u", "_s + r.date;
+}
+
+QString TableRows::partName(int row, Part part) const {
+    switch (part) {
+    case Part::open: return rowName(row);
+    case Part::photos: {
+        const QString photos =
+            l10n_.pick(u"Fotos (beliebig viele)"_s, u"Photos (as many as you like)"_s, u"Foto (sa të doni)"_s);
+        return photos.section(u' ', 0, 0) + u": "_s + QString::number(rows_.value(row).entry.photos.size());
+    }
+    case Part::edit: return rowActionText(l10n_, 0);
+    case Part::duplicate: return rowActionText(l10n_, 1);
+    case Part::remove: return rowActionText(l10n_, 2);
+    }
+    return {};
+}
+
+void TableRows::activate(int row, Part part) {
+    if (row < 0 || row >= rows_.size()) return;
+    const WorkEntry entry = rows_[row].entry;  // the action may change the rows
+    const std::function<void(const WorkEntry&)>* run = nullptr;
+    switch (part) {
+    case Part::open: run = &actions_.open; break;
+    case Part::photos:
+        async::spawn(showPhotoGallery(container_, this, entry.photos, 0), u"photo gallery failed"_s, u"sites"_s);
+        return;
+    case Part::edit: run = &actions_.edit; break;
+    case Part::duplicate: run = &actions_.duplicate; break;
+    case Part::remove: run = &actions_.remove; break;
+    }
+    if (*run) (*run)(entry);
+}
+
+void TableRows::keyPressEvent(QKeyEvent* event) {
+    const int row = focusedRow();
+    if (row < 0 || event->modifiers().testAnyFlags(Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    const QList<Part> parts = partsOf(row);
+    const int at = int(parts.indexOf(focusPart_));
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space: activate(row, focusPart_); return;
+    case Qt::Key_Up:
+        if (row > 0) setFocusAt(row - 1, focusPart_);
+        return;
+    case Qt::Key_Down:
+        if (row + 1 < rows_.size()) setFocusAt(row + 1, focusPart_);
+        return;
+    case Qt::Key_Left:
+        if (at > 0) setFocusAt(row, parts[at - 1]);
+        return;
+    case Qt::Key_Right:
+        if (at + 1 < parts.size()) setFocusAt(row, parts[at + 1]);
+        return;
+    case Qt::Key_Home: setFocusAt(0, focusPart_); return;
+    case Qt::Key_End: setFocusAt(int(rows_.size()) - 1, focusPart_); return;
+    default: QWidget::keyPressEvent(event);
+    }
+}
+
+bool TableRows::focusNextPrevChild(bool next) {
+    const int row = focusedRow();
+    if (hasFocus() && row >= 0) {
+        const QList<Part> parts = partsOf(row);
+        const int at = int(parts.indexOf(focusPart_));
+        if (next && at + 1 < parts.size()) {
+            setFocusAt(row, parts[at + 1]);
+            return true;
+        }
+        if (next && row + 1 < rows_.size()) {
+            setFocusAt(row + 1, Part::open);
+            return true;
+        }
+        if (!next && at > 0) {
+            setFocusAt(row, parts[at - 1]);
+            return true;
+        }
+        if (!next && row > 0) {
+            setFocusAt(row - 1, partsOf(row - 1).constLast());
+            return true;
+        }
+    }
+    return QWidget::focusNextPrevChild(next);
+}
+
+void TableRows::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+    if (rows_.isEmpty()) return;
+    // Tab enters at the first part of the first row, Shift+Tab at the last
+    // part of the last row; any other way keeps the point where it was.
+    // A click sets the point itself (and nothing scrolls under the pointer).
+    if (event->reason() == Qt::TabFocusReason) {
+        setFocusAt(0, Part::open);
+        return;
+    }
+    if (event->reason() == Qt::BacktabFocusReason) {
+        setFocusAt(int(rows_.size()) - 1, partsOf(int(rows_.size()) - 1).constLast());
+        return;
+    }
+    if (focusedRow() < 0) {
+        focusId_ = rows_.first().entry.id;
+        focusPart_ = Part::open;
+    }
+    update();
+    announceFocus();
+}
+
+void TableRows::focusOutEvent(QFocusEvent* event) {
+    QWidget::focusOutEvent(event);
+    update();
+}
+
+void TableRows::focusMoved() {
+    const int row = focusedRow();
+    if (row < 0 || !hasFocus()) return;
+    const QRect target = partRect(row, focusPart_);
+    for (QWidget* w = parentWidget(); w; w = w->parentWidget()) {
+        auto* area = qobject_cast<QScrollArea*>(w);
+        if (!area || !area->widget() || !area->widget()->isAncestorOf(this)) continue;
+        const QPoint centre = mapTo(area->widget(), target.center());
+        area->ensureVisible(centre.x(), centre.y(), target.width() / 2 + 8, target.height() / 2 + 8);
+    }
+    announceFocus();
+}
+
+void TableRows::announceFocus() {
+    if (!hasFocus()) return;
+    if (QAccessible::isActive()) {
+        if (auto* table = QAccessible::queryAccessibleInterface(this))
+            if (QAccessibleInterface* focused = table->focusChild()) {
+                QAccessibleEvent event(focused, QAccessible::Focus);
+                QAccessible::updateAccessibility(&event);
+            }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Accessibility: the rows and their parts as children of the table's rows.
+
+namespace {
+
+// One row (no part) or one part of a row, known by the row's id.
+class RowAccessible final : public QAccessibleInterface, public QAccessibleActionInterface {
+public:
+    RowAccessible(TableRows* rows, QString id, std::optional<Part> part)
+        : rows_(rows), id_(std::move(id)), part_(part) {}
+
+    int index() const {
+        if (!rows_) return -1;
+        const auto& all = rows_->rows();
+        for (int i = 0; i < all.size(); ++i)
+            if (all[i].entry.id == id_) return i;
+        return -1;
+    }
+    bool isValid() const override {
+        const int row = index();
+        return row >= 0 && (!part_ || rows_->partsOf(row).contains(*part_));
+    }
+    QObject* object() const override { return nullptr; }
+    QWindow* window() const override { return rows_ ? rows_->window()->windowHandle() : nullptr; }
+    QAccessibleInterface* parent() const override;
+    QAccessibleInterface* child(int index) const override;
+    int childCount() const override { return int(childParts().size()); }
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        if (part_ || !child) return -1;
+        for (int i = 0; i < childCount(); ++i)
+            if (this->child(i) == child) return i;
+        return -1;
+    }
+    QAccessibleInterface* childAt(int x, int y) const override {
+        for (int i = 0; i < childCount(); ++i)
+            if (QAccessibleInterface* c = child(i); c && c->rect().contains(x, y)) return c;
+        return nullptr;
+    }
+    QString text(QAccessible::Text t) const override {
+        if (!isValid() || (t != QAccessible::Name && t != QAccessible::Description)) return {};
+        return part_ ? rows_->partName(index(), *part_) : rows_->rowName(index());
+    }
+    void setText(QAccessible::Text, const QString&) override {}
+    QRect rect() const override {
+        if (!isValid()) return {};
+        const QRect r = rows_->partRect(index(), part_.value_or(Part::open));
+        return QRect(rows_->mapToGlobal(r.topLeft()), r.size());
+    }
+    QAccessible::Role role() const override { return part_ ? QAccessible::Button : QAccessible::ListItem; }
+    QAccessible::State state() const override {
+        QAccessible::State st;
+        if (!isValid()) {
+            st.invalid = true;
+            return st;
+        }
+        st.focusable = true;
+        st.focused = rows_->hasFocus() && rows_->focusedRow() == index() &&
+                     rows_->focusedPart() == part_.value_or(Part::open);
+        return st;
+    }
+    void* interface_cast(QAccessible::InterfaceType type) override {
+        return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this) : nullptr;
+    }
+    QStringList actionNames() const override { return {pressAction(), setFocusAction()}; }
+    void doAction(const QString& name) override {
+        if (!isValid()) return;
+        if (name == pressAction())
+            rows_->activate(index(), part_.value_or(Part::open));
+        else if (name == setFocusAction()) {
+            rows_->setFocus(Qt::OtherFocusReason);
+            rows_->setFocusAt(index(), part_.value_or(Part::open));
+        }
+    }
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+
+    std::optional<Part> part() const { return part_; }
+    const QString& id() const { return id_; }
+    // A row's parts other than itself.
+    QList<Part> childParts() const {
+        if (part_ || !isValid()) return {};
+        QList<Part> parts = rows_->partsOf(index());
+        parts.removeAll(Part::open);
+        return parts;
+    }
+
+private:
+    QPointer<TableRows> rows_;
+    QString id_;
+    std::optional<Part> part_;
+};
+
+// The rows widget as a list of its rows; keeps the interfaces of the rows
+// and parts it handed out, one per row id and part, until it goes.
+class TableRowsAccessible final : public QAccessibleWidget {
+public:
+    explicit TableRowsAccessible(TableRows* rows) : QAccessibleWidget(rows, QAccessible::List) {}
+    ~TableRowsAccessible() override {
+        for (const QAccessible::Id id : std::as_const(ids_))
+            if (QAccessible::accessibleInterface(id)) QAccessible::deleteAccessibleInterface(id);
+    }
+
+    TableRows* rows() const { return static_cast<TableRows*>(widget()); }
+
+    // The row itself stands for its open part.
+    QAccessibleInterface* item(const QString& id, std::optional<Part> part) {
+        if (part == Part::open) part.reset();
+        const std::pair<QString, int> key(id, part ? int(*part) : -1);
+        if (const auto found = ids_.constFind(key); found != ids_.cend())
+            if (QAccessibleInterface* known = QAccessible::accessibleInterface(*found)) return known;
+        auto* made = new RowAccessible(rows(), id, part);
+        ids_.insert(key, QAccessible::registerAccessibleInterface(made));
+        return made;
+    }
+
+    int childCount() const override { return int(rows()->rows().size()); }
+    QAccessibleInterface* child(int index) const override {
+        if (index < 0 || index >= childCount()) return nullptr;
+        return const_cast<TableRowsAccessible*>(this)->item(rows()->rows()[index].entry.id, std::nullopt);
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        const auto* row = dynamic_cast<const RowAccessible*>(child);
+        return row && !row->part() ? row->index() : -1;
+    }
+    QAccessibleInterface* childAt(int x, int y) const override {
+        const QPoint local = rows()->mapFromGlobal(QPoint(x, y));
+        const int row = rows()->rowAt(local.y());
+        return row >= 0 ? child(row) : nullptr;
+    }
+    QAccessibleInterface* focusChild() const override {
+        const int row = rows()->focusedRow();
+        if (!rows()->hasFocus() || row < 0) return nullptr;
+        return const_cast<TableRowsAccessible*>(this)->item(rows()->rows()[row].entry.id, rows()->focusedPart());
+    }
+
+private:
+    QHash<std::pair<QString, int>, QAccessible::Id> ids_;
+};
+
+TableRowsAccessible* tableOf(TableRows* rows) {
+    return rows ? static_cast<TableRowsAccessible*>(QAccessible::queryAccessibleInterface(rows)) : nullptr;
+}
+
+QAccessibleInterface* RowAccessible::parent() const {
+    auto* table = tableOf(rows_);
+    if (!table || !part_) return table;
+    return table->item(id_, std::nullopt);
+}
+
+QAccessibleInterface* RowAccessible::child(int index) const {
+    const QList<Part> parts = childParts();
+    if (index < 0 || index >= parts.size()) return nullptr;
+    auto* table = tableOf(rows_);
+    return table ? table->item(id_, parts[index]) : nullptr;
+}
+
+QAccessibleInterface* tableRowsAccessible(const QString&, QObject* object) {
+    if (auto* rows = qobject_cast<TableRows*>(object)) return new TableRowsAccessible(rows);
+    return nullptr;
+}
+
+}  // namespace
 
 // ---------------------------------------------------------------------------
 
@@ -685,6 +1097,7 @@ SiteLogTable::SiteLogTable(state::ProviderContainer& container, SiteLogActions a
     scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     scroll_->setWidgetResizable(false);
+    scroll_->setFocusPolicy(Qt::NoFocus);  // the rows scroll it to what the keyboard reaches
     scroll_->viewport()->setAutoFillBackground(false);
     content_ = new QWidget;
     content_->setAttribute(Qt::WA_TranslucentBackground);
@@ -700,7 +1113,11 @@ SiteLogTable::SiteLogTable(state::ProviderContainer& container, SiteLogActions a
     contentLayout()->addWidget(scroll_);
 
     watcher_.watch(customColumnsStreamProvider, [this](const state::AsyncValue<QList<CustomColumn>>& v) {
-        custom_ = v.valueOr({});
+        // The list comes again after every write anywhere: the same columns
+        // change nothing (and an open column menu stays open).
+        QList<CustomColumn> next = v.valueOr({});
+        if (sameColumns(next, custom_) && columns_.width > 0) return;
+        custom_ = std::move(next);
         refresh(true);
     });
     watcher_.watch(canManageTeamProvider, [this](bool manager) {

@@ -97,9 +97,11 @@ protected:
 
 private:
     void place();
+    std::optional<CustomColumn> columnById(const QString& id) const;
 
     state::ProviderContainer& container_;
     TableColumns columns_;
+    QList<CustomColumn> custom_;
     QList<QWidget*> cells_;  // one per column except the actions
     QList<QToolButton*> columnButtons_;
     QPushButton* add_ = nullptr;
@@ -133,9 +135,18 @@ struct TableRow {
 
 // The rows of the table, painted: only the rows in view are drawn, and a new
 // list lays out only the rows that changed.
+//
+// The keyboard reaches every part of every row through this one widget: Tab
+// and Shift+Tab walk the parts of a row (the row itself, its photos, edit,
+// duplicate, delete) and then the next row, the arrow keys move between rows
+// and parts, Enter or Space runs the part. Screen readers see each row with
+// its parts as named, pressable children.
 class TableRows : public QWidget {
     Q_OBJECT
 public:
+    // What a row offers, in Tab order.
+    enum class Part { open, photos, edit, duplicate, remove };
+
     TableRows(state::ProviderContainer& container, const SiteLogActions& actions, QWidget* parent = nullptr);
 
     // `relayoutAll` lays out every row again (new columns, language).
@@ -151,6 +162,21 @@ public:
     QPoint actionCenter(int row, int action) const;
     int hoveredRow() const;
 
+    // The parts of row `row` (photos only when it has some).
+    QList<Part> partsOf(int row) const;
+    // The row with the keyboard focus point (-1 when none) and its part.
+    int focusedRow() const;
+    Part focusedPart() const { return focusPart_; }
+    // Moves the keyboard focus point (the widget itself is not focused).
+    void setFocusAt(int row, Part part);
+    // Runs what `part` of row `row` does.
+    void activate(int row, Part part);
+    // What assistive technology reads for a row and for one of its parts.
+    QString rowName(int row) const;
+    QString partName(int row, Part part) const;
+    // Where a row's part lies, in this widget's coordinates.
+    QRect partRect(int row, Part part) const;
+
     QSize sizeHint() const override;
 
 protected:
@@ -160,8 +186,17 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
     bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
+    // Scrolls every enclosing scroll area so that the focused part shows,
+    // and announces it.
+    void focusMoved();
+    // Tells assistive technology which part has the focus.
+    void announceFocus();
     TableRow layoutRow(const WorkEntry& entry, const QList<CustomColumn>& custom, const AppL10n& l10n,
                        QHash<QDate, std::pair<QString, QString>>& dates) const;
     void measure(TableRow& row) const;
@@ -186,6 +221,8 @@ private:
     int hoveredAction_ = -1;
     int pressedRow_ = -1;
     int pressedAction_ = -1;
+    QString focusId_;  // the row with the keyboard focus point
+    Part focusPart_ = Part::open;
 };
 
 }  // namespace site_log_detail

@@ -14,6 +14,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSet>
 #include <QStackedWidget>
 #include <QToolButton>
 
@@ -286,6 +287,62 @@ TEST_F(EditorScreenTest, PhotosAreAddedAnnotatedAndRemoved) {
     QTest::mouseClick(close, Qt::LeftButton);
     drainEvents();
     EXPECT_TRUE(e->sheet().photos.isEmpty());
+}
+
+TEST_F(EditorScreenTest, TheKeyboardStaysInsideTheAnnotatorWhileItShows) {
+    auto* e = openSheet(u"sheet-1"_s);
+    ASSERT_TRUE(waitUntil([&] { return e->mode() == MeasureEditorScreen::Mode::editing; }));
+    picker->files = {pictureFile(u"wall.png"_s, {400, 300})};
+    QTest::mouseClick(e->addPhotoButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return e->sheet().photos.size() == 1; }));
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+
+    e->annotate(0);
+    PhotoAnnotator* page = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (page = window->findChild<PhotoAnnotator*>()) && page->canvas()->aspect(); }));
+    const QRectF box = page->canvas()->imageRect();
+    QTest::mouseClick(page->canvas(), Qt::LeftButton, {}, annotator::pointIn(box, 0.2, 0.5).toPoint());
+    QTest::mouseClick(page->canvas(), Qt::LeftButton, {}, annotator::pointIn(box, 0.8, 0.5).toPoint());
+    ASSERT_TRUE(waitUntil([&] { return page->measurementDialog() != nullptr; }));
+    QTest::keyClicks(page->measurementDialog()->findChild<QLineEdit*>(), u"4,2 m"_s);
+    QTest::keyClick(page->measurementDialog()->findChild<QLineEdit*>(), Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return page->lines().size() == 1; }));
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() != nullptr; }));
+
+    // Round and round in both directions: every stop is the page's own, and
+    // every control of the page is reached.
+    const QList<QWidget*> controls{page->closeButton(), page->chips()[0]->removeButton(), page->captionField(),
+                                   page->cancelButton(), page->saveButton()};
+    for (const Qt::Key key : {Qt::Key_Tab, Qt::Key_Backtab}) {
+        QSet<QWidget*> reached;
+        for (int i = 0; i < 16; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), key);
+            QWidget* now = QApplication::focusWidget();
+            ASSERT_TRUE(now == page || page->isAncestorOf(now))
+                << "step " << i << " reached " << (now ? now->metaObject()->className() : "nothing");
+            reached << now;
+        }
+        for (QWidget* control : controls) EXPECT_TRUE(reached.contains(control)) << control->objectName().toStdString();
+    }
+
+    // Focus sent under the page by other means comes back.
+    e->saveButton()->setFocus(Qt::OtherFocusReason);
+    drainEvents();
+    EXPECT_TRUE(QApplication::focusWidget() == page || page->isAncestorOf(QApplication::focusWidget()));
+
+    // Nothing under the page ran: the sheet still waits for the annotator.
+    EXPECT_TRUE(e->sheet().photos[0].lines.isEmpty());
+    EXPECT_EQ(location(), u"/"_s);
+    page->captionField()->setFocus();
+    QTest::keyClick(page->captionField(), Qt::Key_Tab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), page->saveButton());
+    QTest::keyClick(page->saveButton(), Qt::Key_Space);
+    ASSERT_TRUE(waitUntil([&] { return e->sheet().photos[0].lines.size() == 1; }));
+    EXPECT_EQ(location(), u"/"_s) << "the sheet itself is not saved";
 }
 
 TEST_F(EditorScreenTest, AFailedPickSaysSoAndClearsBusy) {

@@ -5,12 +5,18 @@
 #include "core/widgets/empty_state.h"
 #include "core/widgets/error_view.h"
 #include "core/widgets/month_stepper.h"
+#include "features/entries/data/supabase_entries_repository.h"
 #include "features/print/site_report_preview.h"
+#include "features/sites/data/supabase_sites_repository.h"
 #include "features/sites/presentation/month_calendar.h"
 #include "features/sites/presentation/month_screen.h"
 #include "ui/controls.h"
 #include "ui/sheet.h"
 #include "ui/text.h"
+
+#include "support/fake_hosted_service.h"
+#include "support/manual_clock.h"
+#include "support/shown_text.h"
 
 #include <QAbstractButton>
 #include <QLineEdit>
@@ -267,7 +273,7 @@ TEST_F(MonthScreenTest, AFailedSiteListShowsTheErrorWithARetry) {
 TEST_F(MonthScreenTest, AFailedRowListShowsOnItsCard) {
     async::StreamController<QList<WorkEntry>> failing{async::StreamOptions{.broadcast = true}};
     makeContainer(userWithRole(UserRole::foreman),
-                  {siteEntriesStreamProvider.overrideWith([&](state::Ref&, const QString&) { return failing.stream(); })});
+                  {allEntriesProvider.overrideWith([&](state::Ref&) { return failing.stream(); })});
     auto* screen = open();
     ASSERT_TRUE(testing_support::waitUntil([&] { return screen->siteCards().size() == 2; }));
     failing.addError(std::make_exception_ptr(std::runtime_error("offline")));
@@ -306,6 +312,110 @@ TEST_F(MonthScreenTest, TextsFollowTheLanguage) {
     setLanguage(QLocale::English);
     EXPECT_EQ(screen->figures().value(0), u"2 sites"_s);
     EXPECT_TRUE(screen->siteCards().first()->subtitle().contains(u"Last worked"_s));
+}
+
+// The overview over the hosted service: sites and rows come from the fake
+// service, whose realtime joins show how many lists the screen watches.
+class MonthScreenHostedTest : public MonthScreenTest {
+protected:
+    testing_support::FakeHostedService service;
+    std::shared_ptr<testing_support::ManualClock> clock = std::make_shared<testing_support::ManualClock>();
+    std::shared_ptr<backend::SupabaseClient> client = backend::SupabaseClient::create(
+        service.url(), service.key(),
+        {.http = std::make_shared<backend::NetworkHttpClient>(),
+         .sessionStore = std::make_shared<backend::MemorySessionStore>(),
+         .clock = clock});
+
+    void SetUp() override {
+        MonthScreenTest::SetUp();
+        sitesStore = std::make_shared<SupabaseSitesRepository>(client);
+        entriesStore = std::make_shared<SupabaseEntriesRepository>(client);
+    }
+
+    // `count` sites of this month, each with one row of one hour by its own worker.
+    void serve(int count) {
+        QJsonArray sites;
+        QJsonArray rows;
+        for (int i = 0; i < count; ++i) {
+            const QString id = u"site-%1"_s.arg(i);
+            sites.append(QJsonObject{{u"id"_s, id}, {u"name"_s, u"Baustelle %1"_s.arg(i)},
+                                     {u"year"_s, thisMonth.year()}, {u"month"_s, thisMonth.month()}});
+            const QJsonObject shift{{u"id"_s, u"s-%1"_s.arg(i)}, {u"worker_name"_s, u"Ana Berg"_s},
+                                    {u"start_minutes"_s, 480}, {u"end_minutes"_s, 540}, {u"break_minutes"_s, 0},
+                                    {u"position"_s, 0}};
+            rows.append(QJsonObject{{u"id"_s, u"e-%1"_s.arg(i)}, {u"site_id"_s, id},
+                                    {u"work_date"_s, thisMonth.toString(Qt::ISODate)},
+                                    {u"entry_shifts"_s, QJsonArray{shift}}, {u"entry_photos"_s, QJsonArray{}}});
+        }
+        service.on("GET", u"/rest/v1/sites"_s, testing_support::FakeReply::json(sites));
+        service.on("GET", u"/rest/v1/entries"_s, [rows](const testing_support::RecordedRequest& r) {
+            // A list of one site asks for "site_id=eq.<id>".
+            const QString site = r.param(u"site_id"_s).mid(3);
+            QJsonArray answer;
+            for (const QJsonValue& row : rows)
+                if (site.isEmpty() || row[u"site_id"_s].toString() == site) answer.append(row);
+            return testing_support::FakeReply::json(answer);
+        });
+    }
+
+    // The joined channels bound to `table`.
+    int channelsOn(const QString& table) const {
+        int n = 0;
+        for (const QStringList& tables : service.joinedChannels()) n += tables.contains(table) ? 1 : 0;
+        return n;
+    }
+
+    // Lets the joins that are under way arrive.
+    void letJoinsArrive() {
+        ASSERT_TRUE(testing_support::waitUntil([&] { return channelsOn(u"entries"_s) > 0 && channelsOn(u"sites"_s) > 0; }));
+        QTest::qWait(300);
+    }
+};
+
+TEST_F(MonthScreenHostedTest, OpeningTheOverviewJoinsAFixedNumberOfChannelsWhateverTheNumberOfSites) {
+    QList<int> joined;
+    for (const int count : {1, 40}) {
+        serve(count);
+        service.clearRequests();
+        auto* screen = open();
+        ASSERT_TRUE(testing_support::waitUntil([&] {
+            const auto cards = screen->siteCards();
+            return cards.size() == count && std::all_of(cards.cbegin(), cards.cend(), [](SiteCard* card) {
+                       return card->entryCount() == u"1 Eintrag"_s && card->total() == u"1 Std."_s;
+                   });
+        })) << count << " sites: every card shows its row";
+        letJoinsArrive();
+        EXPECT_EQ(channelsOn(u"entries"_s), 1) << count << " sites: one list of rows for every card";
+        EXPECT_EQ(channelsOn(u"sites"_s), 1) << count;
+        EXPECT_EQ(service.count("GET", u"/rest/v1/entries"_s), 1) << count << " sites: one query for the rows";
+        joined << service.joinedChannels().size();
+
+        // A change of a row fetches the rows once, not once per card.
+        service.clearRequests();
+        service.pushChange(u"entry_shifts"_s);
+        ASSERT_TRUE(testing_support::waitUntil([&] {
+            clock->advance(std::chrono::milliseconds(150));
+            return service.count("GET", u"/rest/v1/entries"_s) > 0;
+        }));
+        for (int i = 0; i < 5; ++i) {
+            clock->advance(std::chrono::milliseconds(150));
+            testing_support::drainEvents();
+        }
+        EXPECT_EQ(service.count("GET", u"/rest/v1/entries"_s), 1) << count;
+
+        restart();
+        ASSERT_TRUE(testing_support::waitUntil([&] { return service.joinedChannels().isEmpty(); }));
+    }
+    EXPECT_EQ(joined.first(), joined.last()) << "as many channels for 40 sites as for one";
+}
+
+TEST(SiteCrew, BubbleTooltipsShowTheNamesAsTyped) {
+    const QStringList names{u"<i>Ivo</i> Kern"_s, u"Ana & Tom"_s, u"Lea <3"_s};
+    Crew bubbles;
+    bubbles.setNames(names);
+    QStringList shown;
+    for (const QString& tip : bubbles.bubbleTooltips()) shown << testing_support::shownToolTip(tip);
+    EXPECT_EQ(shown, names);
 }
 
 TEST(SiteCrew, NamesAreTrimmedDistinctAndInitialled) {

@@ -13,6 +13,7 @@
 #include "ui/text.h"
 #include "ui/theme.h"
 
+#include <QApplication>
 #include <QFuture>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -242,6 +243,7 @@ PhotoAnnotator::PhotoAnnotator(state::ProviderContainer& container, QWidget* win
     setFocusPolicy(Qt::StrongFocus);
     setGeometry(window->rect());
     window->installEventFilter(this);
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { keepFocus(now); });
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(16, 12, 16, 16);
@@ -447,6 +449,28 @@ void PhotoAnnotator::keyPressEvent(QKeyEvent* event) {
         return;
     }
     QWidget::keyPressEvent(event);
+}
+
+QList<QWidget*> PhotoAnnotator::tabStops() const {
+    QList<QWidget*> stops{const_cast<PhotoAnnotator*>(this)};
+    for (QWidget* w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain())
+        if (isAncestorOf(w) && w->isVisibleTo(this) && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)) stops << w;
+    return stops;
+}
+
+bool PhotoAnnotator::focusNextPrevChild(bool next) {
+    const QList<QWidget*> stops = tabStops();
+    const qsizetype at = stops.indexOf(window()->focusWidget());
+    const qsizetype n = stops.size();
+    QWidget* target = at < 0 ? stops.first() : stops[(at + (next ? 1 : n - 1)) % n];
+    target->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    if (strip_->isAncestorOf(target)) strip_->ensureWidgetVisible(target);
+    return true;
+}
+
+void PhotoAnnotator::keepFocus(QWidget* now) {
+    if (done_ || !isVisible() || !now || now == this || isAncestorOf(now) || now->window() != window()) return;
+    setFocus(Qt::OtherFocusReason);
 }
 
 void PhotoAnnotator::paintEvent(QPaintEvent*) {

@@ -147,6 +147,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    // Tab and Shift+Tab go round the page's own controls: the sheet under
+    // the page (and its "Speichern") is out of the keyboard's reach.
+    bool focusNextPrevChild(bool next) override;
 
 private:
     QCoro::Task<void> onTap(QPointF point);
@@ -154,6 +157,10 @@ private:
     void setLines(QList<MeasureLine> lines);
     void rebuildChips();
     void retext();
+    // The page and its controls that Tab reaches, in focus order.
+    QList<QWidget*> tabStops() const;
+    // Brings the focus back when something moved it under the page.
+    void keepFocus(QWidget* now);
 
     state::Watcher watcher_;
     MeasurePhoto photo_;
