@@ -7,6 +7,7 @@
 #include <unicode/numberformatter.h>
 #include <unicode/unumberformatter.h>
 
+#include <deque>
 #include <stdexcept>
 #include <string>
 
@@ -44,6 +45,29 @@ private:
 
     icu::LocalUNumberFormatterPointer format_;
     icu::LocalUFormattedNumberPointer result_;
+};
+
+// Making a format costs many times what using it does: a thread keeps one
+// per language, made by `make` on first use. Declare it thread_local.
+class KeptNumberFormats {
+public:
+    using Make = NumberFormat (*)(const QString& localeName);
+    explicit KeptNumberFormats(Make make) : make_(make) {}
+
+    NumberFormat& forLocale(const QString& localeName) {
+        for (Kept& k : kept_)
+            if (k.localeName == localeName) return k.format;
+        kept_.push_back(Kept{localeName, make_(localeName)});
+        return kept_.back().format;
+    }
+
+private:
+    struct Kept {
+        QString localeName;
+        NumberFormat format;
+    };
+    Make make_;
+    std::deque<Kept> kept_;  // a deque: what it handed out stays where it is
 };
 
 }  // namespace icutext

@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <deque>
 #include <stdexcept>
 
 namespace {
@@ -36,23 +35,12 @@ icutext::NumberFormat makePriceFormat(const QString& localeName) {
                                  icutext::locale(localeName));
 }
 
-// Making the format costs many times what using it does: each thread keeps
-// one per language, made on first use.
-icutext::NumberFormat& priceFormat(const QString& localeName) {
-    struct Kept {
-        QString localeName;
-        icutext::NumberFormat format;
-    };
-    thread_local std::deque<Kept> kept;  // a deque: what it handed out stays where it is
-    for (Kept& k : kept)
-        if (k.localeName == localeName) return k.format;
-    kept.push_back(Kept{localeName, makePriceFormat(localeName)});
-    return kept.back().format;
-}
-
 }  // namespace
 
-QString formatPrice(const AppL10n& l10n, double amount) { return priceFormat(l10n.localeName()).format(amount); }
+QString formatPrice(const AppL10n& l10n, double amount) {
+    thread_local icutext::KeptNumberFormats prices(makePriceFormat);
+    return prices.forLocale(l10n.localeName()).format(amount);
+}
 
 double parsePrice(const QString& text) {
     QString normalised = text;
