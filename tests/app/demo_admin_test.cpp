@@ -304,7 +304,7 @@ TEST(DemoAdministrator, AfterLeavingAnotherFirmTheCompanyPanelWritesOnlyHisOwnFi
     for (auto* row : console->firmRows())
         if (row->titleText() == u"Bau Quarnet") quarnet = row;
     ASSERT_NE(quarnet, nullptr);
-    QTest::mouseClick(static_cast<QAbstractButton*>(quarnet->openButton()), Qt::LeftButton);
+    QTest::mouseClick(quarnet->openButton(), Qt::LeftButton);
     QPushButton* leave = nullptr;
     ASSERT_TRUE(waitUntil([&] {
         leave = window.findChild<QPushButton*>(u"leaveFirmButton"_s);
