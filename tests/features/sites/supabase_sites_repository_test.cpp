@@ -67,7 +67,6 @@ TEST_F(SupabaseSitesTest, FindByNameMatchesTheTrimmedNameLiterally) {
 
     service.on("GET", "/rest/v1/sites", FakeReply::json(QJsonArray{}));
     EXPECT_FALSE(run(repo().findByName(u"x"_s, 3, 2027)).has_value());
-
 }
 
 TEST_F(SupabaseSitesTest, FindByNameTakesTheOldestOfTwoSitesOfOneName) {
