@@ -23,6 +23,7 @@
 #include "routing/app_router.h"
 #include "support/await.h"
 #include "support/event_loop.h"
+#include "ui/controls.h"
 #include "ui/text.h"
 
 #include <gtest/gtest.h>
