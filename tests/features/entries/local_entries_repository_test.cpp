@@ -107,3 +107,22 @@ TEST(LocalEntriesRepositoryTest, DeletesOneRowOrAllRowsOfASite) {
     ASSERT_TRUE(all.waitFor(4));
     EXPECT_TRUE(all.last().isEmpty());
 }
+
+TEST(LocalEntriesRepositoryTest, AStoredRowKeepsItsAuthorWhoeverSavesIt) {
+    LocalEntriesRepository repo(QDate(2027, 3, 15));
+    StreamRecorder<QList<WorkEntry>> all(repo.watchAll());
+    ASSERT_TRUE(all.waitFor(1));
+    const WorkEntry workers = all.last()[0];
+    ASSERT_EQ(workers.createdByName, u"Telo Quarnet"_s);
+    WorkEntry edited = workers.copyWith({.description = u"vom Vorarbeiter"_s});
+    edited.createdByName = u"Vorarbeiter"_s;
+    const WorkEntry stored = QCoro::waitFor(repo.save(edited));
+    EXPECT_EQ(stored.createdByName, u"Telo Quarnet"_s) << "the yielded row as stored";
+    ASSERT_TRUE(all.waitFor(2));
+    EXPECT_EQ(all.last()[0].createdByName, u"Telo Quarnet"_s);
+    EXPECT_EQ(all.last()[0].description, u"vom Vorarbeiter"_s);
+
+    WorkEntry fresh = row(u"new"_s, u"site-1"_s, QDate(2027, 3, 2));
+    fresh.createdByName = u"Vorarbeiter"_s;
+    EXPECT_EQ(QCoro::waitFor(repo.save(fresh)).createdByName, u"Vorarbeiter"_s) << "a new row takes its author";
+}

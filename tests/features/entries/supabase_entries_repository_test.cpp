@@ -136,10 +136,13 @@ TEST_F(SupabaseEntriesTest, SaveWritesNewShiftsBeforeRemovingStaleOnes) {
     const WorkEntry saved = run(repo().save(row));
 
     EXPECT_EQ(trail({u"/rest/v1/entries"_s, u"/rest/v1/entry_shifts"_s}),
-              (QStringList{u"POST /rest/v1/entries"_s, u"POST /rest/v1/entry_shifts"_s, u"DELETE /rest/v1/entry_shifts"_s}));
+              (QStringList{u"PATCH /rest/v1/entries"_s, u"POST /rest/v1/entries"_s, u"POST /rest/v1/entry_shifts"_s,
+                           u"DELETE /rest/v1/entry_shifts"_s}))
+        << "an update that changed no row, so an insert";
     const auto upsert = service.requests("POST", "/rest/v1/entries").first();
-    EXPECT_EQ(upsert.header("prefer"), "resolution=merge-duplicates");
+    EXPECT_FALSE(upsert.header("prefer").contains("resolution")) << "a plain insert";
     EXPECT_EQ(upsert.json()[u"created_by"_s].toString(), u"user-1"_s);
+    EXPECT_EQ(upsert.json()[u"created_by_name"_s].toString(), u"Telo"_s);
     EXPECT_EQ(upsert.json()[u"work_date"_s].toString(), u"2027-03-05"_s);
     EXPECT_FALSE(upsert.json().toObject().contains(u"updated_at"_s));
 
@@ -160,6 +163,28 @@ TEST_F(SupabaseEntriesTest, SaveWritesNewShiftsBeforeRemovingStaleOnes) {
     ASSERT_TRUE(saved.updatedAt.has_value());
     EXPECT_GE(*saved.updatedAt, before);
     EXPECT_EQ(service.count("POST", "/functions/v1/notify-entry"), 0);
+}
+
+TEST_F(SupabaseEntriesTest, SavingAStoredRowKeepsItsAuthor) {
+    // A foreman corrects a worker's row: the row changes, its author stays.
+    signIn();
+    service.on("PATCH", "/rest/v1/entries", FakeReply::json(QJsonArray{QJsonObject{{u"id"_s, u"e1"_s}}}));
+    WorkEntry row{.id = u"e1"_s, .siteId = u"s1"_s, .date = QDate(2027, 3, 5), .description = u"neu"_s,
+                  .createdByName = u"Foreman"_s};
+    row.shifts = {shift(u"x"_s, u"Telo"_s)};
+    run(repo().save(row));
+
+    ASSERT_EQ(service.count("PATCH", "/rest/v1/entries"), 1);
+    const auto update = service.requests("PATCH", "/rest/v1/entries").first();
+    EXPECT_EQ(update.param(u"id"_s), u"eq.e1"_s);
+    EXPECT_EQ(update.param(u"select"_s), u"id"_s) << "the changed row comes back";
+    const QJsonObject values = update.json().toObject();
+    EXPECT_FALSE(values.contains(u"created_by"_s));
+    EXPECT_FALSE(values.contains(u"created_by_name"_s));
+    EXPECT_EQ(values[u"description"_s].toString(), u"neu"_s);
+    EXPECT_EQ(values[u"work_date"_s].toString(), u"2027-03-05"_s);
+    EXPECT_EQ(service.count("POST", "/rest/v1/entries"), 0) << "no insert of a stored row";
+    EXPECT_EQ(service.count("POST", "/rest/v1/entry_shifts"), 1);
 }
 
 TEST_F(SupabaseEntriesTest, SavingWithoutShiftsRemovesAllStoredShifts) {

@@ -2,6 +2,7 @@
 #include "core/data/backend.h"
 #include "core/preferences/shared_preferences.h"
 #include "features/auth/data/providers.h"
+#include "features/platform/presentation/reload_company_scoped_data.h"
 #include "features/reports/presentation/report_schedule_section.h"
 #include "support/event_loop.h"
 #include "support/fake_hosted_service.h"
@@ -236,4 +237,31 @@ TEST_F(ReportScheduleSectionTest, InMemorySaveReportsSuccessAndKeepsNothing) {
 
     start(Backend::local);
     EXPECT_EQ(section->edited(), (ReportSchedule{.recipient = u"jana@bau.at"_s}));
+}
+
+TEST_F(ReportScheduleSectionTest, AFirmSwitchLoadsTheScheduleOfTheFirmNowInView) {
+    auto firm = std::make_shared<QString>(u"c1"_s);
+    service.on("GET", "/rest/v1/companies", [firm](const RecordedRequest&) {
+        return FakeReply::json(QJsonArray{QJsonObject{{"id", *firm}, {"name", *firm == u"c1" ? "Eigen" : "Fremd"}}});
+    });
+    service.on("GET", "/rest/v1/report_schedules", [](const RecordedRequest& r) {
+        if (r.param(u"select"_s) == u"weekly_enabled"_s) return FakeReply::json(QJsonArray{});
+        const bool other = r.param(u"company_id"_s) == u"eq.c2"_s;
+        return FakeReply::json(QJsonArray{QJsonObject{
+            {"company_id", other ? "c2" : "c1"}, {"enabled", true}, {"send_day", other ? 9 : 3}, {"send_hour", 7},
+            {"recipient", other ? "fremd@firma.at" : "eigen@bau.at"}}});
+    });
+    start(Backend::supabase);
+    ASSERT_EQ(section->recipientField()->text(), u"eigen@bau.at"_s);
+
+    // The service now answers for another firm, and the app reloads what it shows.
+    *firm = u"c2"_s;
+    reloadCompanyScopedData(*container);
+    ASSERT_TRUE(waitUntil([&] { return section->recipientField()->text() == u"fremd@firma.at"_s; }));
+    ASSERT_TRUE(waitUntil([&] { return !section->isLoading(); }));
+    EXPECT_EQ(section->dayField()->currentText(), u"9."_s);
+    save();
+    ASSERT_EQ(writes().size(), 1);
+    EXPECT_EQ(writes().last()[u"company_id"_s].toString(), u"c2"_s);
+    EXPECT_EQ(writes().last()[u"recipient"_s].toString(), u"fremd@firma.at"_s);
 }

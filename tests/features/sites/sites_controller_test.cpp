@@ -1,6 +1,8 @@
 #include "features/entries/data/providers.h"
 #include "features/sites/data/providers.h"
 #include "features/sites/presentation/sites_controller.h"
+#include "core/l10n/app_l10n.h"
+#include "features/sites/data/site_names.h"
 
 #include "support/stream_recorder.h"
 #include "features/entries/data/local_entries_repository.h"
@@ -58,4 +60,45 @@ TEST(SitesControllerTest, ASiteStaysWhenItsRowsCouldNotBeRemoved) {
         LocalSitesRepository::demoSites(QDate::currentDate())[0].name, QDate::currentDate().month(),
         QDate::currentDate().year()));
     EXPECT_TRUE(site.has_value());
+}
+
+TEST(SitesControllerTest, ARenameOntoANameAnotherSiteOfTheMonthHasIsRefused) {
+    const QDate today = QDate::currentDate();
+    const QList<Site> demo = LocalSitesRepository::demoSites(today);
+    state::ProviderContainer c;
+    auto keep = c.listen(sitesControllerProvider, [](const GuardedController::Status&) {});
+    auto& controller = c.read(sitesControllerProvider.notifier());
+    auto sites = c.read(sitesRepositoryProvider);
+    // A site of the same name in another month does not stand in the way.
+    QCoro::waitFor(sites->save(Site{.id = u"later"_s, .name = u"Bahnhof"_s, .year = today.year() + 1, .month = 1}));
+
+    const struct {
+        const char* what;
+        QString name;
+        bool refused;
+    } cases[] = {
+        {"the other site's name in other letters and spaces", u"  "_s + demo[1].name.toUpper() + u" "_s, true},
+        {"its own name in other letters", demo[0].name.toLower(), false},
+        {"a name used only in another month", u"Bahnhof"_s, false},
+    };
+    for (const auto& k : cases) {
+        const bool ok = QCoro::waitFor(controller.save(demo[0].copyWith({.name = k.name})));
+        EXPECT_EQ(ok, !k.refused) << k.what;
+        if (!k.refused) continue;
+        const std::exception_ptr error = c.read(sitesControllerProvider).error();
+        ASSERT_TRUE(error) << k.what;
+        try {
+            std::rethrow_exception(error);
+        } catch (const SiteNameTakenError& taken) {
+            EXPECT_EQ(taken.name(), k.name.trimmed());
+        } catch (...) {
+            ADD_FAILURE() << "another failure: " << k.what;
+        }
+        EXPECT_EQ(siteNameTakenText(AppL10nDe(), error),
+                  u"In diesem Monat gibt es schon eine Baustelle „"_s + k.name.trimmed() + u"“."_s);
+        const auto still = QCoro::waitFor(sites->findByName(demo[0].name, today.month(), today.year()));
+        ASSERT_TRUE(still.has_value());
+        EXPECT_EQ(still->id, demo[0].id) << "nothing renamed";
+    }
+    EXPECT_FALSE(siteNameTakenText(AppL10nEn(), std::make_exception_ptr(std::runtime_error("offline"))).has_value());
 }

@@ -67,10 +67,37 @@ TEST_F(SupabaseSitesTest, FindByNameMatchesTheTrimmedNameLiterally) {
 
     service.on("GET", "/rest/v1/sites", FakeReply::json(QJsonArray{}));
     EXPECT_FALSE(run(repo().findByName(u"x"_s, 3, 2027)).has_value());
+}
 
-    service.on("GET", "/rest/v1/sites",
-               FakeReply::json(QJsonArray{siteRow(u"1"_s, u"X"_s, 2027, 3), siteRow(u"2"_s, u"x"_s, 2027, 3)}));
-    EXPECT_THROW(run(repo().findByName(u"x"_s, 3, 2027)), backend::ServiceError) << "two sites of one name";
+TEST_F(SupabaseSitesTest, FindByNameTakesTheOldestOfTwoSitesOfOneName) {
+    auto made = [](QJsonObject row, const QString& at) {
+        row.insert(u"created_at"_s, at);
+        return row;
+    };
+    const struct {
+        const char* what;
+        QJsonArray rows;
+        QString found;
+    } cases[] = {
+        {"the older stamp wins whatever the order",
+         {made(siteRow(u"1"_s, u"X"_s, 2027, 3), u"2027-03-02T08:00:00+00:00"_s),
+          made(siteRow(u"2"_s, u"x"_s, 2027, 3), u"2027-03-01T08:00:00+00:00"_s)},
+         u"2"_s},
+        {"an offset is compared as the instant it is",
+         {made(siteRow(u"1"_s, u"X"_s, 2027, 3), u"2027-03-01T09:30:00+02:00"_s),
+          made(siteRow(u"2"_s, u"x"_s, 2027, 3), u"2027-03-01T08:00:00Z"_s)},
+         u"1"_s},
+        {"without stamps the lower id", {siteRow(u"b"_s, u"X"_s, 2027, 3), siteRow(u"a"_s, u"x"_s, 2027, 3)}, u"a"_s},
+        {"a stamped row before one without",
+         {siteRow(u"a"_s, u"X"_s, 2027, 3), made(siteRow(u"b"_s, u"x"_s, 2027, 3), u"2027-03-01T08:00:00Z"_s)},
+         u"b"_s},
+    };
+    for (const auto& c : cases) {
+        service.on("GET", "/rest/v1/sites", FakeReply::json(c.rows));
+        const auto found = run(repo().findByName(u"x"_s, 3, 2027));
+        ASSERT_TRUE(found.has_value()) << c.what;
+        EXPECT_EQ(found->id, c.found) << c.what;
+    }
 }
 
 TEST_F(SupabaseSitesTest, FindByNameFindsEveryNameAndOnlyItselfWhateverItsSigns) {
@@ -96,7 +123,9 @@ TEST_F(SupabaseSitesTest, FindByNameFindsEveryNameAndOnlyItselfWhateverItsSigns)
     EXPECT_FALSE(run(repo().findByName(u"**"_s, 3, 2027)).has_value());
 }
 
-TEST_F(SupabaseSitesTest, SaveUpsertsTheTrimmedRowAndReadsItBack) {
+TEST_F(SupabaseSitesTest, SaveInsertsANewSiteWithItsAuthorAndReadsItBack) {
+    // No stored site of that id: the update changes no row.
+    service.on("PATCH", "/rest/v1/sites", FakeReply::json(QJsonArray{}));
     service.on("POST", "/rest/v1/sites", [](const testing_support::RecordedRequest& r) {
         return FakeReply::json(QJsonArray{r.json().toObject()}, 201);
     });
@@ -104,7 +133,6 @@ TEST_F(SupabaseSitesTest, SaveUpsertsTheTrimmedRowAndReadsItBack) {
     EXPECT_EQ(stored.name, u"Hauptstraße 4"_s);
     auto r = service.requests("POST", "/rest/v1/sites").first();
     EXPECT_EQ(r.json().toObject(), siteRow(u"s1"_s, u"Hauptstraße 4"_s, 2027, 3)) << "created_by is null signed out";
-    EXPECT_TRUE(r.header("prefer").contains("resolution=merge-duplicates"));
     EXPECT_TRUE(r.header("prefer").contains("return=representation"));
     EXPECT_EQ(r.header("accept"), "application/vnd.pgrst.object+json");
 
@@ -112,6 +140,26 @@ TEST_F(SupabaseSitesTest, SaveUpsertsTheTrimmedRowAndReadsItBack) {
     run(repo().save(Site{.id = u"s1"_s, .name = u"A"_s, .year = 2027, .month = 3}));
     r = service.requests("POST", "/rest/v1/sites").last();
     EXPECT_EQ(r.json()[u"created_by"_s].toString(), u"user-1"_s);
+}
+
+TEST_F(SupabaseSitesTest, SavingAStoredSiteKeepsItsAuthor) {
+    signIn();
+    service.on("PATCH", "/rest/v1/sites", [](const testing_support::RecordedRequest& r) {
+        QJsonObject row = r.json().toObject();
+        row.insert(u"id"_s, u"s1"_s);
+        row.insert(u"created_by"_s, u"worker-7"_s);
+        return FakeReply::json(QJsonArray{row});
+    });
+    const Site stored = run(repo().save(Site{.id = u"s1"_s, .name = u" Neu "_s, .year = 2027, .month = 3}));
+    EXPECT_EQ(stored.id, u"s1"_s);
+    EXPECT_EQ(stored.name, u"Neu"_s);
+    ASSERT_EQ(service.count("PATCH", "/rest/v1/sites"), 1);
+    const auto r = service.requests("PATCH", "/rest/v1/sites").first();
+    EXPECT_EQ(r.param(u"id"_s), u"eq.s1"_s);
+    EXPECT_EQ(r.json().toObject(),
+              (QJsonObject{{u"name"_s, u"Neu"_s}, {u"year"_s, 2027}, {u"month"_s, 3}}))
+        << "no author on an update";
+    EXPECT_EQ(service.count("POST", "/rest/v1/sites"), 0);
 }
 
 TEST_F(SupabaseSitesTest, RemoveDeletesById) {

@@ -65,31 +65,41 @@ bool CompanyPanel::showsFields() const { return fields_ && pages_->currentWidget
 bool CompanyPanel::showsSpinner() const { return pages_->currentWidget() == spinner_; }
 
 void CompanyPanel::onProfile(const state::AsyncValue<Company>& value) {
-    if (!fields_) {
-        // The first profile must be a fresh one: while the stream reloads
-        // (after a firm switch) it still carries the previous firm's.
-        if (value.hasValue() && !value.isLoading()) {
-            profile_ = value.requireValue();
-            buildFields(*profile_);
-            pages_->setCurrentWidget(fields_);
-        } else if (value.hasError() && !value.isLoading()) {
-            if (!errorView_) {
-                errorView_ = new ErrorView(watcher_.container(), value.error(),
-                                           [this] { watcher_.container().invalidate(companyStreamProvider); },
-                                           pages_->parentWidget());
-                pages_->addWidget(errorView_);
-            } else {
-                errorView_->setError(value.error());
-            }
-            pages_->setCurrentWidget(errorView_);
-        } else {
-            pages_->setCurrentWidget(spinner_);
-        }
+    if (value.isLoading()) {
+        // The profile starts again: after a firm switch (or for another
+        // account) the value it still carries is the previous firm's. Until
+        // the new one has come, nothing shows and nothing can be written.
+        if (fields_) stale_ = true;
+        pages_->setCurrentWidget(spinner_);
         return;
     }
-    if (value.hasValue()) {
+    // A failed start carries the previous profile along: that is not the
+    // profile the fields may be filled from.
+    const bool replaced = !fields_ || stale_;
+    if (value.hasValue() && !(replaced && value.hasError())) {
         profile_ = value.requireValue();
+        if (!fields_) {
+            buildFields(*profile_);
+        } else if (stale_) {
+            // The fields are filled from the firm they will write to.
+            name_->setText(profile_->name);
+            recipient_->setText(profile_->notificationEmail);
+            stale_ = false;
+        }
         refresh();
+        pages_->setCurrentWidget(fields_);
+        return;
+    }
+    if (value.hasError()) {
+        if (!errorView_) {
+            errorView_ = new ErrorView(watcher_.container(), value.error(),
+                                       [this] { watcher_.container().invalidate(companyStreamProvider); },
+                                       pages_->parentWidget());
+            pages_->addWidget(errorView_);
+        } else {
+            errorView_->setError(value.error());
+        }
+        pages_->setCurrentWidget(errorView_);
     }
 }
 
@@ -250,7 +260,7 @@ void CompanyPanel::showMessage(const QString& text) {
 // panel afterwards only while it still exists.
 
 QCoro::Task<void> CompanyPanel::saveNameNow() {
-    if (!fields_) co_return;
+    if (!fields_ || stale_) co_return;
     QPointer<CompanyPanel> self = this;
     auto& container = watcher_.container();
     auto saving = container.read(companyControllerProvider.notifier()).saveName(name_->text());
@@ -261,7 +271,7 @@ QCoro::Task<void> CompanyPanel::saveNameNow() {
 }
 
 QCoro::Task<void> CompanyPanel::saveNotificationsNow(std::optional<bool> switched) {
-    if (!fields_ || !profile_) co_return;
+    if (!fields_ || !profile_ || stale_) co_return;
     QPointer<CompanyPanel> self = this;
     auto& container = watcher_.container();
     // The switch shows the stored value, or the one just chosen while its

@@ -26,8 +26,11 @@ class Text;
 // page. Its fields exist only once the firm's profile has arrived (a spinner
 // before, the error view when it failed first) and are filled from that
 // profile once, so a save never writes blanks over a stored name or
-// address. The logo, "Logo entfernen", the switch and its hint follow the
-// stored profile. Writes go through the company controller.
+// address. When the profile starts again (a firm switch, another account)
+// the spinner shows until the new profile has come, and the fields are
+// filled again from it: nothing is written with values of another firm.
+// The logo, "Logo entfernen", the switch and its hint follow the stored
+// profile. Writes go through the company controller.
 class CompanyPanel : public QWidget {
     Q_OBJECT
 public:
@@ -73,6 +76,7 @@ private:
     ErrorView* errorView_ = nullptr;
     QWidget* fields_ = nullptr;
     std::optional<Company> profile_;
+    bool stale_ = false;  // the fields hold a profile that is being replaced
     bool busy_ = false;
     bool logoAbove_ = false;
 

@@ -233,9 +233,15 @@ CompanyProfileScreen::CompanyProfileScreen(state::ProviderContainer& container, 
 
     watcher_.watch(appL10nProvider, [this](const AppL10n& l10n) { retext(l10n); });
     watcher_.watch(companyStreamProvider, [this](const state::AsyncValue<Company>& value) {
-        if (value.hasValue()) {
+        if (value.isLoading()) {
+            // The profile starts again (a firm switch, another account): what
+            // it still carries is the previous firm's. Nothing shows and
+            // nothing is written until the new one has come.
+            if (form_) stale_ = true;
+            pages_->setCurrentWidget(spinnerPage_);
+        } else if (value.hasValue() && !((!form_ || stale_) && value.hasError())) {
             onProfile(value.requireValue());
-        } else if (value.hasError() && !value.isLoading()) {
+        } else if (value.hasError()) {
             if (!errorView_) {
                 errorView_ = new ErrorView(watcher_.container(), value.error(),
                                            [this] { watcher_.container().invalidate(companyStreamProvider); }, this);
@@ -274,6 +280,8 @@ void CompanyProfileScreen::onProfile(const Company& company) {
         initialised_ = true;
     }
     if (!form_) buildForm(company);
+    else if (stale_) fillForm(company);
+    stale_ = false;
     refreshFromProfile();
     pages_->setCurrentWidget(form_);
 }
@@ -399,6 +407,19 @@ void CompanyProfileScreen::buildForm(const Company& company) {
     setBusy(busy_);
 }
 
+// Every field and switch again from `company`: the form now writes to
+// that firm.
+void CompanyProfileScreen::fillForm(const Company& company) {
+    for (auto it = lines_.cbegin(); it != lines_.cend(); ++it) it.value()->setText(storedValue(company, it.key()));
+    footer_->edit()->setPlainText(company.invoiceFooter);
+    smallBusiness_ = company.isSmallBusiness;
+    sendCopy_ = company.sendDocumentCopy;
+    smallBusinessRow_->toggle()->setChecked(smallBusiness_);
+    copyRow_->toggle()->setChecked(sendCopy_);
+    if (copyEmail_) copyEmail_->setText(company.documentCopyEmail);
+    showCopyField(sendCopy_);
+}
+
 void CompanyProfileScreen::showCopyField(bool shown) {
     if (shown && !copyEmail_) {
         // Made the first time it shows, with the address stored at that moment.
@@ -472,7 +493,7 @@ QString CompanyProfileScreen::fieldText(Field field) const {
 }
 
 QCoro::Task<void> CompanyProfileScreen::save() {
-    if (!profile_) co_return;
+    if (!profile_ || stale_) co_return;
     QPointer<CompanyProfileScreen> self = this;
     setBusy(true);
     const Company company = profile_->copyWith({

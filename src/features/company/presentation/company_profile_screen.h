@@ -35,7 +35,9 @@ class LabelledFooter;
 // address, tax numbers, bank details and the invoice defaults. It shows a
 // spinner (or the loading failure) until the profile has arrived, then the
 // form, filled once from that profile: later profile updates refresh the
-// logo and the copy hint but never what the user types. Saving writes the
+// logo and the copy hint but never what the user types. When the profile
+// starts again (a firm switch, another account) the spinner shows until the
+// new profile has come and the form is filled again from it. Saving writes the
 // whole profile and marks the set-up as done; the logo is stored at once.
 class CompanyProfileScreen : public QWidget {
     Q_OBJECT
@@ -71,6 +73,7 @@ public:
 private:
     void onProfile(const Company& company);
     void buildForm(const Company& company);
+    void fillForm(const Company& company);
     AuthField* addLine(Field field, const Company& company);
     AppCard* addCard(QWidget* column, QVBoxLayout* list, ui::Text** title, QVBoxLayout** content);
     void refreshFromProfile();
@@ -108,6 +111,7 @@ private:
 
     std::optional<Company> profile_;  // as it arrived last
     bool initialised_ = false;
+    bool stale_ = false;  // the form holds a profile that is being replaced
     bool smallBusiness_ = false;
     bool sendCopy_ = false;
     bool busy_ = false;

@@ -17,7 +17,9 @@ public:
     virtual async::Stream<QList<WorkEntry>> watchAll() = 0;
     // Creates or replaces the row with its shifts and photos and yields it as
     // stored (photos as synchronised, updatedAt set to now). `notify` asks
-    // the backend to send the protocol mail of a newly created row.
+    // the backend to send the protocol mail of a newly created row. The
+    // author (`created_by`, `createdByName`) is written only when the row is
+    // created; a stored row keeps its author whoever saves it.
     virtual QCoro::Task<WorkEntry> save(WorkEntry row, bool notify = false) = 0;
     // Removes the row and its stored photo files.
     virtual QCoro::Task<void> remove(QString id) = 0;

@@ -58,6 +58,9 @@ async::Stream<QList<WorkEntry>> LocalEntriesRepository::watchAll() { return tabl
 QCoro::Task<WorkEntry> LocalEntriesRepository::save(WorkEntry row, bool) {
     row.updatedAt = QDateTime::currentDateTime();
     const QString id = row.id;
+    // A stored row keeps its author, whoever saves it.
+    if (const auto stored = table_.find([&id](const WorkEntry& r) { return r.id == id; }))
+        row.createdByName = stored->createdByName;
     table_.upsert([&id](const WorkEntry& r) { return r.id == id; }, row);
     co_return row;
 }

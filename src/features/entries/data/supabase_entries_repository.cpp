@@ -72,8 +72,20 @@ async::Stream<QList<WorkEntry>> SupabaseEntriesRepository::watchAll() {
 
 QCoro::Task<WorkEntry> SupabaseEntriesRepository::save(WorkEntry row, bool notify) {
     auto client = client_;
-    auto upsertRow = client->from(entriesTable).upsert(row.toRow(signedInUserId(*client))).execute();
-    co_await std::move(upsertRow);
+    // The author is written once, when the row is made: a later save by
+    // someone else (a foreman correcting a worker's row) changes the row's
+    // contents, never whose row it is. The service answers an update of no
+    // row with no row, so an empty answer means the row is new.
+    QJsonObject contents = row.toRow(std::nullopt);
+    contents.remove(u"created_by"_s);
+    contents.remove(u"created_by_name"_s);
+    contents.remove(u"id"_s);
+    auto updateRow = client->from(entriesTable).update(contents).eq(u"id"_s, row.id).select(u"id"_s).rows();
+    const QJsonArray updated = co_await std::move(updateRow);
+    if (updated.isEmpty()) {
+        auto insertRow = client->from(entriesTable).insert(row.toRow(signedInUserId(*client))).execute();
+        co_await std::move(insertRow);
+    }
 
     // The new shifts first, then the ones no longer listed: a failure in
     // between never leaves the row without its hours.

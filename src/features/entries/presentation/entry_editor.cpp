@@ -6,6 +6,7 @@
 #include "features/employees/data/providers.h"
 #include "features/entries/data/providers.h"
 #include "features/sites/data/providers.h"
+#include "features/sites/data/site_names.h"
 
 #include <QHashFunctions>
 
@@ -156,9 +157,12 @@ QCoro::Task<Site> EntryEditor::resolveSite(EntryEditorArgs args, QString typed, 
             const Site same = *site;
             co_return same;
         }
-        auto rename = sites->save(site->copyWith({.name = name}));
-        const Site renamed = co_await std::move(rename);
-        co_return renamed;
+        const Site renamed = site->copyWith({.name = name});
+        auto check = requireFreeSiteName(sites, renamed);
+        co_await std::move(check);
+        auto rename = sites->save(renamed);
+        const Site stored = co_await std::move(rename);
+        co_return stored;
     }
     auto find = sites->findByName(name, args.month, args.year);
     const std::optional<Site> existing = co_await std::move(find);

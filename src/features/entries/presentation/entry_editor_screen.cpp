@@ -19,6 +19,7 @@
 #include "features/entries/presentation/person_card.h"
 #include "features/entries/presentation/photo_grid.h"
 #include "features/sites/data/providers.h"
+#include "features/sites/data/site_names.h"
 #include "log/developer_log.h"
 #include "routing/app_router.h"
 #include "routing/not_found_screen.h"
@@ -533,6 +534,7 @@ void EntryEditorScreen::setError(FormError error) {
         text = l.pick(u"Mindestens eine Person hinzufügen"_s, u"Add at least one person"_s,
                       u"Shtoni të paktën një person"_s);
         break;
+    case FormError::siteNameTaken: text = siteNameTakenText(l, failure_).value_or(genericError(l)); break;
     case FormError::failed: text = genericError(l); break;
     }
     errorLabel_->setText(text);
@@ -616,7 +618,9 @@ QCoro::Task<void> EntryEditorScreen::save() {
     if (failure) devlog::write(u"saving a site-log row failed"_s, u"entries"_s, failure);
     if (!self) co_return;
     if (failure) {
-        setError(FormError::failed);
+        failure_ = failure;
+        setError(siteNameTakenText(watcher_.read(appL10nProvider), failure) ? FormError::siteNameTaken
+                                                                            : FormError::failed);
         setBusy(false);
         co_return;
     }

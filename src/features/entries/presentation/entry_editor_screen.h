@@ -10,6 +10,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <exception>
+
 class PageHeader;
 class PersonCard;
 class PhotoGrid;
@@ -80,7 +82,7 @@ private:
     void retext();
     void updateRole();
     void setBusy(bool busy);
-    enum class FormError { none, siteNameMissing, nobodyNamed, failed };
+    enum class FormError { none, siteNameMissing, siteNameTaken, nobodyNamed, failed };
     void setError(FormError error);
     void goBack();
     EntryEditor& editor();
@@ -100,6 +102,7 @@ private:
     bool manager_ = false;
     bool busy_ = false;
     FormError error_ = FormError::none;
+    std::exception_ptr failure_;  // of the last save, for its message
 
     ui::Text* titleText_ = nullptr;
     PageHeader* header_ = nullptr;

@@ -6,6 +6,12 @@
 #include <QCoro/QCoroTask>
 #include <QList>
 
+// The number an invoice of the firm carries, as stored.
+struct StoredInvoiceNumber {
+    QString invoiceId;
+    QString number;
+};
+
 // The firm's invoices with their positions, and the materials remembered
 // from typed positions. Invoices are never deleted.
 class InvoicesRepository {
@@ -20,6 +26,9 @@ public:
     // before storing anything, when an amount, rate or percentage is not a
     // usable number (Invoice::requireUsableAmounts).
     virtual QCoro::Task<Invoice> save(Invoice invoice) = 0;
+    // The number of every stored invoice of the firm, read from the store
+    // now (not from a list that may be behind).
+    virtual QCoro::Task<QList<StoredInvoiceNumber>> numbersInUse() = 0;
     // The remembered materials in name order, live.
     virtual async::Stream<QList<MaterialItem>> watchMaterials() = 0;
     // Remembers a material under the trimmed name unless one of that name,

@@ -74,6 +74,12 @@ QCoro::Task<Invoice> LocalInvoicesRepository::save(Invoice invoice) {
     co_return invoice;
 }
 
+QCoro::Task<QList<StoredInvoiceNumber>> LocalInvoicesRepository::numbersInUse() {
+    QList<StoredInvoiceNumber> numbers;
+    for (const Invoice& invoice : invoices_.rows()) numbers.append({invoice.id, invoice.number});
+    co_return numbers;
+}
+
 async::Stream<QList<MaterialItem>> LocalInvoicesRepository::watchMaterials() {
     return materials_.watch().map([](const QList<MaterialItem>& materials) {
         QList<std::pair<QString, MaterialItem>> keyed;

@@ -18,6 +18,7 @@ public:
     // In storage order: the seed first, new invoices appended, a replaced one in its place.
     async::Stream<QList<Invoice>> watchAll() override;
     QCoro::Task<Invoice> save(Invoice invoice) override;
+    QCoro::Task<QList<StoredInvoiceNumber>> numbersInUse() override;
     // By name lower-cased, compared code unit by code unit.
     async::Stream<QList<MaterialItem>> watchMaterials() override;
     // New materials get the id "mat-" and the current time in microseconds.

@@ -76,6 +76,16 @@ QCoro::Task<Invoice> SupabaseInvoicesRepository::save(Invoice invoice) {
     co_return invoice;
 }
 
+QCoro::Task<QList<StoredInvoiceNumber>> SupabaseInvoicesRepository::numbersInUse() {
+    auto request = client_->from(invoicesTable).select(u"id,number"_s).rows();
+    const QJsonArray rows = co_await std::move(request);
+    QList<StoredInvoiceNumber> numbers;
+    numbers.reserve(rows.size());
+    for (const QJsonValue& row : rows)
+        numbers.append({row[u"id"_s].toString(), row[u"number"_s].toString()});
+    co_return numbers;
+}
+
 async::Stream<QList<MaterialItem>> SupabaseInvoicesRepository::watchMaterials() {
     auto client = client_;
     return watchQuery<QList<MaterialItem>>(client, [client] { return fetchMaterials(client); }, {materialsTable});

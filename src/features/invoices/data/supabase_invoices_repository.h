@@ -16,6 +16,7 @@ public:
     // The invoice row, then the current positions (upserted), then the
     // removal of the positions no longer listed; each awaited in turn.
     QCoro::Task<Invoice> save(Invoice invoice) override;
+    QCoro::Task<QList<StoredInvoiceNumber>> numbersInUse() override;
     // By name descending, materials without one last.
     async::Stream<QList<MaterialItem>> watchMaterials() override;
     // Looks the name up ignoring case (matched literally; the found name is

@@ -577,7 +577,14 @@ QCoro::Task<void> InvoiceEditorScreen::save() {
     if (!saved) {
         QString text = somethingWentWrong(l10n_);
         const GuardedController::Status status = c.read(invoicesControllerProvider);
-        if (status.hasError()) text += u" — "_s + errorText(status.error());
+        if (const auto taken = invoiceNumberTaken(status.error())) {
+            // Another invoice has the number: the next free one is offered.
+            number_->setText(taken->nextFree());
+            setDraft(draft_->copyWith({.number = taken->nextFree()}));
+            text = invoiceNumberTakenText(l10n_, *taken);
+        } else if (status.hasError()) {
+            text += u" — "_s + errorText(status.error());
+        }
         ui::hideSnackBars(this);
         ui::showSnackBar(this, text);
         co_return;

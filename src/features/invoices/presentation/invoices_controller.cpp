@@ -4,6 +4,7 @@
 #include "backend/supabase_client.h"
 #include "core/data/backend.h"
 #include "core/l10n/providers.h"
+#include "core/utils/document_number.h"
 #include "core/utils/money_format.h"
 #include "core/utils/new_id.h"
 #include "core/utils/number_format.h"
@@ -23,9 +24,34 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
+// Refuses a number that another stored invoice of the firm carries (ignoring
+// case and surrounding spaces) when the invoice is new or its number
+// changed; a number it was stored with before stays its own.
+QCoro::Task<void> requireFreeNumber(std::shared_ptr<InvoicesRepository> repo, Invoice invoice, QString prefix) {
+    const QString wanted = invoice.number.trimmed();
+    if (wanted.isEmpty()) co_return;
+    auto reading = repo->numbersInUse();
+    const QList<StoredInvoiceNumber> numbers = co_await std::move(reading);
+    bool taken = false;
+    bool keptOwn = false;
+    QStringList all;
+    for (const StoredInvoiceNumber& stored : numbers) {
+        all.append(stored.number);
+        const bool same = stored.number.trimmed().compare(wanted, Qt::CaseInsensitive) == 0;
+        if (stored.invoiceId == invoice.id) keptOwn = same;
+        else if (same) taken = true;
+    }
+    if (!taken || keptOwn) co_return;
+    all.append(wanted);
+    throw InvoiceNumberTakenError(wanted, nextDocumentNumber(all, prefix, QDate::currentDate().year()));
+}
+
 // Stores the invoice (with the author when it has none) and remembers its
 // materials one after another; answers what was stored.
-QCoro::Task<Invoice> storeWithMaterials(std::shared_ptr<InvoicesRepository> repo, Invoice invoice, QString author) {
+QCoro::Task<Invoice> storeWithMaterials(std::shared_ptr<InvoicesRepository> repo, Invoice invoice, QString author,
+                                        QString prefix) {
+    auto checking = requireFreeNumber(repo, invoice, prefix);
+    co_await std::move(checking);
     if (invoice.authorName.isEmpty() && !author.isEmpty()) invoice.authorName = author;
     auto save = repo->save(invoice);
     Invoice saved = co_await std::move(save);
@@ -38,12 +64,40 @@ QCoro::Task<Invoice> storeWithMaterials(std::shared_ptr<InvoicesRepository> repo
 
 }  // namespace
 
+InvoiceNumberTakenError::InvoiceNumberTakenError(QString number, QString nextFree)
+    : std::runtime_error("another invoice already has this number"), number_(std::move(number)),
+      nextFree_(std::move(nextFree)) {}
+
+std::optional<InvoiceNumberTakenError> invoiceNumberTaken(const std::exception_ptr& error) {
+    if (!error) return std::nullopt;
+    try {
+        std::rethrow_exception(error);
+    } catch (const InvoiceNumberTakenError& taken) {
+        return taken;
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+QString invoiceNumberTakenText(const AppL10n& l10n, const InvoiceNumberTakenError& taken) {
+    return AppL10n::fill(l10n.pick(u"Die Rechnungsnummer {number} ist schon vergeben. Die nächste freie Nummer "
+                                   u"{next} ist eingetragen."_s,
+                                   u"Invoice number {number} is already taken. The next free number, {next}, "
+                                   u"has been filled in."_s,
+                                   u"Numri i faturës {number} është i zënë. U plotësua numri i lirë i radhës, "
+                                   u"{next}."_s),
+                         {{u"number", taken.number()}, {u"next", taken.nextFree()}});
+}
+
 QCoro::Task<std::optional<Invoice>> InvoicesController::save(Invoice invoice) {
     const QString author = ref().read(myIdentityProvider).name.trimmed();
+    QString prefix;
+    if (const auto company = ref().read(companyStreamProvider).valueOrNull()) prefix = company->invoicePrefix.trimmed();
+    if (prefix.isEmpty()) prefix = u"RE-"_s;
     auto result = std::make_shared<std::optional<Invoice>>();
-    auto task = guard([this, invoice, author, result]() -> QCoro::Task<void> {
+    auto task = guard([this, invoice, author, prefix, result]() -> QCoro::Task<void> {
         auto repo = ref().read(invoicesRepositoryProvider);
-        auto store = storeWithMaterials(repo, invoice, author);
+        auto store = storeWithMaterials(repo, invoice, author, prefix);
         *result = co_await std::move(store);
     });
     const bool ok = co_await std::move(task);

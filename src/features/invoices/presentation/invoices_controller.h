@@ -9,7 +9,29 @@
 
 #include <QDate>
 
+#include <exception>
 #include <optional>
+#include <stdexcept>
+
+// A new invoice (or a changed number) may not take a number another invoice
+// of the firm already has.
+class InvoiceNumberTakenError : public std::runtime_error {
+public:
+    InvoiceNumberTakenError(QString number, QString nextFree);
+    // The number asked for, trimmed.
+    const QString& number() const { return number_; }
+    // The next free number of the current year, with the firm's prefix.
+    const QString& nextFree() const { return nextFree_; }
+
+private:
+    QString number_;
+    QString nextFree_;
+};
+
+// The taken number behind `error`, or none for any other failure.
+std::optional<InvoiceNumberTakenError> invoiceNumberTaken(const std::exception_ptr& error);
+// What the user reads about it.
+QString invoiceNumberTakenText(const AppL10n& l10n, const InvoiceNumberTakenError& taken);
 
 // The writes of the invoice screens. Each runs guarded (see
 // GuardedController) and reads the store when it runs.
@@ -18,6 +40,9 @@ public:
     // Stores the invoice, stamped with the current author (the signed-in
     // name, else this device's name) when it has none yet, then remembers
     // the materials of its positions. The saved invoice, or none on failure.
+    // A new invoice, or a changed number, whose number another stored
+    // invoice has is refused with InvoiceNumberTakenError (read from the
+    // store at that moment); an unchanged stored number is never checked.
     QCoro::Task<std::optional<Invoice>> save(Invoice invoice);
     // Saves a copy with the status; marking paid sets the paid date to today
     // (another status keeps an earlier paid date). True when saved.

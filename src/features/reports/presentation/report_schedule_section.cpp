@@ -4,6 +4,7 @@
 #include "core/l10n/providers.h"
 #include "core/widgets/app_card.h"
 #include "features/auth/data/providers.h"
+#include "features/company/data/providers.h"
 #include "features/reports/data/providers.h"
 #include "ui/buttons.h"
 #include "ui/controls.h"
@@ -179,6 +180,15 @@ ReportScheduleSection::ReportScheduleSection(state::ProviderContainer& container
     watcher_.watch(appL10nProvider, [this](const AppL10n& l10n) { retext(l10n); });
     refreshState();
     async::spawn(load(), u"loading failed"_s, u"reports"_s);
+    // When the firm's profile starts again (a firm switch) the schedule shown
+    // may be another firm's: it is loaded again for the firm now in view.
+    watcher_.watch(companyStreamProvider, [this](const state::AsyncValue<Company>& value) {
+        if (!value.isLoading()) {
+            profileSettled_ = true;
+        } else if (std::exchange(profileSettled_, false)) {
+            async::spawn(load(), u"loading failed"_s, u"reports"_s);
+        }
+    });
 }
 
 ReportSchedule ReportScheduleSection::edited() const {
@@ -207,6 +217,7 @@ void ReportScheduleSection::showSchedule(const ReportSchedule& s) {
 
 QCoro::Task<void> ReportScheduleSection::load() {
     QPointer<ReportScheduleSection> self = this;
+    const int round = ++loads_;
     loading_ = true;
     loadFailed_ = false;
     showError_ = false;
@@ -223,7 +234,8 @@ QCoro::Task<void> ReportScheduleSection::load() {
     } catch (...) {
         failed = true;
     }
-    if (!self) co_return;
+    // A later load (the firm changed meanwhile) has the last word.
+    if (!self || round != loads_) co_return;
     if (failed) {
         loadFailed_ = true;
     } else {

@@ -20,7 +20,8 @@ class Text;
 
 // The card in which a firm's administrator or owner edits the e-mailed
 // employee reports. It loads the stored schedule when it is made and writes
-// it only when Save is pressed; unsaved changes go with the card.
+// it only when Save is pressed; unsaved changes go with the card. When the
+// firm in view changes (its profile starts again) the schedule is loaded again.
 class ReportScheduleSection : public QWidget {
     Q_OBJECT
 public:
@@ -90,5 +91,7 @@ private:
     bool loadFailed_ = false;
     bool weeklySupported_ = false;
     bool showError_ = false;
+    bool profileSettled_ = false;  // the firm's profile has had a value since it last started
+    int loads_ = 0;                // loads started, so an overtaken one changes nothing
     QString companyId_;
 };

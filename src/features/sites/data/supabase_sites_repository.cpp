@@ -1,5 +1,6 @@
 #include "features/sites/data/supabase_sites_repository.h"
 
+#include "core/data/row_fields.h"
 #include "core/data/signed_in_user.h"
 #include "core/data/watch_query.h"
 
@@ -30,6 +31,17 @@ QCoro::Task<std::optional<Site>> fetchOne(std::shared_ptr<backend::SupabaseClien
     co_return Site::fromRow(*row);
 }
 
+// Whether row `a` was made before row `b`: by `created_at` where both carry
+// one, a row with a stamp before one without, then by id, so the choice is
+// the same on every device.
+bool isOlder(const QJsonObject& a, const QJsonObject& b) {
+    const std::optional<QDateTime> madeA = rows::parseTimestamp(a.value(u"created_at"_s));
+    const std::optional<QDateTime> madeB = rows::parseTimestamp(b.value(u"created_at"_s));
+    if (madeA.has_value() != madeB.has_value()) return madeA.has_value();
+    if (madeA && *madeA != *madeB) return *madeA < *madeB;
+    return a.value(u"id"_s).toString() < b.value(u"id"_s).toString();
+}
+
 }  // namespace
 
 SupabaseSitesRepository::SupabaseSitesRepository(std::shared_ptr<backend::SupabaseClient> client)
@@ -57,20 +69,29 @@ QCoro::Task<std::optional<Site>> SupabaseSitesRepository::findByName(QString nam
                        .ilike(u"name"_s, backend::QueryBuilder::likeLiteral(wanted))
                        .rows();
     const QJsonArray rows = co_await std::move(request);
-    QList<QJsonObject> same;
-    for (const QJsonValue& row : rows)
-        if (row.toObject().value(u"name"_s).toString().compare(wanted, Qt::CaseInsensitive) == 0)
-            same.append(row.toObject());
-    if (same.size() > 1)
-        throw backend::ServiceError(406, u"PGRST116"_s, u"JSON object requested, multiple (or no) rows returned"_s,
-                                    u"Results contain %1 rows"_s.arg(same.size()));
-    if (same.isEmpty()) co_return std::nullopt;
-    co_return Site::fromRow(same.first());
+    // Two sites of one name in a month can exist from before names were
+    // kept apart: the oldest is the one rows join.
+    std::optional<QJsonObject> oldest;
+    for (const QJsonValue& value : rows) {
+        const QJsonObject row = value.toObject();
+        if (row.value(u"name"_s).toString().compare(wanted, Qt::CaseInsensitive) != 0) continue;
+        if (!oldest || isOlder(row, *oldest)) oldest = row;
+    }
+    if (!oldest) co_return std::nullopt;
+    co_return Site::fromRow(*oldest);
 }
 
 QCoro::Task<Site> SupabaseSitesRepository::save(Site site) {
-    auto request = client_->from(table).upsert(site.toRow(signedInUserId(*client_))).select().single();
-    const QJsonObject stored = co_await std::move(request);
+    // The author is written once, when the site is made; a rename by someone
+    // else keeps it. An update that changed no row answers none: the site is new.
+    QJsonObject contents = site.toRow(std::nullopt);
+    contents.remove(u"created_by"_s);
+    contents.remove(u"id"_s);
+    auto update = client_->from(table).update(contents).eq(u"id"_s, site.id).select().rows();
+    const QJsonArray updated = co_await std::move(update);
+    if (!updated.isEmpty()) co_return Site::fromRow(updated.first().toObject());
+    auto insert = client_->from(table).insert(site.toRow(signedInUserId(*client_))).select().single();
+    const QJsonObject stored = co_await std::move(insert);
     co_return Site::fromRow(stored);
 }
 

@@ -24,6 +24,7 @@
 #include "features/print/site_report_printer.h"
 #include "features/sites/data/month_figures.h"
 #include "features/sites/data/providers.h"
+#include "features/sites/data/site_names.h"
 #include "features/sites/presentation/entry_sheet.h"
 #include "features/sites/presentation/site_log_table.h"
 #include "features/sites/presentation/sites_controller.h"
@@ -163,7 +164,10 @@ QCoro::Task<void> runRename(QPointer<SiteLogScreen> self, state::ProviderContain
     const Site renamed = site.copyWith({.name = name});
     auto task = c->read(sitesControllerProvider.notifier()).save(renamed);
     const bool ok = co_await std::move(task);
-    if (!ok && self) ui::showSnackBar(self, genericError(c->read(appL10nProvider)));
+    if (ok || !self) co_return;
+    const AppL10n now = c->read(appL10nProvider);
+    const std::exception_ptr why = c->read(sitesControllerProvider).error();
+    ui::showSnackBar(self, siteNameTakenText(now, why).value_or(genericError(now)));
 }
 
 QCoro::Task<void> runDeleteSite(QPointer<SiteLogScreen> self, state::ProviderContainer* c, QString siteId) {

@@ -2,6 +2,7 @@
 
 #include "features/entries/data/providers.h"
 #include "features/sites/data/providers.h"
+#include "features/sites/data/site_names.h"
 
 // Tasks are made in statements of their own and then awaited: temporaries
 // inside a co_await expression are not safe with every compiler.
@@ -9,6 +10,8 @@
 QCoro::Task<bool> SitesController::save(Site site) {
     auto task = guard([this, site]() -> QCoro::Task<void> {
         auto sites = ref().read(sitesRepositoryProvider);
+        auto check = requireFreeSiteName(sites, site);
+        co_await std::move(check);
         auto save = sites->save(site);
         co_await std::move(save);
     });

@@ -10,6 +10,7 @@ public:
     SitesController() : GuardedController(Loading::keepsError) {}
 
     // Saves the site through the current sites store; true when it worked.
+    // A name another site of the month has is refused (SiteNameTakenError).
     QCoro::Task<bool> save(Site site);
     // Removes the site's rows with their photos, then the site; stops at the
     // first failure. True when it worked.

@@ -8,6 +8,7 @@
 #include "ui/text.h"
 
 #include <QPushButton>
+#include <QTest>
 
 using namespace Qt::StringLiterals;
 using namespace admin_screens;
@@ -75,6 +76,37 @@ TEST_F(CompanyPanelTest, WhileTheProfileReloadsAfterAFirmSwitchNoStaleNameIsOffe
     ASSERT_TRUE(waitUntil([&] { return snackText() == u"Gespeichert"_s; }));
     ASSERT_EQ(store->notifications.size(), 1);
     EXPECT_EQ(store->notifications[0], (std::pair{u"gesehen@firma.at"_s, true}));
+}
+
+TEST_F(CompanyPanelTest, AFirmSwitchUnderTheShownFieldsFillsThemFromTheFirmNowInView) {
+    signInAdmin();
+    auto* panel = showPanel();
+    deliver(firm(u"Gesehene Firma"_s, u"gesehen@firma.at"_s, true));
+    ASSERT_TRUE(panel->showsFields());
+    typeInto(panel->nameField()->edit(), u" getippt"_s);
+    AuthField* name = panel->nameField();
+
+    // Back to the own firm: the profile starts again, carrying the viewed one.
+    container->invalidate(companyStreamProvider);
+    drainEvents();
+    EXPECT_TRUE(panel->showsSpinner()) << "the viewed firm's values are not offered meanwhile";
+    QTest::mouseClick(panel->saveNameButton(), Qt::LeftButton);
+    drainEvents();
+    EXPECT_TRUE(store->names.isEmpty()) << "nothing is written while the firm changes";
+
+    deliver(firm(u"Eigene Firma"_s, u"eigen@firma.at"_s, false));
+    ASSERT_TRUE(panel->showsFields());
+    EXPECT_EQ(panel->nameField(), name) << "the same fields, filled again";
+    EXPECT_EQ(panel->nameField()->text(), u"Eigene Firma"_s);
+    EXPECT_EQ(panel->recipientField()->text(), u"eigen@firma.at"_s);
+    EXPECT_FALSE(panel->notificationsSwitch()->isChecked());
+
+    panel->notificationsSwitch()->click();
+    ASSERT_TRUE(waitUntil([&] { return store->notifications.size() == 1; }));
+    EXPECT_EQ(store->notifications[0], (std::pair{u"eigen@firma.at"_s, true}));
+    QTest::mouseClick(panel->saveNameButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return store->names.size() == 1; }));
+    EXPECT_EQ(store->names[0], u"Eigene Firma"_s);
 }
 
 TEST_F(CompanyPanelTest, AProfileThatFailsFirstShowsTheErrorWithARetry) {

@@ -361,3 +361,39 @@ TEST_F(CompanyProfileScreenTest, BackLeadsToSettingsAndTextsFollowTheLanguage) {
 }
 
 }  // namespace
+
+// After a firm switch the profile starts again: the form waits for the new
+// firm's profile and is filled from it, so Save writes only that firm's values.
+TEST_F(CompanyProfileScreenTest, AFirmSwitchFillsTheFormFromTheFirmNowInView) {
+    auto* screen = open();
+    typeInto(screen->lineEdit(Field::name), u" getippt"_s);
+
+    Company other;
+    other.name = u"Elektro Kordel"_s;
+    other.city = u"Linz"_s;
+    other.invoiceFooter = u"Fremde Fußzeile"_s;
+    other.sendDocumentCopy = false;
+    container->invalidate(companyStreamProvider);
+    drainEvents();
+    EXPECT_TRUE(screen->showsSpinner()) << "the previous firm's values are not shown meanwhile";
+    clickSave(screen);
+    EXPECT_TRUE(store->savedProfiles.isEmpty()) << "nothing is written while the firm changes";
+
+    deliver(other);
+    ASSERT_TRUE(screen->showsForm());
+    for (const auto& [field, member] : lineFields) {
+        if (field == Field::copyEmail) continue;
+        EXPECT_EQ(screen->lineEdit(field)->text(), other.*member) << int(field);
+    }
+    EXPECT_EQ(screen->footerEdit()->toPlainText(), u"Fremde Fußzeile"_s);
+    EXPECT_FALSE(screen->smallBusinessSwitch()->isChecked());
+    EXPECT_FALSE(screen->copySwitch()->isChecked());
+    clickSave(screen);
+    ASSERT_EQ(store->savedProfiles.size(), 1);
+    const Company saved = store->savedProfiles.first();
+    EXPECT_EQ(saved.name, u"Elektro Kordel"_s);
+    EXPECT_EQ(saved.street, u""_s) << "nothing of the other firm";
+    EXPECT_EQ(saved.iban, u""_s);
+    EXPECT_EQ(saved.invoiceFooter, u"Fremde Fußzeile"_s);
+    EXPECT_FALSE(saved.isSmallBusiness);
+}

@@ -189,6 +189,26 @@ TEST_F(EntryEditorScreenTest, AWorkerEditsTimesButNotTheSiteOrThePeople) {
     EXPECT_TRUE(employees->ensured.isEmpty());
 }
 
+TEST_F(EntryEditorScreenTest, ASiteNameAnotherSiteOfTheMonthHasIsRefusedInTheUsersLanguage) {
+    makeManager();
+    auto* screen = open(thisMonth(firstSite, u"entry-1"_s));
+    ASSERT_EQ(screen->view(), EntryEditorScreen::View::form);
+    const QString other = allSites()[1].name;
+    const QString before = location();
+    clearAndType(screen->siteNameField(), other.toUpper());
+    QTest::mouseClick(screen->saveButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return !screen->errorText().isEmpty(); }));
+    EXPECT_EQ(screen->errorText(), u"In diesem Monat gibt es schon eine Baustelle „"_s + other.toUpper() + u"“."_s);
+    EXPECT_EQ(location(), before) << "the editor stays";
+    EXPECT_TRUE(screen->saveButton()->isEnabled());
+    EXPECT_EQ(allSites()[0].id, firstSite);
+    EXPECT_NE(allSites()[0].name.toLower(), other.toLower());
+    EXPECT_TRUE(entries->notifies.isEmpty());
+
+    setLanguage(QLocale::Albanian);
+    EXPECT_EQ(screen->errorText(), u"Këtë muaj ka tashmë një punishte me emrin “"_s + other.toUpper() + u"”."_s);
+}
+
 TEST_F(EntryEditorScreenTest, ABlankSiteComesFirstThenABlankPerson) {
     makeManager();
     auto* screen = open(thisMonth());

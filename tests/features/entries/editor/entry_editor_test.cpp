@@ -1,6 +1,7 @@
 // The draft of a site-log row and how saving it finds, creates or renames
 // the row's site, over the in-memory stores.
 #include "editor_fixture.h"
+#include "features/sites/data/site_names.h"
 
 
 namespace entry_editor_test {
@@ -192,6 +193,20 @@ TEST_F(EntryEditorState, AManagerRenamesTheSiteButNotForALetterCase) {
         EXPECT_EQ(allSites().first().id, firstSite);
     }
     EXPECT_EQ(entries->notifies, (QList<bool>{false, false, false})) << "an edited row asks for no mail";
+}
+
+TEST_F(EntryEditorState, ARenameOntoAnotherSiteOfTheMonthIsRefusedAndNothingIsStored) {
+    makeContainer(userWithRole(UserRole::foreman));
+    loadSite(firstSite);
+    const QString secondName = allSites()[1].name;
+    EntryEditor& e = editor(thisMonth(firstSite, u"entry-1"_s));
+    e.setSiteName(u" "_s + secondName.toLower() + u" "_s);
+    e.setDescription(u"geändert"_s);
+    EXPECT_THROW(save(e), SiteNameTakenError);
+    EXPECT_EQ(allSites()[0].name, firstSiteName) << "not renamed";
+    EXPECT_EQ(allSites()[1].name, secondName);
+    EXPECT_TRUE(entries->notifies.isEmpty()) << "the row is not stored";
+    EXPECT_NE(allRows()[0].description, u"geändert"_s);
 }
 
 TEST_F(EntryEditorState, AnEntryThatIsNotLoadedIsNotFoundAndNeverSaved) {

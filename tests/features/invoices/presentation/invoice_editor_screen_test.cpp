@@ -53,6 +53,7 @@ public:
         auto task = inner.save(invoice);
         co_return co_await std::move(task);
     }
+    QCoro::Task<QList<StoredInvoiceNumber>> numbersInUse() override { return inner.numbersInUse(); }
     async::Stream<QList<MaterialItem>> watchMaterials() override { return inner.watchMaterials(); }
     QCoro::Task<void> rememberMaterial(QString name, QString unit, double unitPrice) override {
         return inner.rememberMaterial(name, unit, unitPrice);
@@ -273,6 +274,40 @@ TEST_F(InvoiceEditorScreenTest, AFailedSaveKeepsTheDraftAndSaysSo) {
     EXPECT_EQ(router->current().name, before);
     EXPECT_EQ(s->referenceField()->text(), u"PO-9");
     EXPECT_EQ(s->state(), InvoiceEditorScreen::State::editing);
+}
+
+TEST_F(InvoiceEditorScreenTest, TwoNewInvoicesOpenedAtOnceNeverShareANumber) {
+    InvoiceEditorScreen* first = openLoaded(std::nullopt);
+    auto second = std::make_unique<InvoiceEditorScreen>(*c, std::nullopt);
+    second->resize(900, 1000);
+    second->show();
+    ASSERT_TRUE(waitUntil([&] { return second->state() == InvoiceEditorScreen::State::editing; }));
+    const QString proposed = first->numberField()->text();
+    ASSERT_EQ(second->numberField()->text(), proposed) << "both propose the next number";
+    const int count = stored().size();
+
+    await(first->save());
+    ASSERT_EQ(stored().size(), count + 1);
+    const QString before = router->current().location();
+    await(second->save());
+    EXPECT_EQ(stored().size(), count + 1) << "the second is not stored under the same number";
+    EXPECT_EQ(router->current().location(), before) << "the editor stays";
+    const QString year = QString::number(QDate::currentDate().year());
+    const int sequence = proposed.section(u'-', -1).toInt();
+    const QString next = u"MK-"_s + year + u"-"_s + QString::number(sequence + 1).rightJustified(3, u'0');
+    EXPECT_EQ(second->numberField()->text(), next) << "the next free number is offered";
+    EXPECT_EQ(second->draft()->number, next);
+    ASSERT_FALSE(ui::snackBarsOf(second.get()).isEmpty());
+    EXPECT_EQ(ui::snackBarsOf(second.get()).last()->message(),
+              u"Die Rechnungsnummer "_s + proposed + u" ist schon vergeben. Die nächste freie Nummer "_s + next +
+                  u" ist eingetragen."_s);
+
+    await(second->save());
+    QStringList numbers;
+    for (const Invoice& invoice : stored()) numbers.append(invoice.number);
+    EXPECT_EQ(numbers.count(proposed), 1);
+    EXPECT_EQ(numbers.count(next), 1);
+    ui::hideSnackBars(second.get());
 }
 
 // The editor in both themes, German and Albanian, wide and narrow, for people

@@ -31,6 +31,7 @@ public:
         auto task = inner.save(invoice);
         co_return co_await std::move(task);
     }
+    QCoro::Task<QList<StoredInvoiceNumber>> numbersInUse() override { return inner.numbersInUse(); }
     async::Stream<QList<MaterialItem>> watchMaterials() override { return inner.watchMaterials(); }
     QCoro::Task<void> rememberMaterial(QString name, QString unit, double unitPrice) override {
         return inner.rememberMaterial(name, unit, unitPrice);
@@ -282,4 +283,64 @@ TEST(InvoicePdfRenderer, NamesTheFileAfterTheNumberAndSpeaksTheLanguage) {
     EXPECT_EQ(pdf.formatMoney(1234.5), u"€1,234.50"_s);
     EXPECT_EQ(pdf.formatNumber(1234.5), u"1,234.5"_s);
     EXPECT_EQ(invoicePdf(AppL10nDe(), Company{}, std::nullopt, invoice).formatNumber(2.125), u"2,125"_s);
+}
+
+TEST_F(InvoicesControllerTest, ANumberAnotherInvoiceHasIsRefusedWithTheNextFreeOne) {
+    open();
+    companies.add(Company{.name = u"Malerbetrieb Krasniqi"_s, .invoicePrefix = u" MK- "_s});
+    ASSERT_TRUE(testing_support::waitUntil([&] { return c->read(companyStreamProvider).hasValue(); }));
+    const QString year = QString::number(QDate::currentDate().year());
+    Invoice stored = sample();
+    stored.number = u"MK-"_s + year + u"-007"_s;
+    Invoice legacy = sample();
+    legacy.id = u"i2"_s;
+    legacy.number = stored.number;  // a twin from before numbers were checked
+    await(repo->inner.save(stored));
+    await(repo->inner.save(legacy));
+
+    auto fresh = [](const QString& number) {
+        Invoice invoice = sample();
+        invoice.id = u"new"_s;
+        invoice.number = number;
+        return invoice;
+    };
+    const struct {
+        const char* what;
+        Invoice invoice;
+        bool refused;
+    } cases[] = {
+        {"a new invoice with that number in other letters and spaces", fresh(u" mk-"_s + year + u"-007 "_s), true},
+        {"the stored invoice saved again with its number", stored, false},
+        {"a stored invoice keeping its number, though a twin has it", legacy, false},
+        {"a blank number", fresh(u"  "_s), false},
+        {"a free number", fresh(u"MK-"_s + year + u"-008"_s), false},
+    };
+    for (const auto& k : cases) {
+        repo->saved.clear();
+        const std::optional<Invoice> saved = run(controller().save(k.invoice));
+        EXPECT_EQ(saved.has_value(), !k.refused) << k.what;
+        EXPECT_EQ(repo->saved.isEmpty(), k.refused) << k.what;
+        if (!k.refused) continue;
+        const auto taken = invoiceNumberTaken(status().error());
+        ASSERT_TRUE(taken.has_value()) << k.what;
+        EXPECT_EQ(taken->number(), k.invoice.number.trimmed());
+        EXPECT_EQ(taken->nextFree(), u"MK-"_s + year + u"-008"_s);
+        EXPECT_EQ(invoiceNumberTakenText(AppL10nDe(), *taken),
+                  u"Die Rechnungsnummer "_s + taken->number() + u" ist schon vergeben. Die nächste freie Nummer MK-"_s +
+                      year + u"-008 ist eingetragen."_s);
+    }
+
+    // Changing a stored invoice's number onto another's is refused; the next
+    // free number counts the one just stored.
+    Invoice other = sample();
+    other.id = u"i3"_s;
+    other.number = u"MK-"_s + year + u"-009"_s;
+    ASSERT_TRUE(run(controller().save(other)).has_value());
+    repo->saved.clear();
+    EXPECT_FALSE(run(controller().save(other.copyWith({.number = stored.number}))).has_value());
+    EXPECT_TRUE(repo->saved.isEmpty());
+    const auto taken = invoiceNumberTaken(status().error());
+    ASSERT_TRUE(taken.has_value());
+    EXPECT_EQ(taken->nextFree(), u"MK-"_s + year + u"-010"_s);
+    EXPECT_FALSE(invoiceNumberTaken(std::make_exception_ptr(std::runtime_error("offline"))).has_value());
 }

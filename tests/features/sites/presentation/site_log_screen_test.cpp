@@ -471,6 +471,18 @@ TEST_F(SiteLogScreenTest, RenameTrimsTheNameAndIgnoresABlankOne) {
     EXPECT_EQ(name->textFormat(), Qt::PlainText);
 }
 
+TEST_F(SiteLogScreenTest, ARenameOntoAnotherSiteOfTheMonthIsRefusedAndSaysWhy) {
+    auto* screen = open();
+    triggerMenu(screen, u"Baustelle umbenennen"_s);
+    auto* rename = qobject_cast<RenameSiteDialog*>(dialog());
+    ASSERT_TRUE(rename);
+    rename->field()->setText(u" lindenstraße 8, stuttgart "_s);  // the month's other site
+    press(rename, u"Speichern"_s);
+    EXPECT_TRUE(snackShows(u"In diesem Monat gibt es schon eine Baustelle „lindenstraße 8, stuttgart“."_s));
+    EXPECT_EQ(screen->title(), u"Rruga Agim Ramadani 15, Prishtinë"_s);
+    EXPECT_EQ(router->current().name, u"site"_s) << "the page stays";
+}
+
 TEST_F(SiteLogScreenTest, FailedRenameAndSiteDeleteKeepThePageAndSaySo) {
     sitesStore = std::make_shared<FailingSites>(sites);
     auto* screen = open(UserRole::admin, 1280);
