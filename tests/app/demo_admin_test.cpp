@@ -14,6 +14,7 @@
 #include "features/auth/data/demo_accounts.h"
 #include "features/auth/presentation/auth_field.h"
 #include "features/columns/presentation/column_dialogs.h"
+#include "features/company/data/local_company_repository.h"
 #include "features/company/data/providers.h"
 #include "features/company/presentation/company_logo.h"
 #include "features/home/presentation/home_hub_screen.h"

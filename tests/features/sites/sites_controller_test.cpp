@@ -77,7 +77,7 @@ TEST(SitesControllerTest, ARenameOntoANameAnotherSiteOfTheMonthHasIsRefused) {
         QString name;
         bool refused;
     } cases[] = {
-        {"the other site's name in other letters and spaces", u"  "_s + demo[1].name.toUpper() + u" "_s, true},
+        {"the other site's name in other letters and spaces", u"  "_s + demo[1].name.toLower() + u" "_s, true},
         {"its own name in other letters", demo[0].name.toLower(), false},
         {"a name used only in another month", u"Bahnhof"_s, false},
     };

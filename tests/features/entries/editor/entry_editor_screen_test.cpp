@@ -195,10 +195,12 @@ TEST_F(EntryEditorScreenTest, ASiteNameAnotherSiteOfTheMonthHasIsRefusedInTheUse
     ASSERT_EQ(screen->view(), EntryEditorScreen::View::form);
     const QString other = allSites()[1].name;
     const QString before = location();
-    clearAndType(screen->siteNameField(), other.toUpper());
+    clearAndType(screen->siteNameField(), other.toLower());
+    const QString typed = screen->siteNameField()->text();  // as the field wrote it
+    ASSERT_NE(typed, other);
     QTest::mouseClick(screen->saveButton(), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return !screen->errorText().isEmpty(); }));
-    EXPECT_EQ(screen->errorText(), u"In diesem Monat gibt es schon eine Baustelle „"_s + other.toUpper() + u"“."_s);
+    EXPECT_EQ(screen->errorText(), u"In diesem Monat gibt es schon eine Baustelle „"_s + typed + u"“."_s);
     EXPECT_EQ(location(), before) << "the editor stays";
     EXPECT_TRUE(screen->saveButton()->isEnabled());
     EXPECT_EQ(allSites()[0].id, firstSite);
@@ -206,7 +208,7 @@ TEST_F(EntryEditorScreenTest, ASiteNameAnotherSiteOfTheMonthHasIsRefusedInTheUse
     EXPECT_TRUE(entries->notifies.isEmpty());
 
     setLanguage(QLocale::Albanian);
-    EXPECT_EQ(screen->errorText(), u"Këtë muaj ka tashmë një punishte me emrin “"_s + other.toUpper() + u"”."_s);
+    EXPECT_EQ(screen->errorText(), u"Këtë muaj ka tashmë një punishte me emrin “"_s + typed + u"”."_s);
 }
 
 TEST_F(EntryEditorScreenTest, ABlankSiteComesFirstThenABlankPerson) {
