@@ -5,6 +5,7 @@
 
 #include <unicode/numberformatter.h>
 
+#include <cmath>
 #include <stdexcept>
 
 QString formatDecimalFor(const QString& localeName, double value) {
@@ -13,7 +14,9 @@ QString formatDecimalFor(const QString& localeName, double value) {
                                .precision(icu::number::Precision::maxFraction(3))
                                .roundingMode(UNUM_ROUND_HALFUP)
                                .grouping(UNUM_GROUPING_ON_ALIGNED);
-    const icu::UnicodeString text = formatter.formatDouble(value, status).toString(status);
+    // What shows as zero shows without a sign ("0", never "-0").
+    const double shown = std::fabs(value) < 0.0005 ? 0.0 : value;
+    const icu::UnicodeString text = formatter.formatDouble(shown, status).toString(status);
     if (U_FAILURE(status)) throw std::runtime_error(std::string("number format: ") + u_errorName(status));
     return icutext::fromIcu(text);
 }

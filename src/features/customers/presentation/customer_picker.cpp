@@ -7,6 +7,7 @@
 #include "features/customers/presentation/customers_controller.h"
 #include "ui/buttons.h"
 #include "ui/icons.h"
+#include "ui/snack_bar.h"
 #include "ui/suggestion_field.h"
 #include "ui/text.h"
 #include "ui/theme.h"
@@ -291,8 +292,21 @@ QCoro::Task<void> CustomerPicker::createFrom(QString text) {
     const Customer fresh{.id = newId(), .kind = CustomerKind::organisation, .firmName = text.trimmed()};
     auto saving = watcher_.container().read(customersControllerProvider.notifier()).save(fresh);
     const std::optional<Customer> saved = co_await std::move(saving);
-    if (!self || !saved) co_return;
+    if (!self) co_return;
+    if (!saved) {
+        // The field shows the typed name, which is no customer: nothing stays
+        // chosen, so no form is saved as if it were one.
+        if (selectedId_) report(std::nullopt);
+        showFailure();
+        co_return;
+    }
     report(saved);
+}
+
+void CustomerPicker::showFailure() {
+    const AppL10n& l = watcher_.read(appL10nProvider);
+    ui::hideSnackBars(this);
+    ui::showSnackBar(this, l.pick(u"Etwas ist schiefgelaufen"_s, u"Something went wrong"_s, u"Diçka shkoi keq"_s));
 }
 
 QCoro::Task<void> CustomerPicker::createPerson() {
@@ -307,7 +321,11 @@ QCoro::Task<void> CustomerPicker::createPerson() {
                          .email = email_->text().trimmed()};
     auto saving = watcher_.container().read(customersControllerProvider.notifier()).save(fresh);
     const std::optional<Customer> saved = co_await std::move(saving);
-    if (!self || !saved) co_return;
+    if (!self) co_return;
+    if (!saved) {
+        showFailure();  // the form stays open with its texts
+        co_return;
+    }
     field_->setText(saved->displayName());
     setPersonFormOpen(false);
     first_->clear();

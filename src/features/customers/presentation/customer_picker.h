@@ -69,6 +69,8 @@ private:
     void clear();
     void report(const std::optional<Customer>& customer);
     QCoro::Task<void> createFrom(QString text);
+    // "Etwas ist schiefgelaufen" for a customer that could not be created.
+    void showFailure();
     QCoro::Task<void> createPerson();
 
     state::Watcher watcher_;

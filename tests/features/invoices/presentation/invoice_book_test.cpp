@@ -110,6 +110,7 @@ protected:
                           customersProvider.overrideWith([cu](state::Ref&) { return cu->stream(); }),
                           companyStreamProvider.overrideWith([co](state::Ref&) { return co->stream(); }),
                           supabaseClientProvider.overrideWithValue(client),
+                          backendProvider.overrideWithValue(Backend::supabase),
                           appL10nProvider.overrideWithValue(l10n),
                           pdfPreviewEnabledProvider.overrideWithValue(pdf),
                           goRouterProvider.overrideWithValue(router)}});

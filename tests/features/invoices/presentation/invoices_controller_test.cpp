@@ -72,6 +72,7 @@ protected:
                 customersProvider.overrideWith([cu](state::Ref&) { return cu->stream(); }),
                 companyStreamProvider.overrideWith([co](state::Ref&) { return co->stream(); }),
                 supabaseClientProvider.overrideWithValue(client),
+                backendProvider.overrideWithValue(Backend::supabase),
                 appL10nProvider.overrideWithValue(AppL10nDe()),
             }});
         keep.push_back(c->listen(invoicesControllerProvider, [](const GuardedController::Status&) {}));

@@ -24,6 +24,7 @@ protected:
             .overrides = {offersRepositoryProvider.overrideWithValue(std::shared_ptr<OffersRepository>(repo)),
                           myIdentityProvider.overrideWithValue(DeviceIdentity{identity}),
                           supabaseClientProvider.overrideWithValue(client),
+                          backendProvider.overrideWithValue(Backend::supabase),
                           appL10nProvider.overrideWithValue(AppL10nDe())}});
         keep.push_back(c->listen(allOffersProvider, [](const state::AsyncValue<QList<Offer>>&) {}));
         keep.push_back(c->listen(offersControllerProvider, [](const GuardedController::Status&) {}));

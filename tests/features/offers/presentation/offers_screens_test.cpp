@@ -71,6 +71,7 @@ protected:
                           customersProvider.overrideWith([this](state::Ref&) { return customers.stream(); }),
                           companyStreamProvider.overrideWith([this](state::Ref&) { return companies.stream(); }),
                           supabaseClientProvider.overrideWithValue(client),
+                          backendProvider.overrideWithValue(Backend::supabase),
                           appL10nProvider.overrideWithValue(AppL10nDe()),
                           goRouterProvider.overrideWithValue(router)}});
         keep.push_back(c->listen(customersProvider, [](const state::AsyncValue<QList<Customer>>&) {}));
