@@ -19,6 +19,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QStyle>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -133,6 +134,12 @@ CustomerPicker::CustomerPicker(state::ProviderContainer& container, std::optiona
     address_->setWordWrap(true);
     address_->hide();
     column->addWidget(address_);
+    unchosen_ = new ui::Text({}, ui::TextRole::bodySmall, this);
+    unchosen_->setObjectName(u"customerUnchosen"_s);
+    unchosen_->setColorRole(ui::ColorRole::error);
+    unchosen_->setWordWrap(true);
+    unchosen_->hide();
+    column->addWidget(unchosen_);
 
     personForm_ = new QWidget(this);
     personForm_->setObjectName(u"personForm"_s);
@@ -232,7 +239,30 @@ void CustomerPicker::rebuild() {
     address_->setText(lines.join(u", "_s));
     address_->setVisible(!lines.isEmpty());
     clear_->setVisible(!field_->text().trimmed().isEmpty());
+    if (unchosen_->isVisible() && !holdsUnchosenText()) showUnchosen(false);
 }
+
+bool CustomerPicker::holdsUnchosenText() const {
+    const QString text = field_->text().trimmed();
+    if (text.isEmpty()) return false;
+    if (!selectedId_) return true;
+    for (const Customer& c : search_.customers())
+        if (c.id == *selectedId_) return c.displayName() != text;
+    return false;  // the chosen customer's record has not arrived yet
+}
+
+void CustomerPicker::showUnchosen(bool on) {
+    unchosen_->setVisible(on);
+    QLineEdit* edit = field_->edit();
+    if (edit->property("error").toBool() != on) {
+        edit->setProperty("error", on);
+        edit->style()->unpolish(edit);
+        edit->style()->polish(edit);
+    }
+    if (on) edit->setFocus(Qt::OtherFocusReason);
+}
+
+QString CustomerPicker::unchosenText() const { return unchosen_->isVisible() ? unchosen_->sourceText() : QString(); }
 
 void CustomerPicker::retext(const AppL10n& l) {
     const QString label = l.pick(u"Kunden"_s, u"Customers"_s, u"Klientët"_s);
@@ -253,6 +283,9 @@ void CustomerPicker::retext(const AppL10n& l) {
     last_->setAccessibleName(last);
     emailLabel_->setText(mail);
     email_->setAccessibleName(mail);
+    unchosen_->setText(l.pick(u"Bitte einen Kunden aus der Liste wählen oder neu anlegen"_s,
+                              u"Please choose a customer from the list or create one"_s,
+                              u"Ju lutem zgjidhni një klient nga lista ose krijoni një të ri"_s));
     const QString save = l.pick(u"Speichern"_s, u"Save"_s, u"Ruaj"_s);
     savePerson_->setText(save);
     savePerson_->setAccessibleName(save);

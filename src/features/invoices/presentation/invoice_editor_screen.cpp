@@ -575,6 +575,13 @@ QCoro::Task<void> InvoiceEditorScreen::save() {
         ui::showSnackBar(this, NumberInput::fixMarkedFields(l10n_));
         co_return;
     }
+    // A typed name that is no customer is never dropped without a word.
+    if (picker_->holdsUnchosenText()) {
+        picker_->showUnchosen();
+        ui::hideSnackBars(this);
+        ui::showSnackBar(this, picker_->unchosenText());
+        co_return;
+    }
     const Invoice toStore = draft_->copyWith({.discountPercent = discount_->reading().value,
                                               .footerText = footerTextField()->toPlainText(),
                                               .headerText = headerTextField()->toPlainText(),

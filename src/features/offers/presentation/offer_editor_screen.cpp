@@ -529,6 +529,11 @@ QCoro::Task<void> OfferEditorScreen::save() {
         setError(NumberInput::fixMarkedFields(l10n_));
         co_return;
     }
+    if (picker_ && picker_->holdsUnchosenText()) {
+        picker_->showUnchosen();
+        setError(picker_->unchosenText());
+        co_return;
+    }
     if (!titled) {
         setError(l10n_.pick(u"Bitte mindestens einer Position einen Titel geben."_s,
                             u"Please give at least one position a title."_s,
