@@ -131,4 +131,20 @@ TEST_F(DemoInvoices, WritesANewInvoiceAndLandsOnItsPage) {
     EXPECT_TRUE(bars.last()->message().startsWith(u"Rechnung gesendet"_s)) << bars.last()->message().toStdString();
 }
 
+TEST_F(DemoInvoices, TheFullPreviewGoesWithTheEditorWhenTheRouteChanges) {
+    router().go(u"/invoices"_s);
+    auto* book = page<InvoicesScreen>();
+    ASSERT_TRUE(book);
+    QTest::mouseClick(book->newButton(), Qt::LeftButton);
+    auto* editor = page<InvoiceEditorScreen>();
+    ASSERT_TRUE(editor);
+    ASSERT_TRUE(waitUntil([&] { return editor->state() == InvoiceEditorScreen::State::editing; }));
+    QTest::mouseClick(editor->previewButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return window->findChild<QWidget*>(u"invoicePreviewPage"_s) != nullptr; }));
+
+    router().go(u"/invoices"_s);  // as a sign-out or a firm switch would
+    EXPECT_TRUE(waitUntil([&] { return window->findChild<QWidget*>(u"invoicePreviewPage"_s) == nullptr; }))
+        << "the page belongs to the editor";
+}
+
 }  // namespace

@@ -537,7 +537,11 @@ DateSlot* InvoiceEditorScreen::dateSlot(Slot slot) const { return slots_.value(i
 QStringList InvoiceEditorScreen::totalsLines() const { return totals_ ? totals_->lines() : QStringList{}; }
 
 void InvoiceEditorScreen::openPreviewPage() {
-    if (draft_) new PreviewPage(watcher_.container(), window(), *draft_);
+    if (!draft_) return;
+    auto* page = new PreviewPage(watcher_.container(), window(), *draft_);
+    // The page belongs to this screen: a route change that takes the screen
+    // away (a sign-out, a firm switch) takes the page too.
+    connect(this, &QObject::destroyed, page, &QObject::deleteLater);
 }
 
 QCoro::Task<void> InvoiceEditorScreen::pickDate(Slot slot) {
