@@ -185,6 +185,22 @@ TEST(DocumentPdf, TheTextLayerHoldsTheCharactersAsTyped) {
         EXPECT_FALSE(c.category() == QChar::Other_PrivateUse) << "private-use text U+" << std::hex << c.unicode();
 }
 
+TEST(DocumentPdf, AFooterOfThousandsOfCharactersIsCutAndTheDocumentComesOut) {
+    const AppL10nDe de;
+    Company long_ = firm();
+    long_.invoiceFooter = QString(u"Geschäftsbedingungen: "_s).repeated(250);  // 5,500 characters
+    long_.street = QString(u"Hauptstraße "_s).repeated(200);
+    const QList<QStringList> columns = footerColumns(long_);
+    for (const QStringList& column : columns)
+        for (const QString& entry : column) EXPECT_LE(entry.size(), footerPrintedChars);
+    EXPECT_TRUE(columns[3].last().endsWith(u'…'));
+    const QByteArray bytes = build(pdfOf(de, invoiceDocument(de, invoice(30), customer()), long_));
+    ASSERT_TRUE(bytes.startsWith("%PDF-")) << "the document always comes out";
+    PdfReader reader(bytes);
+    EXPECT_GE(reader.pageCount(), 1);
+    EXPECT_TRUE(contains(reader.allText(), u"Leistung Nummer 30"_s)) << "the body still has its room";
+}
+
 TEST(DocumentPdf, LongTableBreaksBetweenRowsWithTheFooterOnEveryPage) {
     const AppL10n de = AppL10nDe();
     const Invoice inv = invoice(100);
