@@ -311,7 +311,8 @@ TEST(PageScroll, TheWheelScrollsThePageOverADropDownOrSpinBoxWithoutFocus) {
     scroll->setWidget(content);
     window.resize(400, 300);
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     other->setFocus();
 
     const auto wheel = [](QWidget* w) {

@@ -192,7 +192,7 @@ TEST_F(CustomerPickerTest, AFailedCreateSaysSoAndLeavesNoCustomerChosen) {
     ASSERT_TRUE(waitUntil([&] { return !snackText().isEmpty(); }));
     EXPECT_EQ(snackText(), u"Etwas ist schiefgelaufen"_s);
     EXPECT_EQ(f->text(), u"Neubau Kern"_s) << "the typed name stays to try again";
-    EXPECT_EQ(picker->selectedId(), std::nullopt) << "the typed name is no customer";
+    EXPECT_FALSE(picker->selectedId().has_value()) << "the typed name is no customer";
     ASSERT_EQ(changes.size(), 1);
     EXPECT_FALSE(changes[0].has_value()) << "the form learns that no customer is chosen";
     EXPECT_FALSE(picker->addressText()->isVisible());
