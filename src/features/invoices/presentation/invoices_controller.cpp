@@ -94,7 +94,7 @@ QCoro::Task<bool> InvoicesController::sendByEmail(Invoice invoice, QString messa
     auto task = guard([this, invoice, message, pdf, subject, to, l10n]() -> QCoro::Task<void> {
         // The in-memory backend mails nothing, like its invitations: the
         // document is made and the invoice counts as sent.
-        const bool hosted = isHosted(ref().read(backendProvider));
+        const bool hosted = ref().read(documentMailLeavesProvider);
         auto client = hosted ? ref().read(supabaseClientProvider) : nullptr;
         auto repo = ref().read(invoicesRepositoryProvider);
         auto build = pdf.build(pdf::PageFormat::a4());

@@ -29,7 +29,7 @@ QCoro::Task<bool> OffersController::sendByMail(QString message, Offer offer, Doc
                                                QString to) {
     auto task = guard([this, message, offer, pdf, subject, to]() -> QCoro::Task<void> {
         // The in-memory backend mails nothing, like its invitations.
-        const bool hosted = isHosted(ref().read(backendProvider));
+        const bool hosted = ref().read(documentMailLeavesProvider);
         auto client = hosted ? ref().read(supabaseClientProvider) : nullptr;
         auto build = pdf.build(pdf::PageFormat::a4());
         const QByteArray bytes = co_await std::move(build);
