@@ -20,5 +20,9 @@ inline double roundHalfAwayFromZero(double value) {
 
 // A euro amount rounded to cents: times 100, to the nearest whole number
 // with halves away from zero, divided by 100, all in double precision.
-// NaN and infinity come back unchanged.
-inline double roundToCents(double amount) { return roundHalfAwayFromZero(amount * 100.0) / 100.0; }
+// NaN and infinity come back unchanged. A zero result is always +0: a credit
+// of a few tenths of a cent is no "-0,00 €".
+inline double roundToCents(double amount) {
+    const double cents = roundHalfAwayFromZero(amount * 100.0) / 100.0;
+    return cents == 0.0 ? 0.0 : cents;
+}

@@ -3,6 +3,8 @@
 #include "core/l10n/app_l10n.h"
 #include "core/utils/icu_number.h"
 
+#include <cmath>
+
 namespace {
 
 icutext::NumberFormat makeDecimalFormat(const QString& localeName) {
@@ -17,7 +19,9 @@ icutext::NumberFormat makeDecimalFormat(const QString& localeName) {
 
 QString formatDecimalFor(const QString& localeName, double value) {
     thread_local icutext::KeptNumberFormats decimals(makeDecimalFormat);
-    return decimals.forLocale(localeName).format(value);
+    // What shows as zero shows without a sign ("0", never "-0").
+    const double shown = std::fabs(value) < 0.0005 ? 0.0 : value;
+    return decimals.forLocale(localeName).format(shown);
 }
 
 QString formatDecimal(const AppL10n& l10n, double value) { return formatDecimalFor(l10n.localeName(), value); }

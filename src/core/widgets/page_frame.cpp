@@ -6,10 +6,45 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QAbstractSpinBox>
+#include <QComboBox>
+#include <QCoreApplication>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+namespace {
+
+// Drop-downs and spin boxes inside a scrolling page take the wheel only
+// while they have the focus; otherwise the wheel scrolls the page (and
+// never turns "Tag im Monat" from 1. to 10. on its way down).
+class WheelScrollsThePage : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::Wheel || !watched->isWidgetType()) return false;
+        auto* widget = static_cast<QWidget*>(watched);
+        if (!qobject_cast<QComboBox*>(widget) && !qobject_cast<QAbstractSpinBox*>(widget)) return false;
+        if (widget->hasFocus()) return false;
+        for (QWidget* up = widget->parentWidget(); up; up = up->parentWidget()) {
+            if (auto* area = qobject_cast<QScrollArea*>(up)) {
+                QCoreApplication::sendEvent(area->viewport(), event);
+                return true;
+            }
+        }
+        return false;
+    }
+};
+
+}  // namespace
+
 QScrollArea* makeVerticalScroll(QWidget* parent) {
+    static QPointer<WheelScrollsThePage> guard;
+    if (!guard && QCoreApplication::instance()) {
+        guard = new WheelScrollsThePage(QCoreApplication::instance());
+        QCoreApplication::instance()->installEventFilter(guard);
+    }
     auto* scroll = new QScrollArea(parent);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);

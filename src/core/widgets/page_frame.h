@@ -8,7 +8,8 @@ class QScrollArea;
 class QVBoxLayout;
 
 // A frameless scroll area that fits its content to its width and scrolls
-// it up and down only: how a page or a form scrolls.
+// it up and down only: how a page or a form scrolls. Over a drop-down or a
+// spin box without the focus the wheel scrolls the page, not the value.
 QScrollArea* makeVerticalScroll(QWidget* parent = nullptr);
 
 // Content limited in width and centred, with the page insets: 24 left and

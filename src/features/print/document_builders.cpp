@@ -70,8 +70,16 @@ BusinessDocument invoiceDocument(const AppL10n& l10n, const Invoice& invoice,
     }
 
     for (const InvoicePosition& p : invoice.positions) {
+        // A discounted line names its discount, so that quantity times price
+        // and the line's amount add up for the reader.
+        QString description = p.description;
+        if (p.discountPercent > 0) {
+            const QString discount =
+                l10n.pick(u"Rabatt"_s, u"Discount"_s, u"Zbritje"_s) + u' ' + numberText(p.discountPercent) + u" %"_s;
+            description = description.isEmpty() ? discount : description + u'\n' + discount;
+        }
         doc.lines.append(DocumentLine{
-            .description = p.description,
+            .description = description,
             .quantity = p.quantity,
             .unit = p.unit,
             .unitPrice = p.unitPrice,

@@ -23,6 +23,17 @@ void appendTrimmed(QStringList& out, const QString& value, const QString& label 
     if (!trimmed.isEmpty()) out.append(label + trimmed);
 }
 
+// A footer entry as printed: at most footerPrintedChars, cut with "…".
+QString printedEntry(QString entry) {
+    if (entry.size() <= footerPrintedChars) return entry;
+    entry.truncate(footerPrintedChars - 1);
+    return entry.trimmed() + u'…';
+}
+
+// The lines a footer entry may take, so that the band on every page leaves
+// room for the body whatever the profile holds.
+constexpr int footerEntryLines = 12;
+
 pdf::Block layoutTop(const DocumentDesign& design, const QColor& accent) {
     if (design.layout == "band"_L1) return pdf::column({pdf::bar(26, accent), pdf::spacer(18)});
     if (design.layout == "minimal"_L1) return pdf::column({pdf::rule(16, 2, accent), pdf::spacer(12)});
@@ -159,7 +170,8 @@ pdf::Block footer(const Company& company) {
     for (const QStringList& entries : footerColumns(company)) {
         std::vector<pdf::Block> lines;
         for (const QString& entry : entries)
-            lines.push_back(pdf::text(entry, {.size = 6.6, .color = DocumentPdf::muted}));
+            lines.push_back(pdf::text(entry, {.size = 6.6, .color = DocumentPdf::muted}, pdf::Align::left,
+                                      footerEntryLines));
         columns.push_back(pdf::flex(1, lines.empty() ? pdf::spacer(0) : pdf::column(std::move(lines))));
     }
     return pdf::column({pdf::rule(16, 0.6, DocumentPdf::ruleTone), pdf::row(std::move(columns), pdf::VAlign::top)});
@@ -187,7 +199,10 @@ QList<QStringList> footerColumns(const Company& c) {
     appendTrimmed(tax, c.vatId, u"UID: "_s);
     appendTrimmed(tax, c.taxNumber, u"StNr.: "_s);
     appendTrimmed(tax, c.invoiceFooter);
-    return {firm, contact, bank, tax};
+    QList<QStringList> columns{firm, contact, bank, tax};
+    for (QStringList& column : columns)
+        for (QString& entry : column) entry = printedEntry(entry);
+    return columns;
 }
 
 pdf::Document DocumentPdf::layout(const pdf::PageFormat& format) const {

@@ -57,5 +57,6 @@ QString senderLine(const Company& company);
 
 // The four footer columns: name and address; phone, e-mail, website; bank,
 // "IBAN: ...", "BIC: ..."; "UID: ...", "StNr.: ...", the invoice footer.
-// Every value trimmed, empty ones left out (a column may be empty).
+// Every value trimmed, empty ones left out (a column may be empty), each cut
+// with "…" after footerPrintedChars.
 QList<QStringList> footerColumns(const Company& company);

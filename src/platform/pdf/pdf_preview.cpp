@@ -13,6 +13,7 @@
 #include <QPdfView>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -96,7 +97,14 @@ PdfPreview::PdfPreview(LayoutFn layout, PreviewOptions options, PreviewTexts tex
     column->addWidget(stack_, 1);
 
     connect(document_, &QPdfDocument::statusChanged, this, [this](QPdfDocument::Status status) {
-        if (status == QPdfDocument::Status::Ready) setState(State::ready);
+        if (status == QPdfDocument::Status::Ready) {
+            setState(State::ready);
+            if (keptScroll_) {
+                view_->horizontalScrollBar()->setValue(keptScroll_->x());
+                view_->verticalScrollBar()->setValue(keptScroll_->y());
+                keptScroll_.reset();
+            }
+        }
         if (status == QPdfDocument::Status::Error) {
             devlog::write(QStringLiteral("preview could not be read"), logName);
             setState(State::failed);
@@ -147,6 +155,10 @@ QCoro::Task<void> PdfPreview::renderTask(quint64 generation) {
         co_return;
     }
     bytes_ = std::move(bytes);
+    // The pages on show make way for the new ones where the reader was: the
+    // same scroll position (and so the same page) once they are laid out.
+    if (document_->status() == QPdfDocument::Status::Ready)
+        keptScroll_ = QPoint(view_->horizontalScrollBar()->value(), view_->verticalScrollBar()->value());
     auto* buffer = new QBuffer(this);
     buffer->setData(bytes_);
     buffer->open(QIODevice::ReadOnly);
@@ -160,7 +172,10 @@ void PdfPreview::setState(State state) {
     if (state == State::failed) bytes_.clear();
     const bool changed = state != state_;
     state_ = state;
-    stack_->setCurrentIndex(state == State::rendering ? 0 : state == State::failed ? 1 : 2);
+    // While a new document is made, pages already on show stay on show.
+    const bool showsPages = stack_->currentIndex() == 2 && document_->status() == QPdfDocument::Status::Ready;
+    if (state != State::rendering || !showsPages)
+        stack_->setCurrentIndex(state == State::rendering ? 0 : state == State::failed ? 1 : 2);
     updateButtons();
     if (changed) Q_EMIT stateChanged(state);
 }

@@ -6,7 +6,10 @@
 #include <QColor>
 #include <QWidget>
 
+#include <QPoint>
+
 #include <memory>
+#include <optional>
 
 class QBuffer;
 class QPdfDocument;
@@ -40,8 +43,10 @@ struct PreviewOptions {
 // for the preview's format (rendered off the UI thread), with an action bar
 // that prints (the platform's print dialog, the document laid out anew for
 // the chosen paper) and shares (saved where the user chooses, under the
-// sanitised document name). While the document is made it shows a progress
-// indicator; when it cannot be made, the error text. Errors of printing or
+// sanitised document name). While the first document is made it shows a
+// progress indicator; a later one replaces the pages on show only when it
+// is ready, at the same scroll position. When it cannot be made, the error
+// text. Errors of printing or
 // saving show the error text above the pages.
 class PdfPreview : public QWidget {
     Q_OBJECT
@@ -100,6 +105,7 @@ private:
     QStackedWidget* stack_ = nullptr;
     QPdfDocument* document_ = nullptr;
     QPdfView* view_ = nullptr;
+    std::optional<QPoint> keptScroll_;  // where the next document shows
 };
 
 }  // namespace pdf

@@ -73,6 +73,10 @@ ModalSheet::ModalSheet(QWidget* anchor, bool fullHeight)
     content_->setSpacing(12);
     column->addLayout(content_, 1);
     parentWidget()->installEventFilter(this);
+    // The sheet belongs to the screen that opened it: when that screen goes
+    // (the route changed under it) the sheet goes too, closed with 0.
+    if (anchor != parentWidget())
+        connect(anchor, &QObject::destroyed, this, [this] { done(0); }, Qt::QueuedConnection);
     // The panel follows its content: a sheet whose content grows or shrinks
     // while it is open takes its new height.
     panel_->installEventFilter(this);

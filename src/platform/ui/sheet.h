@@ -14,7 +14,9 @@ namespace ui {
 // dragging the handle down closes it with the result 0.
 //
 // Awaitable like a dialog: sheet->open(); co_await qCoro(sheet, &ModalSheet::finished);
-// The sheet deletes itself after `finished`.
+// The sheet deletes itself after `finished`. It lies over the anchor's
+// window but belongs to the anchor: when the anchor is destroyed, the sheet
+// closes with 0.
 class ModalSheet : public QWidget {
     Q_OBJECT
 public:

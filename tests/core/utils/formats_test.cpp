@@ -3,6 +3,8 @@
 #include "core/utils/duration_format.h"
 #include "core/utils/money.h"
 #include "core/utils/money_format.h"
+#include "core/utils/number_format.h"
+#include "support/typed_numbers.h"
 
 #include <gtest/gtest.h>
 
@@ -192,6 +194,42 @@ TEST(MoneyFormat, ParsePriceReadsTypedAmounts) {
         EXPECT_TRUE(std::isfinite(v)) << c.text.toStdString();
         EXPECT_EQ(v, c.value) << c.text.toStdString();
     }
+}
+
+TEST(TypedNumbers, OneReadingOfTypedAmountsWithItsLimits) {
+    for (const testing_support::TypedNumberCase& c : testing_support::typedNumberCases()) {
+        const TypedNumber read = readTypedNumber(c.text);
+        EXPECT_EQ(read.problem, c.problem) << c.text.left(20).toStdString();
+        EXPECT_EQ(read.value, c.value.value_or(0)) << c.text.left(20).toStdString();
+    }
+    // The empty text is the field's to decide: a value, or missing.
+    EXPECT_EQ(readTypedNumber(u"  "_s).value, 0.0);
+    EXPECT_EQ(readTypedNumber(u""_s, 1.0).value, 1.0);
+    EXPECT_EQ(readTypedNumber(u" "_s, std::nullopt).problem, TypedNumber::Problem::missing);
+    EXPECT_EQ(readTypedNumber(u"-1000000000"_s).value, -1e9);
+    EXPECT_EQ(readTypedNumber(u"-1000000001"_s).problem, TypedNumber::Problem::tooLarge);
+    EXPECT_FALSE(std::signbit(readTypedNumber(u"-0"_s).value));
+    // The messages, short, in the three languages.
+    EXPECT_EQ(typedNumberMessage(de, TypedNumber::Problem::notANumber), u"Keine gültige Zahl"_s);
+    EXPECT_EQ(typedNumberMessage(en, TypedNumber::Problem::tooLarge), u"Number too large"_s);
+    EXPECT_EQ(typedNumberMessage(sq, TypedNumber::Problem::notANumber), u"Nuk është numër i vlefshëm"_s);
+    EXPECT_EQ(typedNumberMessage(sq, TypedNumber::Problem::missing), u"E detyrueshme"_s);
+    EXPECT_TRUE(typedNumberMessage(de, TypedNumber::Problem::none).isEmpty());
+}
+
+TEST(MoneyFormat, NoMinusBeforeAZeroAmount) {
+    // A credit line of a fraction of a cent, or -0 from a product with 0.
+    const double zeros[] = {-0.0, -0.001, -0.0049999, -1e-300, 0.004};
+    for (double z : zeros) {
+        EXPECT_EQ(formatPrice(de, z), nb(u"0,00⍽€"_s)) << z;
+        EXPECT_EQ(formatPrice(en, z), u"€0.00"_s) << z;
+        EXPECT_EQ(formatPrice(sq, z), nb(u"0,00⍽€"_s)) << z;
+        EXPECT_FALSE(std::signbit(roundToCents(z))) << z;
+        EXPECT_EQ(formatDecimal(de, z / 10), u"0"_s) << z;
+    }
+    EXPECT_FALSE(std::signbit(roundToCents(-1 * 0.0)));
+    EXPECT_EQ(formatPrice(de, -0.005), nb(u"-0,01⍽€"_s)) << "a cent is a cent";
+    EXPECT_EQ(formatDecimal(de, -0.5), u"-0,5"_s);
 }
 
 TEST(MoneyRounding, HalvesAwayFromZeroAsTheLibraryRounds) {

@@ -14,10 +14,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSpinBox>
+#include <QWheelEvent>
 #include <QSpacerItem>
 #include <QTest>
 #include <QToolButton>
@@ -376,3 +379,48 @@ TEST_F(Widgets, WizardSegmentsBackButtonAndBusyState) {
 }
 
 }  // namespace
+
+TEST(PageScroll, TheWheelScrollsThePageOverADropDownOrSpinBoxWithoutFocus) {
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    QScrollArea* scroll = makeVerticalScroll(&window);
+    layout->addWidget(scroll);
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    auto* combo = new QComboBox(content);
+    for (int day = 1; day <= 28; ++day) combo->addItem(QString::number(day) + QStringLiteral("."));
+    auto* spin = new QSpinBox(content);
+    spin->setRange(0, 100);
+    auto* other = new QPushButton(QStringLiteral("x"), content);
+    column->addWidget(combo);
+    column->addWidget(spin);
+    column->addWidget(other);
+    column->addSpacing(3000);
+    scroll->setWidget(content);
+    window.resize(400, 300);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    other->setFocus();
+
+    const auto wheel = [](QWidget* w) {
+        const QPointF at(w->width() / 2.0, w->height() / 2.0);
+        QWheelEvent event(at, w->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(w, &event);
+    };
+    QScrollBar* bar = scroll->verticalScrollBar();
+    wheel(combo);
+    EXPECT_EQ(combo->currentIndex(), 0) << "the day stays";
+    EXPECT_GT(bar->value(), 0) << "the page scrolled";
+    const int scrolled = bar->value();
+    wheel(spin);
+    EXPECT_EQ(spin->value(), 0);
+    EXPECT_GT(bar->value(), scrolled);
+
+    // With the focus, the wheel changes the value.
+    bar->setValue(0);
+    combo->setFocus();
+    wheel(combo);
+    EXPECT_EQ(combo->currentIndex(), 1);
+}

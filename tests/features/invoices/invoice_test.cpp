@@ -89,6 +89,29 @@ TEST(InvoiceMoney, FiguresFollowTheRoundingSteps) {
     }
 }
 
+TEST(InvoiceMoney, ACreditLineOrAZeroRateNeverGivesNegativeZero) {
+    // A credit line at price 0, a credit at 0 %, a credit of a fraction of a
+    // cent and a credit that cancels a charge: every figure that is zero is +0.
+    const Invoice invoices[] = {
+        invoiceOf({line(-1, 0)}),
+        invoiceOf({line(-2, 10, 0)}),
+        invoiceOf({line(-1, 0.004, 20, 10)}),
+        invoiceOf({line(1, 10), line(-1, 10)}, 5),
+    };
+    for (const Invoice& inv : invoices) {
+        for (const InvoicePosition& p : inv.positions) {
+            for (double figure : {p.gross0(), p.discount(), p.lineNet()})
+                if (figure == 0) EXPECT_FALSE(std::signbit(figure)) << p.quantity << " x " << p.unitPrice;
+        }
+        for (double figure : {inv.subtotal(), inv.discount(), inv.net(), inv.vatTotal(), inv.gross()})
+            if (figure == 0) EXPECT_FALSE(std::signbit(figure)) << inv.positions.size();
+        for (const VatAmount& vat : inv.vatByRate())
+            if (vat.amount == 0) EXPECT_FALSE(std::signbit(vat.amount)) << vat.rate;
+    }
+    EXPECT_EQ(invoices[1].vatTotal(), 0.0);
+    EXPECT_FALSE(std::signbit(invoices[1].vatTotal()));
+}
+
 TEST(InvoiceMoney, PositionsRoundTheExactDouble) {
     const struct {
         double quantity, unitPrice, discountPercent;
@@ -330,7 +353,11 @@ namespace {
 // each share recomputing the subtotal.
 namespace reference {
 
-double cents(double x) { return std::round(x * 100.0) / 100.0; }
+// Rounded to cents; a zero is always +0, as the model keeps it.
+double cents(double x) {
+    const double c = std::round(x * 100.0) / 100.0;
+    return c == 0.0 ? 0.0 : c;
+}
 double gross0(const InvoicePosition& p) { return cents(p.quantity * p.unitPrice); }
 double lineNet(const InvoicePosition& p) { return cents(gross0(p) - cents(gross0(p) * p.discountPercent / 100.0)); }
 double subtotal(const Invoice& inv) {

@@ -19,7 +19,7 @@ OfferPosition line(double quantity, double unitPrice) {
 
 }  // namespace
 
-TEST(OfferTest, TotalAddsRoundedLineAmountsOrFallsBackToThePrice) {
+TEST(OfferTest, TotalAddsRoundedLineAmountsAndOnlyAQuoteWithoutPositionsShowsItsPrice) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
     struct Case {
@@ -30,18 +30,20 @@ TEST(OfferTest, TotalAddsRoundedLineAmountsOrFallsBackToThePrice) {
     };
     const Case cases[] = {
         {"no positions", {}, 4850, 4850},
-        {"all at unit price 0", {line(1, 0), line(3, 0)}, 4850, 4850},
+        {"all at unit price 0 is a total of 0", {line(1, 0), line(3, 0)}, 4850, 0},
         {"one positive line wins over the price", {line(1, 0), line(2, 10.5)}, 4850, 21},
         {"a half cent rounds away from zero", {line(1, 0.125)}, 0, 0.13},
         {"lines rounded before adding", {line(1, 0.125), line(1, 0.125)}, 0, 0.26},
         {"0.999 rounds to 1", {line(3, 0.333)}, 0, 1.0},
-        {"a negative sum falls back", {line(1, -5)}, 7, 7},
+        {"a credit is a negative total", {line(1, -5)}, 7, -5},
+        {"lines that cancel out are 0", {line(1, 10), line(-1, 10)}, 7, 0},
         {"NaN falls back", {line(nan, 2), line(1, 3)}, 7, 7},
         {"infinity falls back", {line(inf, 2)}, 7, 7},
     };
     for (const auto& tc : cases) {
         const Offer offer{.price = tc.price, .positions = tc.positions};
         EXPECT_DOUBLE_EQ(offer.total(), tc.expected) << tc.name;
+        EXPECT_FALSE(std::signbit(offer.total()) && offer.total() == 0) << tc.name << ": no negative zero";
     }
     EXPECT_EQ((Offer{.positions = {line(1, 0.125), line(1, 0.125)}}.total()), 0.13 + 0.13)
         << "the sum is not rounded again";

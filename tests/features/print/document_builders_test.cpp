@@ -97,6 +97,20 @@ TEST(DocumentBuilders, DocumentDiscountAddsSubtotalAndANegativeDiscountLine) {
     }
 }
 
+TEST(DocumentBuilders, ADiscountedLineNamesItsDiscountUnderItsDescription) {
+    Invoice invoice = sample();
+    invoice.positions[0].discountPercent = 10;
+    invoice.positions[1].discountPercent = 2.5;
+    invoice.positions[1].description.clear();
+    EXPECT_EQ(invoiceDocument(de, invoice, std::nullopt).lines[0].description, u"Zeile a\nRabatt 10 %"_s);
+    EXPECT_EQ(invoiceDocument(en, invoice, std::nullopt).lines[0].description, u"Zeile a\nDiscount 10 %"_s);
+    EXPECT_EQ(invoiceDocument(sq, invoice, std::nullopt).lines[0].description, u"Zeile a\nZbritje 10 %"_s);
+    const BusinessDocument doc = invoiceDocument(de, invoice, std::nullopt);
+    EXPECT_EQ(doc.lines[1].description, u"Rabatt 2.50 %"_s);
+    EXPECT_EQ(doc.lines[2].description, u"Zeile c"_s) << "no discount, no word of it";
+    EXPECT_EQ(doc.lines[0].amount, 89.91) << "the amounts stay as they are";
+}
+
 TEST(DocumentBuilders, SmallBusinessPrintsNoRatesAndTheExemption) {
     const Invoice invoice = sample().copyWith({.footerText = u"   "_s, .isSmallBusiness = true});
     for (const auto& [l10n, net, total, exemption] :
@@ -210,9 +224,12 @@ TEST(DocumentBuilders, QuoteLinesTotalsAndValidity) {
     EXPECT_EQ(albanian.notes[0],
               u"Kjo ofertë vlen deri më "_s + formatShortDate(sq, QDate(2028, 3, 1)) + u". Presim porosinë tuaj."_s);
 
-    // A zero sum of positions: the stored price is the total, whatever the lines say.
+    // Positions that add up to 0 print 0; only a quote without positions
+    // prints its stored price.
     const Offer unpriced = offer.copyWith({.positions = QList{OfferPosition{.id = u"z"_s, .title = u"t"_s, .unitPrice = 0}}});
-    EXPECT_EQ(offerDocument(de, unpriced, std::nullopt, u""_s).totals[0].amount, 4850);
+    EXPECT_EQ(offerDocument(de, unpriced, std::nullopt, u""_s).totals[0].amount, 0);
+    const Offer bare = offer.copyWith({.positions = QList<OfferPosition>{}});
+    EXPECT_EQ(offerDocument(de, bare, std::nullopt, u""_s).totals[0].amount, 4850);
 }
 
 TEST(DocumentBuilders, QuoteValidityCountsCalendarDaysAcrossTheEndOfSummerTime) {

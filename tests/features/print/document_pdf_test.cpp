@@ -171,6 +171,36 @@ TEST(DocumentPdf, InvoicePrintsEverySectionInEachLanguage) {
     }
 }
 
+TEST(DocumentPdf, TheTextLayerHoldsTheCharactersAsTyped) {
+    // Numbers, times and signs beside digits and capitals: copied or searched
+    // in the PDF they read as typed.
+    const AppL10nDe de;
+    Invoice inv = invoice(1);
+    inv.positions[0].description = u"Einsatz 07:00–16:30, A-4 +2"_s;
+    PdfReader reader(build(pdfOf(de, invoiceDocument(de, inv, customer()))));
+    const QString text = PdfReader::flat(reader.allText());
+    for (const QString& typed : {u"RE-2026-004"_s, u"07:00–16:30"_s, u"A-4"_s, u"+2"_s})
+        EXPECT_TRUE(text.contains(PdfReader::flat(typed))) << typed.toStdString() << " not in " << text.toStdString();
+    for (const QChar c : reader.allText())
+        EXPECT_FALSE(c.category() == QChar::Other_PrivateUse) << "private-use text U+" << std::hex << static_cast<unsigned>(c.unicode());
+}
+
+TEST(DocumentPdf, AFooterOfThousandsOfCharactersIsCutAndTheDocumentComesOut) {
+    const AppL10nDe de;
+    Company long_ = firm();
+    long_.invoiceFooter = QString(u"Geschäftsbedingungen: "_s).repeated(250);  // 5,500 characters
+    long_.street = QString(u"Hauptstraße "_s).repeated(200);
+    const QList<QStringList> columns = footerColumns(long_);
+    for (const QStringList& column : columns)
+        for (const QString& entry : column) EXPECT_LE(entry.size(), footerPrintedChars);
+    EXPECT_TRUE(columns[3].last().endsWith(u'…'));
+    const QByteArray bytes = build(pdfOf(de, invoiceDocument(de, invoice(30), customer()), long_));
+    ASSERT_TRUE(bytes.startsWith("%PDF-")) << "the document always comes out";
+    PdfReader reader(bytes);
+    EXPECT_GE(reader.pageCount(), 1);
+    EXPECT_TRUE(contains(reader.allText(), u"Leistung Nummer 30"_s)) << "the body still has its room";
+}
+
 TEST(DocumentPdf, LongTableBreaksBetweenRowsWithTheFooterOnEveryPage) {
     const AppL10n de = AppL10nDe();
     const Invoice inv = invoice(100);

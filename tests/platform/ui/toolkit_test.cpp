@@ -165,6 +165,21 @@ TEST(ModalSheet, ClosesWithNoOnEscapeAndScrimAndYesOnAccept) {
     }
 }
 
+TEST(ModalSheet, GoesWithTheScreenThatOpenedIt) {
+    QWidget window;
+    window.resize(800, 600);
+    auto* screen = new QWidget(&window);
+    window.show();
+    QPointer<ui::ModalSheet> sheet = new ui::ModalSheet(screen);
+    QSignalSpy finished(sheet.data(), &ui::ModalSheet::finished);
+    sheet->open();
+    ASSERT_TRUE(sheet->isVisible());
+    delete screen;  // the route changed: the screen is gone
+    EXPECT_TRUE(QTest::qWaitFor([&] { return sheet.isNull(); }, 1000)) << "the sheet goes too";
+    ASSERT_EQ(finished.count(), 1);
+    EXPECT_EQ(finished.first().first().toInt(), 0);
+}
+
 TEST(ModalSheet, FullHeightMayFillTheWindow) {
     QWidget window;
     window.resize(800, 400);

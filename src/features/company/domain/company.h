@@ -10,6 +10,11 @@
 // The firm's profile. The blank company (a default-constructed one) stands
 // for "no firm": every text empty, not a small business, set-up not done,
 // document copies and notifications on, no logo.
+// How much of one footer text (the invoice footer, an address line) a
+// document prints in its footer band; the rest is cut with "…", so no text
+// is too long for a page.
+inline constexpr int footerPrintedChars = 300;
+
 struct Company {
     QString name;
     QString street;
@@ -24,7 +29,7 @@ struct Company {
     QString iban;
     QString bic;
     QString bankName;
-    QString invoiceFooter;
+    QString invoiceFooter;  // printed up to footerPrintedChars, then cut with "…"
     QString invoicePrefix;
     bool isSmallBusiness = false;
     bool setupDone = false;

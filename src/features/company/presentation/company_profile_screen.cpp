@@ -181,7 +181,13 @@ public:
         edit_ = new QPlainTextEdit(this);
         edit_->setTabChangesFocus(true);
         column->addWidget(edit_);
-        connect(edit_, &QPlainTextEdit::textChanged, this, [this] { fitHeight(); });
+        count_ = new ui::Text({}, ui::TextRole::bodySmall, this);
+        count_->setObjectName(u"footerCount"_s);
+        column->addWidget(count_);
+        connect(edit_, &QPlainTextEdit::textChanged, this, [this] {
+            fitHeight();
+            showCount();
+        });
         ui::onThemeChanged(this, [this] { fitHeight(); });
     }
 
@@ -190,6 +196,13 @@ public:
         label_->setText(label);
         edit_->setAccessibleName(label);
     }
+    // How much of the text the footer prints: "{n} / {max} …" with "%1" and
+    // "%2" in `pattern`; in the error colour once the text is longer.
+    void setCountPattern(const QString& pattern) {
+        pattern_ = pattern;
+        showCount();
+    }
+    QString countText() const { return count_->sourceText(); }
 
 protected:
     void resizeEvent(QResizeEvent* event) override {
@@ -211,8 +224,16 @@ private:
         edit_->setFixedHeight(lines * edit_->fontMetrics().lineSpacing() + margin + chrome);
     }
 
+    void showCount() {
+        const int length = int(edit_->toPlainText().trimmed().size());
+        count_->setText(pattern_.arg(length).arg(footerPrintedChars));
+        count_->setColorRole(length > footerPrintedChars ? ui::ColorRole::error : ui::ColorRole::onSurfaceVariant);
+    }
+
     ui::Text* label_;
     QPlainTextEdit* edit_;
+    ui::Text* count_;
+    QString pattern_;
 };
 
 }  // namespace company_profile_detail
@@ -266,6 +287,7 @@ QLineEdit* CompanyProfileScreen::lineEdit(Field field) const {
 }
 
 QPlainTextEdit* CompanyProfileScreen::footerEdit() const { return footer_ ? footer_->edit() : nullptr; }
+QString CompanyProfileScreen::footerCountText() const { return footer_ ? footer_->countText() : QString(); }
 ui::Switch* CompanyProfileScreen::smallBusinessSwitch() const { return smallBusinessRow_ ? smallBusinessRow_->toggle() : nullptr; }
 ui::Switch* CompanyProfileScreen::copySwitch() const { return copyRow_ ? copyRow_->toggle() : nullptr; }
 QString CompanyProfileScreen::copySubtitle() const { return copyRow_ ? copyRow_->subtitle() : QString(); }
@@ -470,6 +492,8 @@ void CompanyProfileScreen::retext(const AppL10n& l10n) {
     for (int i = 0; i < cardTitles_.size(); ++i) cardTitles_[i]->setText(pick(l10n, cardTitles[i]));
     for (auto it = lines_.cbegin(); it != lines_.cend(); ++it) it.value()->setLabel(pick(l10n, labelOf(it.key())));
     footer_->setLabel(pick(l10n, labelOf(Field::footer)));
+    footer_->setCountPattern(l10n.pick(u"%1 / %2 Zeichen passen in die Fußzeile"_s, u"%1 / %2 characters fit in the footer"_s,
+                                       u"%1 / %2 karaktere hyjnë në fund të faqes"_s));
     if (copyEmail_) copyEmail_->setLabel(pick(l10n, labelOf(Field::copyEmail)));
     smallBusinessRow_->setTexts(l10n.pick(u"Kleinunternehmer"_s, u"Small business"_s, u"Biznes i vogël"_s),
                                 l10n.pick(u"Keine Umsatzsteuer ausweisen (§ 6 Abs. 1 Z 27 UStG)."_s,

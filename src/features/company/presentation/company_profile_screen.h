@@ -61,6 +61,8 @@ public:
     CompanyLogo* logo() const { return logo_; }
     QLineEdit* lineEdit(Field field) const;
     QPlainTextEdit* footerEdit() const;
+    // How much of the footer prints, under its field.
+    QString footerCountText() const;
     ui::Switch* smallBusinessSwitch() const;
     ui::Switch* copySwitch() const;
     QString copySubtitle() const;

@@ -35,6 +35,8 @@ struct Customer {
     QString vatId;
     QString note;
 
+    bool operator==(const Customer&) const = default;
+
     struct Patch {
         std::optional<CustomerKind> kind;
         std::optional<QString> customerNumber;

@@ -7,6 +7,7 @@
 #include "features/customers/presentation/customers_controller.h"
 #include "ui/buttons.h"
 #include "ui/icons.h"
+#include "ui/snack_bar.h"
 #include "ui/suggestion_field.h"
 #include "ui/text.h"
 #include "ui/theme.h"
@@ -18,6 +19,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QStyle>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -132,6 +134,12 @@ CustomerPicker::CustomerPicker(state::ProviderContainer& container, std::optiona
     address_->setWordWrap(true);
     address_->hide();
     column->addWidget(address_);
+    unchosen_ = new ui::Text({}, ui::TextRole::bodySmall, this);
+    unchosen_->setObjectName(u"customerUnchosen"_s);
+    unchosen_->setColorRole(ui::ColorRole::error);
+    unchosen_->setWordWrap(true);
+    unchosen_->hide();
+    column->addWidget(unchosen_);
 
     personForm_ = new QWidget(this);
     personForm_->setObjectName(u"personForm"_s);
@@ -231,7 +239,30 @@ void CustomerPicker::rebuild() {
     address_->setText(lines.join(u", "_s));
     address_->setVisible(!lines.isEmpty());
     clear_->setVisible(!field_->text().trimmed().isEmpty());
+    if (unchosen_->isVisible() && !holdsUnchosenText()) showUnchosen(false);
 }
+
+bool CustomerPicker::holdsUnchosenText() const {
+    const QString text = field_->text().trimmed();
+    if (text.isEmpty()) return false;
+    if (!selectedId_) return true;
+    for (const Customer& c : search_.customers())
+        if (c.id == *selectedId_) return c.displayName() != text;
+    return false;  // the chosen customer's record has not arrived yet
+}
+
+void CustomerPicker::showUnchosen(bool on) {
+    unchosen_->setVisible(on);
+    QLineEdit* edit = field_->edit();
+    if (edit->property("error").toBool() != on) {
+        edit->setProperty("error", on);
+        edit->style()->unpolish(edit);
+        edit->style()->polish(edit);
+    }
+    if (on) edit->setFocus(Qt::OtherFocusReason);
+}
+
+QString CustomerPicker::unchosenText() const { return unchosen_->isVisible() ? unchosen_->sourceText() : QString(); }
 
 void CustomerPicker::retext(const AppL10n& l) {
     const QString label = l.pick(u"Kunden"_s, u"Customers"_s, u"Klientët"_s);
@@ -252,6 +283,9 @@ void CustomerPicker::retext(const AppL10n& l) {
     last_->setAccessibleName(last);
     emailLabel_->setText(mail);
     email_->setAccessibleName(mail);
+    unchosen_->setText(l.pick(u"Bitte einen Kunden aus der Liste wählen oder neu anlegen"_s,
+                              u"Please choose a customer from the list or create one"_s,
+                              u"Ju lutem zgjidhni një klient nga lista ose krijoni një të ri"_s));
     const QString save = l.pick(u"Speichern"_s, u"Save"_s, u"Ruaj"_s);
     savePerson_->setText(save);
     savePerson_->setAccessibleName(save);
@@ -291,8 +325,21 @@ QCoro::Task<void> CustomerPicker::createFrom(QString text) {
     const Customer fresh{.id = newId(), .kind = CustomerKind::organisation, .firmName = text.trimmed()};
     auto saving = watcher_.container().read(customersControllerProvider.notifier()).save(fresh);
     const std::optional<Customer> saved = co_await std::move(saving);
-    if (!self || !saved) co_return;
+    if (!self) co_return;
+    if (!saved) {
+        // The field shows the typed name, which is no customer: nothing stays
+        // chosen, so no form is saved as if it were one.
+        if (selectedId_) report(std::nullopt);
+        showFailure();
+        co_return;
+    }
     report(saved);
+}
+
+void CustomerPicker::showFailure() {
+    const AppL10n& l = watcher_.read(appL10nProvider);
+    ui::hideSnackBars(this);
+    ui::showSnackBar(this, l.pick(u"Etwas ist schiefgelaufen"_s, u"Something went wrong"_s, u"Diçka shkoi keq"_s));
 }
 
 QCoro::Task<void> CustomerPicker::createPerson() {
@@ -307,7 +354,11 @@ QCoro::Task<void> CustomerPicker::createPerson() {
                          .email = email_->text().trimmed()};
     auto saving = watcher_.container().read(customersControllerProvider.notifier()).save(fresh);
     const std::optional<Customer> saved = co_await std::move(saving);
-    if (!self || !saved) co_return;
+    if (!self) co_return;
+    if (!saved) {
+        showFailure();  // the form stays open with its texts
+        co_return;
+    }
     field_->setText(saved->displayName());
     setPersonFormOpen(false);
     first_->clear();

@@ -58,6 +58,15 @@ public:
     // The suggestions for the field's text as it is now.
     QList<Customer> suggestions() const;
 
+    // Text in the field that is not the chosen customer's name (typed and
+    // never chosen or created): a form must not be saved as if it were one.
+    bool holdsUnchosenText() const;
+    // Marks the field and asks, under it, to choose or create the customer;
+    // the mark goes once the field holds a choice again.
+    void showUnchosen(bool on = true);
+    // The request on show; empty when none.
+    QString unchosenText() const;
+
     // The create suggestion's row text for a trimmed name.
     static QString createLabel(const AppL10n& l10n, const QString& name);
 
@@ -69,6 +78,8 @@ private:
     void clear();
     void report(const std::optional<Customer>& customer);
     QCoro::Task<void> createFrom(QString text);
+    // "Etwas ist schiefgelaufen" for a customer that could not be created.
+    void showFailure();
     QCoro::Task<void> createPerson();
 
     state::Watcher watcher_;
@@ -84,6 +95,7 @@ private:
     QAction* clear_;
     QAbstractButton* toggle_;
     ui::Text* address_;
+    ui::Text* unchosen_;
     QWidget* personForm_;
     ui::Text* firstLabel_;
     ui::Text* lastLabel_;

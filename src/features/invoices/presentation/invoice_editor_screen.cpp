@@ -4,6 +4,7 @@
 #include "core/l10n/providers.h"
 #include "core/widgets/app_card.h"
 #include "core/widgets/error_view.h"
+#include "core/widgets/number_input.h"
 #include "core/widgets/page_frame.h"
 #include "core/widgets/page_header.h"
 #include "core/widgets/pickers.h"
@@ -405,12 +406,11 @@ QWidget* InvoiceEditorScreen::buildTextCard(QWidget* parent) {
     auto* discountLayout = new QHBoxLayout(discountRow);
     discountLayout->setContentsMargins(0, 0, 0, 0);
     discountLayout->setSpacing(6);
-    discount_ = new QLineEdit(discountRow);
-    discount_->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    discount_ = new NumberInput(discountRow);
     discount_->setText(discountText(d.discountPercent));
     discountSuffix_ = new ui::Text(u"%"_s, ui::TextRole::bodyLarge, discountRow);
     discountLayout->addWidget(discount_, 1);
-    discountLayout->addWidget(discountSuffix_);
+    discountLayout->addWidget(discountSuffix_, 0, Qt::AlignTop);
     auto* discountBox = new Labelled(discountRow, body);
     discountBox->setFixedWidth(220);
     labelled_.append(discountBox);
@@ -430,9 +430,8 @@ QWidget* InvoiceEditorScreen::buildTextCard(QWidget* parent) {
     connect(smallBusiness_, &QAbstractButton::toggled, this, [this](bool on) {
         if (on != draft_->isSmallBusiness) setDraft(draft_->copyWith({.isSmallBusiness = on}));
     });
-    connect(discount_, &QLineEdit::textEdited, this, [this](const QString& t) {
-        setDraft(draft_->copyWith({.discountPercent = PositionEditor::parseNumber(t, 0)}));
-    });
+    connect(discount_, &NumberInput::valueEdited, this,
+            [this](double percent) { setDraft(draft_->copyWith({.discountPercent = percent})); });
     return new AppCard({.child = body}, parent);
 }
 
@@ -462,6 +461,8 @@ void InvoiceEditorScreen::refreshDraftViews() {
     if (sidePreview_) sidePreview_->setInvoice(d);
 }
 
+QLineEdit* InvoiceEditorScreen::discountField() const { return discount_ ? discount_->edit() : nullptr; }
+
 void InvoiceEditorScreen::retext() {
     if (!editor_) return;
     const AppL10n& l = l10n_;
@@ -484,7 +485,8 @@ void InvoiceEditorScreen::retext() {
         ->setLabel(l.pick(u"Referenz / Auftragsnummer"_s, u"Reference / order number"_s, u"Referenca / numri i porosisë"_s));
     static_cast<Labelled*>(labelled_[2])->setLabel(l.pick(u"Zahlungsziel"_s, u"Payment term"_s, u"Afati i pagesës"_s));
     static_cast<Labelled*>(labelled_[3])->setLabel(l.pick(u"Rabatt"_s, u"Discount"_s, u"Zbritje"_s));
-    discount_->setAccessibleName(static_cast<Labelled*>(labelled_[3])->field()->accessibleName());
+    discount_->edit()->setAccessibleName(static_cast<Labelled*>(labelled_[3])->field()->accessibleName());
+    discount_->setL10n(l);
     const QString days = l.pick(u" Tage"_s, u" days"_s, u" ditë"_s);
     for (int i = 0; i < paymentTerm_->count(); ++i)
         paymentTerm_->setItemText(i, QString::number(paymentTerm_->itemData(i).toInt()) + days);
@@ -535,7 +537,11 @@ DateSlot* InvoiceEditorScreen::dateSlot(Slot slot) const { return slots_.value(i
 QStringList InvoiceEditorScreen::totalsLines() const { return totals_ ? totals_->lines() : QStringList{}; }
 
 void InvoiceEditorScreen::openPreviewPage() {
-    if (draft_) new PreviewPage(watcher_.container(), window(), *draft_);
+    if (!draft_) return;
+    auto* page = new PreviewPage(watcher_.container(), window(), *draft_);
+    // The page belongs to this screen: a route change that takes the screen
+    // away (a sign-out, a firm switch) takes the page too.
+    connect(this, &QObject::destroyed, page, &QObject::deleteLater);
 }
 
 QCoro::Task<void> InvoiceEditorScreen::pickDate(Slot slot) {
@@ -566,7 +572,21 @@ QCoro::Task<void> InvoiceEditorScreen::save() {
     if (!draft_ || !save_->isEnabled()) co_return;
     QPointer<InvoiceEditorScreen> self = this;
     auto& c = watcher_.container();
-    const Invoice toStore = draft_->copyWith({.discountPercent = PositionEditor::parseNumber(discount_->text(), 0),
+    // A number field whose text is no usable number keeps the invoice from
+    // being stored with a figure the user did not type.
+    if (NumberInput::firstInvalidIn(editor_)) {
+        ui::hideSnackBars(this);
+        ui::showSnackBar(this, NumberInput::fixMarkedFields(l10n_));
+        co_return;
+    }
+    // A typed name that is no customer is never dropped without a word.
+    if (picker_->holdsUnchosenText()) {
+        picker_->showUnchosen();
+        ui::hideSnackBars(this);
+        ui::showSnackBar(this, picker_->unchosenText());
+        co_return;
+    }
+    const Invoice toStore = draft_->copyWith({.discountPercent = discount_->reading().value,
                                               .footerText = footerTextField()->toPlainText(),
                                               .headerText = headerTextField()->toPlainText(),
                                               .number = number_->text(),

@@ -17,6 +17,7 @@ class InvoicePreview;
 class PageHeader;
 class PositionEditor;
 class QComboBox;
+class NumberInput;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
@@ -62,7 +63,7 @@ public:
     CustomerPicker* customerPicker() const { return picker_; }
     QLineEdit* numberField() const { return number_; }
     QLineEdit* referenceField() const { return reference_; }
-    QLineEdit* discountField() const { return discount_; }
+    QLineEdit* discountField() const;
     QPlainTextEdit* headerTextField() const;
     QPlainTextEdit* footerTextField() const;
     QComboBox* paymentTermField() const { return paymentTerm_; }
@@ -119,7 +120,7 @@ private:
     CustomerPicker* picker_ = nullptr;
     QLineEdit* number_ = nullptr;
     QLineEdit* reference_ = nullptr;
-    QLineEdit* discount_ = nullptr;
+    NumberInput* discount_ = nullptr;
     QComboBox* paymentTerm_ = nullptr;
     ui::Switch* smallBusiness_ = nullptr;
     ui::Text* smallBusinessTitle_ = nullptr;

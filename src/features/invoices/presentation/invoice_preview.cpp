@@ -99,18 +99,22 @@ void InvoicePdfPreview::flush() {
     }
 }
 
-pdf::LayoutFn InvoicePdfPreview::layoutFn() const {
-    const DocumentPdf document = invoicePdf(l10n_, *company_, customer_.customer(), invoice_);
-    return [document](const pdf::PageFormat& format) { return document.layout(format); };
-}
-
 void InvoicePdfPreview::refresh() {
     if (!company_) return;
+    const DocumentPdf document = invoicePdf(l10n_, *company_, customer_.customer(), invoice_);
+    // What the pages show: the printed form of the invoice, the firm, the
+    // customer and the language. A refresh that changes none of them (a list
+    // reloaded, a field typed back to its text) leaves the pages as they are.
+    Content content{document.document, document.company, document.customer, document.columns, l10n_.language()};
+    if (shown_ && *shown_ == content) return;
+    shown_ = std::move(content);
+    ++renders_;
+    const pdf::LayoutFn layout = [document](const pdf::PageFormat& format) { return document.layout(format); };
     if (preview_) {
-        preview_->setDocumentLayout(layoutFn());
+        preview_->setDocumentLayout(layout);
         return;
     }
-    preview_ = new pdf::PdfPreview(layoutFn(),
+    preview_ = new pdf::PdfPreview(layout,
                                    {.fileName = invoiceFileName(invoice_),
                                     .actions = false,
                                     .format = format_,

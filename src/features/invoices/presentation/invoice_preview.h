@@ -5,6 +5,7 @@
 #include "features/company/domain/company.h"
 #include "features/customers/domain/customer.h"
 #include "features/invoices/domain/invoice.h"
+#include "features/print/domain/business_document.h"
 #include "pdf/pdf_preview.h"
 #include "state/container.h"
 
@@ -22,7 +23,10 @@ class QStackedWidget;
 // zooming in between. A progress indicator shows until the firm's profile
 // has loaded. A new invoice is laid out off the keystroke path: changes
 // within `debounceMs` of each other make one render, the newest wins, and a
-// render overtaken by a newer one is dropped. Paper: A4, or Letter in the
+// render overtaken by a newer one is dropped. Only a change of what the
+// pages show (invoice, customer, firm profile, language, design) renders
+// again; the pages on show stay until the new ones are ready, which then
+// show at the same page and scroll position. Paper: A4, or Letter in the
 // Americas' letter countries and without a region.
 class InvoicePdfPreview : public QWidget {
     Q_OBJECT
@@ -48,6 +52,8 @@ public:
     void setScale(double scale);
     // Renders a pending change at once (tests and benchmarks).
     void flush();
+    // How many documents were handed to the PDF preview so far.
+    int renders() const { return renders_; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -56,7 +62,15 @@ private:
     void schedule();
     void refresh();
     double fittedFactor() const;
-    pdf::LayoutFn layoutFn() const;
+
+    struct Content {
+        BusinessDocument document;
+        Company company;
+        std::optional<Customer> customer;
+        DocumentColumns columns;
+        AppL10n::Language language;
+        bool operator==(const Content&) const = default;
+    };
 
     state::Watcher watcher_;
     Invoice invoice_;
@@ -68,6 +82,8 @@ private:
     QStackedWidget* stack_;
     pdf::PdfPreview* preview_ = nullptr;
     double scale_ = 1;
+    std::optional<Content> shown_;
+    int renders_ = 0;
 };
 
 // An invoice's preview: the PDF above, or the on-screen paper when the PDF

@@ -147,18 +147,23 @@ QCoro::Task<bool> InvoicesController::sendByEmail(Invoice invoice, QString messa
     const AppL10n l10n = ref().read(appL10nProvider);
 
     auto task = guard([this, invoice, message, pdf, subject, to, l10n]() -> QCoro::Task<void> {
-        auto client = ref().read(supabaseClientProvider);
+        // The in-memory backend mails nothing, like its invitations: the
+        // document is made and the invoice counts as sent.
+        const bool hosted = ref().read(documentMailLeavesProvider);
+        auto client = hosted ? ref().read(supabaseClientProvider) : nullptr;
         auto repo = ref().read(invoicesRepositoryProvider);
         auto build = pdf.build(pdf::PageFormat::a4());
         const QByteArray bytes = co_await std::move(build);
 
-        const QJsonObject body = sendDocumentBody(to, subject, message, invoiceFileName(invoice), bytes);
-        try {
-            auto send = client->invoke(u"send-invoice"_s, body);
-            co_await std::move(send);
-        } catch (const backend::FunctionsError& error) {
-            if (error.status() >= 400) throw std::runtime_error("send failed");
-            throw;
+        if (client) {
+            const QJsonObject body = sendDocumentBody(to, subject, message, invoiceFileName(invoice), bytes);
+            try {
+                auto send = client->invoke(u"send-invoice"_s, body);
+                co_await std::move(send);
+            } catch (const backend::FunctionsError& error) {
+                if (error.status() >= 400) throw std::runtime_error("send failed");
+                throw;
+            }
         }
 
         if (invoice.status != InvoiceStatus::draft) co_return;
@@ -229,3 +234,6 @@ QJsonObject sendDocumentBody(const QString& to, const QString& subject, const QS
 
 const state::NotifierProvider<InvoicesController> invoicesControllerProvider =
     state::notifierProvider<InvoicesController>("invoicesControllerProvider");
+
+const state::Provider<bool> documentMailLeavesProvider = state::provider<bool>(
+    "documentMailLeavesProvider", [](state::Ref& ref) { return isHosted(ref.watch(backendProvider)); });

@@ -52,13 +52,19 @@ public:
     // without due date, service period or paid date.
     QCoro::Task<std::optional<Invoice>> duplicate(Invoice invoice, QString number);
     // Mails the invoice's PDF (built on A4) to its customer's address through
-    // the hosted service's function "send-invoice"; a draft then becomes
+    // the hosted service's function "send-invoice" (on the in-memory backend
+    // nothing is sent, see documentMailLeavesProvider); a draft then becomes
     // sent. False at once, with no change of state, when the customer has no
     // address or the firm's profile is not there. A refused call fails with
     // "send failed"; a failed status save after the mail went out fails with
     // a text saying so in the user's language.
     QCoro::Task<bool> sendByEmail(Invoice invoice, QString message, DocumentPdf pdf, QString subject);
 };
+
+// Whether a mailed invoice or quote leaves the machine: on the hosted
+// backend only. The in-memory one makes the PDF and sends nothing, as it
+// sends no invitation.
+extern const state::Provider<bool> documentMailLeavesProvider;
 
 extern const state::NotifierProvider<InvoicesController> invoicesControllerProvider;
 

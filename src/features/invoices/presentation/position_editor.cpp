@@ -4,6 +4,7 @@
 #include "core/theme/app_theme.h"
 #include "core/utils/money_format.h"
 #include "core/utils/new_id.h"
+#include "core/widgets/number_input.h"
 #include "features/invoices/data/providers.h"
 #include "ui/buttons.h"
 #include "ui/icons.h"
@@ -156,15 +157,6 @@ QString PositionEditor::numberText(double value) {
     return QString::number(value, 'f', QLocale::FloatingPointShortest);
 }
 
-double PositionEditor::parseNumber(const QString& text, double fallback) {
-    QString s = text.trimmed();
-    s.replace(u',', u'.');
-    bool ok = false;
-    const double value = s.toDouble(&ok);
-    // "inf", "nan" and overflowing digits read as doubles, but are no amount.
-    return ok && std::isfinite(value) ? value : fallback;
-}
-
 QList<MaterialItem> PositionEditor::materialOptions(const QList<MaterialItem>& materials, const QString& text) {
     const QString wanted = text.trimmed().toLower();
     QList<MaterialItem> out;
@@ -215,20 +207,18 @@ PositionEditor::Row::Row(PositionEditor* editor, const InvoicePosition& position
         input->setParent(box);
         boxLayout->addWidget(label);
         boxLayout->addWidget(input);
+        boxLayout->addStretch(1);
         fieldBoxes_.append(box);
         fieldLabels_.append(label);
     };
-    quantity_ = new QLineEdit();
+    quantity_ = new NumberInput(nullptr, std::nullopt);
     quantity_->setText(numberText(position.quantity));
-    quantity_->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     unit_ = new QLineEdit();
     unit_->setText(position.unit);
-    price_ = new QLineEdit();
+    price_ = new NumberInput();
     price_->setText(numberText(position.unitPrice));
-    price_->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    discount_ = new QLineEdit();
+    discount_ = new NumberInput();
     discount_->setText(position.discountPercent == 0 ? QString() : numberText(position.discountPercent));
-    discount_->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     vat_ = new QComboBox();
     for (double rate : vatRates) vat_->addItem(u"%1 %"_s.arg(numberText(rate)), rate);
     for (QWidget* input : {static_cast<QWidget*>(quantity_), static_cast<QWidget*>(unit_),
@@ -262,13 +252,10 @@ PositionEditor::Row::Row(PositionEditor* editor, const InvoicePosition& position
         edited({.description = text});
     });
     connect(description_, &ui::SuggestionField::selected, this, [this](const QString& name) { take(name); });
-    connect(quantity_, &QLineEdit::textEdited, this,
-            [this](const QString& t) { edited({.quantity = parseNumber(t, 1)}); });
+    connect(quantity_, &NumberInput::valueEdited, this, [this](double v) { edited({.quantity = v}); });
     connect(unit_, &QLineEdit::textEdited, this, [this](const QString& t) { edited({.unit = t}); });
-    connect(price_, &QLineEdit::textEdited, this,
-            [this](const QString& t) { edited({.unitPrice = parseNumber(t, 0)}); });
-    connect(discount_, &QLineEdit::textEdited, this,
-            [this](const QString& t) { edited({.discountPercent = parseNumber(t, 0)}); });
+    connect(price_, &NumberInput::valueEdited, this, [this](double v) { edited({.unitPrice = v}); });
+    connect(discount_, &NumberInput::valueEdited, this, [this](double v) { edited({.discountPercent = v}); });
     connect(vat_, &QComboBox::activated, this, [this](int index) {
         edited({.vatRate = index >= 0 ? vat_->itemData(index).toDouble() : 20.0});
     });
@@ -333,16 +320,21 @@ void PositionEditor::Row::retext(const AppL10n& l) {
                               l.pick(u"Einzelpreis"_s, u"Unit price"_s, u"Çmimi për njësi"_s),
                               l.pick(u"Rabatt %"_s, u"Discount %"_s, u"Zbritje %"_s),
                               l.pick(u"MwSt."_s, u"VAT"_s, u"TVSH"_s)};
-    const QWidget* inputs[] = {quantity_, unit_, price_, discount_, vat_};
+    QWidget* const inputs[] = {quantity_->edit(), unit_, price_->edit(), discount_->edit(), vat_};
     for (int i = 0; i < 5; ++i) {
         fieldLabels_[i]->setText(labels[i]);
-        const_cast<QWidget*>(inputs[i])->setAccessibleName(labels[i]);
+        inputs[i]->setAccessibleName(labels[i]);
     }
+    for (NumberInput* input : {quantity_, price_, discount_}) input->setL10n(l);
     description_->edit()->setAccessibleName(l.pick(u"Beschreibung"_s, u"Description"_s, u"Përshkrimi"_s));
     remove_->setToolTip(l.pick(u"Löschen"_s, u"Delete"_s, u"Fshi"_s));
     remove_->setAccessibleName(remove_->toolTip());
     showAmounts();
 }
+
+QLineEdit* PositionEditor::Row::quantity() const { return quantity_->edit(); }
+QLineEdit* PositionEditor::Row::unitPrice() const { return price_->edit(); }
+QLineEdit* PositionEditor::Row::discount() const { return discount_->edit(); }
 
 QString PositionEditor::Row::grossText() const { return gross_->isHidden() ? QString() : gross_->sourceText(); }
 QString PositionEditor::Row::amountText() const { return amount_->sourceText(); }

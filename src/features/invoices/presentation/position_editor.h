@@ -10,6 +10,7 @@
 
 #include <functional>
 
+class NumberInput;
 class QComboBox;
 class QGridLayout;
 class QLineEdit;
@@ -47,9 +48,6 @@ public:
 
     // "240" for a whole number, else the shortest decimals with a point ("18.5").
     static QString numberText(double value);
-    // Trimmed, every "," read as ".", as a double; `fallback` when that is no
-    // finite number.
-    static double parseNumber(const QString& text, double fallback);
     // The materials offered for a description: those whose name contains the
     // trimmed text (any case) without being equal to it, in list order; none
     // for an empty text.
@@ -95,10 +93,13 @@ public:
 
     const InvoicePosition& position() const { return position_; }
     ui::SuggestionField* description() const { return description_; }
-    QLineEdit* quantity() const { return quantity_; }
+    QLineEdit* quantity() const;
     QLineEdit* unit() const { return unit_; }
-    QLineEdit* unitPrice() const { return price_; }
-    QLineEdit* discount() const { return discount_; }
+    QLineEdit* unitPrice() const;
+    QLineEdit* discount() const;
+    NumberInput* quantityInput() const { return quantity_; }
+    NumberInput* unitPriceInput() const { return price_; }
+    NumberInput* discountInput() const { return discount_; }
     QComboBox* vat() const { return vat_; }
     QToolButton* removeButton() const { return remove_; }
     QString grossText() const;  // empty without a discount
@@ -123,10 +124,10 @@ private:
     ui::Text* number_;
     ui::SuggestionField* description_;
     QToolButton* remove_;
-    QLineEdit* quantity_;
+    NumberInput* quantity_;
     QLineEdit* unit_;
-    QLineEdit* price_;
-    QLineEdit* discount_;
+    NumberInput* price_;
+    NumberInput* discount_;
     QComboBox* vat_;
     QList<QWidget*> fieldBoxes_;
     QList<ui::Text*> fieldLabels_;

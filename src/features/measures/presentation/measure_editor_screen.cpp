@@ -7,6 +7,7 @@
 #include "core/widgets/add_photo_tile.h"
 #include "core/widgets/decimal_filter.h"
 #include "core/widgets/empty_state.h"
+#include "core/widgets/number_input.h"
 #include "core/widgets/page_frame.h"
 #include "core/widgets/page_header.h"
 #include "features/entries/data/photo_service_provider.h"
@@ -118,18 +119,10 @@ void setTip(QWidget* w, const QString& text) {
 
 namespace measure_editor_detail {
 
-double parseSide(const QString& text) {
-    static const QRegularExpression decimal(u"^(?:[0-9]+\\.?[0-9]*|\\.[0-9]+)$"_s);
-    QString normal = text;
-    normal.replace(u',', u'.');
-    if (!decimal.match(normal).hasMatch()) return 0;
-    bool ok = false;
-    const double value = normal.toDouble(&ok);
-    return ok && std::isfinite(value) ? value : 0;
-}
+double parseSide(const QString& text) { return readTypedNumber(text).value; }
 
 SideField::SideField(const QString& text, MeasureDimension dimension,
-                     std::function<void(MeasureDimension)> onDimension, std::function<void(const QString&)> onText,
+                     std::function<void(MeasureDimension)> onDimension, std::function<void(double)> onValue,
                      QWidget* parent)
     : QWidget(parent), dimension_(dimension), onDimension_(std::move(onDimension)) {
     auto* column = new QVBoxLayout(this);
@@ -139,10 +132,11 @@ SideField::SideField(const QString& text, MeasureDimension dimension,
     column->addWidget(label_);
     auto* row = new QHBoxLayout;
     row->setSpacing(2);
-    edit_ = new QLineEdit(text, this);
+    input_ = new NumberInput(this);
+    edit_ = input_->edit();
     edit_->setObjectName(u"sideField"_s);
-    edit_->setValidator(new DecimalFilter(edit_));
-    edit_->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    edit_->setValidator(new DecimalFilter(edit_, true));
+    input_->setText(text);
     edit_->setMinimumWidth(80);
     // The app's style sheet sets the fields' font: the family is changed there too.
     const auto restyle = [e = edit_] {
@@ -151,7 +145,7 @@ SideField::SideField(const QString& text, MeasureDimension dimension,
     };
     restyle();
     ui::onThemeChanged(edit_, restyle);
-    row->addWidget(edit_, 1);
+    row->addWidget(input_, 1);
     menuButton_ = ui::makeIconButton(u"arrow_drop_down"_s, {}, this);
     menuButton_->setObjectName(u"dimensionButton"_s);
     menu_ = new QMenu(menuButton_);
@@ -166,9 +160,9 @@ SideField::SideField(const QString& text, MeasureDimension dimension,
     menuButton_->setMenu(menu_);
     menuButton_->setPopupMode(QToolButton::InstantPopup);
     menuButton_->setStyleSheet(u"QToolButton::menu-indicator { image: none; width: 0px; }"_s);
-    row->addWidget(menuButton_);
+    row->addWidget(menuButton_, 0, Qt::AlignTop);
     column->addLayout(row);
-    connect(edit_, &QLineEdit::textChanged, this, [onText = std::move(onText)](const QString& t) { onText(t); });
+    connect(input_, &NumberInput::valueEdited, this, [onValue = std::move(onValue)](double v) { onValue(v); });
 }
 
 void SideField::setDimension(MeasureDimension dimension, const AppL10n& l10n) {
@@ -176,6 +170,7 @@ void SideField::setDimension(MeasureDimension dimension, const AppL10n& l10n) {
     const QString label = dimensionLabel(l10n, dimension);
     label_->setText(label);
     edit_->setAccessibleName(label);
+    input_->setL10n(l10n);
     setTip(menuButton_, label);
     const MeasureDimension all[] = {MeasureDimension::length, MeasureDimension::width, MeasureDimension::height};
     const QList<QAction*> actions = menu_->actions();
@@ -201,11 +196,11 @@ ItemCard::ItemCard(const MeasureItem& item, std::function<void(const MeasureItem
     first_ = new SideField(
         sideText(item.lengthM), item.firstDimension,
         [this](MeasureDimension d) { onChange_(item_.copyWith({.firstDimension = d})); },
-        [this](const QString& t) { onChange_(item_.copyWith({.lengthM = parseSide(t)})); }, this);
+        [this](double v) { onChange_(item_.copyWith({.lengthM = v})); }, this);
     second_ = new SideField(
         sideText(item.heightM), item.secondDimension,
         [this](MeasureDimension d) { onChange_(item_.copyWith({.secondDimension = d})); },
-        [this](const QString& t) { onChange_(item_.copyWith({.heightM = parseSide(t)})); }, this);
+        [this](double v) { onChange_(item_.copyWith({.heightM = v})); }, this);
     auto* times = new ui::Text(u"×"_s, ui::TextRole::titleMedium, this);
     times->setColorRole(ui::ColorRole::onSurfaceVariant);
     times->setContentsMargins(0, 0, 0, 12);  // level with the fields' text
@@ -665,6 +660,12 @@ QCoro::Task<void> MeasureEditorScreen::addPhotos() {
 
 QCoro::Task<void> MeasureEditorScreen::save() {
     if (busy_ || !key_) co_return;
+    // A side that is no usable number is never stored as 0.
+    if (NumberInput::firstInvalidIn(this)) {
+        ui::hideSnackBars(this);
+        ui::showSnackBar(this, NumberInput::fixMarkedFields(watcher_.read(appL10nProvider)));
+        co_return;
+    }
     QPointer<MeasureEditorScreen> self = this;
     setBusy(true);
     std::exception_ptr failure;

@@ -16,6 +16,7 @@
 #include <optional>
 
 class AppL10n;
+class NumberInput;
 class PageHeader;
 class PhotoGrid;
 class QLineEdit;
@@ -50,9 +51,8 @@ private:
     qreal size_ = 0;
 };
 
-// A side as typed: every "," read as "."; digits with at most one point (it
-// may stand first or last) give that number, anything else 0 (also a text
-// whose number does not fit a double).
+// A side as typed, read as every typed number is (readTypedNumber); 0 for
+// the empty text and for what is no usable number.
 double parseSide(const QString& text);
 
 // One side's input: the field with its dimension as label and a menu at its
@@ -61,11 +61,12 @@ class SideField : public QWidget {
     Q_OBJECT
 public:
     SideField(const QString& text, MeasureDimension dimension, std::function<void(MeasureDimension)> onDimension,
-              std::function<void(const QString&)> onText, QWidget* parent = nullptr);
+              std::function<void(double)> onValue, QWidget* parent = nullptr);
 
     void setDimension(MeasureDimension dimension, const AppL10n& l10n);
     MeasureDimension dimension() const { return dimension_; }
     QLineEdit* edit() const { return edit_; }
+    NumberInput* input() const { return input_; }
     QToolButton* menuButton() const { return menuButton_; }
     QMenu* menu() const { return menu_; }
     QString labelText() const;
@@ -74,6 +75,7 @@ private:
     MeasureDimension dimension_;
     std::function<void(MeasureDimension)> onDimension_;
     ui::Text* label_;
+    NumberInput* input_;
     QLineEdit* edit_;
     QToolButton* menuButton_;
     QMenu* menu_;

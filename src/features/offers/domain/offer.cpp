@@ -92,11 +92,14 @@ Offer Offer::copyWith(const Patch& p) const {
 }
 
 double Offer::total() const {
+    // Only a quote without positions shows its stored price: positions that
+    // add up to 0 (or less) are a total of their own.
+    if (positions.isEmpty()) return price;
     double sum = 0;
     for (const OfferPosition& position : positions) sum += position.lineAmount();
-    // NaN and infinity are no amount: they fall back like a zero sum.
-    if (std::isfinite(sum) && sum > 0) return sum;
-    return price;
+    // NaN and infinity are no amount.
+    if (!std::isfinite(sum)) return price;
+    return sum == 0.0 ? 0.0 : sum;
 }
 
 void Offer::requireFiniteAmounts() const {

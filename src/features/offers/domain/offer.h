@@ -67,8 +67,8 @@ struct Offer {
     Offer copyWith(const Patch& patch) const;
 
     // The sum of the positions' rounded line amounts, added in order and not
-    // rounded again, when that is a positive finite number; otherwise the
-    // stored price.
+    // rounded again (0 and below included); the stored price only for a
+    // quote without positions (or a sum that is no finite number).
     double total() const;
 
     // Throws std::invalid_argument naming the first amount (price, quantity

@@ -10,6 +10,7 @@
 #include "core/widgets/decimal_filter.h"
 #include "core/widgets/error_view.h"
 #include "core/widgets/growing_text_edit.h"
+#include "core/widgets/number_input.h"
 #include "core/widgets/page_frame.h"
 #include "core/widgets/page_header.h"
 #include "core/widgets/pickers.h"
@@ -132,19 +133,19 @@ PositionCard::PositionCard(const OfferPosition& position, std::function<void(con
     cells->setHorizontalSpacing(10);
     cells->setVerticalSpacing(4);
     const auto numberField = [this](const QString& text) {
-        auto* edit = new QLineEdit(text, this);
-        edit->setValidator(new DecimalFilter(edit));
-        edit->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-        edit->setMinimumWidth(60);
-        return edit;
+        auto* input = new NumberInput(this);
+        input->edit()->setValidator(new DecimalFilter(input->edit()));
+        input->edit()->setMinimumWidth(60);
+        input->setText(text);
+        return input;
     };
     quantity_ = numberField(quantityText(position.quantity));
-    quantity_->setObjectName(u"positionQuantity"_s);
+    quantity_->edit()->setObjectName(u"positionQuantity"_s);
     unit_ = new QLineEdit(position.unit, this);
     unit_->setObjectName(u"positionUnit"_s);
     unit_->setMinimumWidth(60);
     unitPrice_ = numberField(unitPriceText(position.unitPrice));
-    unitPrice_->setObjectName(u"positionUnitPrice"_s);
+    unitPrice_->edit()->setObjectName(u"positionUnitPrice"_s);
     auto* priceBox = new QWidget(this);
     auto* priceRow = new QHBoxLayout(priceBox);
     priceRow->setContentsMargins(0, 0, 0, 0);
@@ -153,7 +154,7 @@ PositionCard::PositionCard(const OfferPosition& position, std::function<void(con
     priceRow->addWidget(unitPrice_, 1);
     euro_ = new ui::Text(u"€"_s, ui::TextRole::bodyLarge, priceBox);
     euro_->setColorRole(ui::ColorRole::onSurfaceVariant);
-    priceRow->addWidget(euro_);
+    priceRow->addWidget(euro_, 0, Qt::AlignTop);
     amount_ = figure(true, 15, this);
     amount_->setObjectName(u"positionAmount"_s);
     amount_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -163,10 +164,10 @@ PositionCard::PositionCard(const OfferPosition& position, std::function<void(con
         ui::Text* label = caption(this);
         cellLabels_ << label;
         cells->addWidget(label, 0, i);
-        cells->addWidget(inputs[i], 1, i);
+        cells->addWidget(inputs[i], 1, i, Qt::AlignTop);
         cells->setColumnStretch(i, i == 2 ? 3 : 2);
     }
-    cells->addWidget(amount_, 1, 3);
+    cells->addWidget(amount_, 1, 3, Qt::AlignTop);
     cells->setColumnStretch(3, 2);
     column->addLayout(cells);
 
@@ -174,12 +175,12 @@ PositionCard::PositionCard(const OfferPosition& position, std::function<void(con
             [this](const QString& t) { change(position_.copyWith({.title = t})); });
     connect(description_, &QPlainTextEdit::textChanged, this,
             [this] { change(position_.copyWith({.description = description_->toPlainText()})); });
-    connect(quantity_, &QLineEdit::textChanged, this,
-            [this](const QString& t) { change(position_.copyWith({.quantity = parsePrice(t)})); });
+    connect(quantity_, &NumberInput::valueEdited, this,
+            [this](double v) { change(position_.copyWith({.quantity = v})); });
     connect(unit_, &QLineEdit::textChanged, this,
             [this](const QString& t) { change(position_.copyWith({.unit = t})); });
-    connect(unitPrice_, &QLineEdit::textChanged, this,
-            [this](const QString& t) { change(position_.copyWith({.unitPrice = parsePrice(t)})); });
+    connect(unitPrice_, &NumberInput::valueEdited, this,
+            [this](double v) { change(position_.copyWith({.unitPrice = v})); });
     connect(removeButton(), &QToolButton::clicked, this, [onRemove = std::move(onRemove)] { onRemove(); });
 }
 
@@ -208,15 +209,19 @@ void PositionCard::setPosition(const OfferPosition& position, int index, bool re
     const QString labels[] = {l.pick(u"Menge"_s, u"Quantity"_s, u"Sasia"_s),
                               l.pick(u"Einheit"_s, u"Unit"_s, u"Njësia"_s),
                               l.pick(u"Einzelpreis"_s, u"Unit price"_s, u"Çmimi për njësi"_s)};
-    QLineEdit* fields[] = {quantity_, unit_, unitPrice_};
+    QLineEdit* fields[] = {quantity_->edit(), unit_, unitPrice_->edit()};
     for (int i = 0; i < 3; ++i) {
         cellLabels_[i]->setText(labels[i]);
         fields[i]->setAccessibleName(labels[i]);
     }
+    quantity_->setL10n(l);
+    unitPrice_->setL10n(l);
     amount_->setText(formatPrice(l, position.lineAmount()));
 }
 
 QString PositionCard::amountText() const { return amount_->text(); }
+QLineEdit* PositionCard::quantityField() const { return quantity_->edit(); }
+QLineEdit* PositionCard::unitPriceField() const { return unitPrice_->edit(); }
 
 }  // namespace offer_editor_detail
 
@@ -520,6 +525,15 @@ QCoro::Task<void> OfferEditorScreen::save() {
     if (!key_ || busy_) co_return;
     const bool titled = std::any_of(offer_.positions.cbegin(), offer_.positions.cend(),
                                     [](const OfferPosition& p) { return !p.title.trimmed().isEmpty(); });
+    if (NumberInput::firstInvalidIn(this)) {
+        setError(NumberInput::fixMarkedFields(l10n_));
+        co_return;
+    }
+    if (picker_ && picker_->holdsUnchosenText()) {
+        picker_->showUnchosen();
+        setError(picker_->unchosenText());
+        co_return;
+    }
     if (!titled) {
         setError(l10n_.pick(u"Bitte mindestens einer Position einen Titel geben."_s,
                             u"Please give at least one position a title."_s,

@@ -16,6 +16,7 @@
 
 class AddPhotoTile;
 class CustomerPicker;
+class NumberInput;
 class ErrorView;
 class PageHeader;
 class PhotoGrid;
@@ -50,9 +51,11 @@ public:
     const OfferPosition& position() const { return position_; }
 
     QPlainTextEdit* descriptionField() const { return description_; }
-    QLineEdit* quantityField() const { return quantity_; }
+    QLineEdit* quantityField() const;
     QLineEdit* unitField() const { return unit_; }
-    QLineEdit* unitPriceField() const { return unitPrice_; }
+    QLineEdit* unitPriceField() const;
+    NumberInput* quantityInput() const { return quantity_; }
+    NumberInput* unitPriceInput() const { return unitPrice_; }
     QString amountText() const;
 
     // A quantity as the field first shows it: whole numbers without
@@ -69,9 +72,9 @@ private:
     ui::Text* descriptionLabel_;
     QPlainTextEdit* description_;
     QList<ui::Text*> cellLabels_;  // quantity, unit, unit price
-    QLineEdit* quantity_;
+    NumberInput* quantity_;
     QLineEdit* unit_;
-    QLineEdit* unitPrice_;
+    NumberInput* unitPrice_;
     ui::Text* euro_;
     QLabel* amount_;
 };

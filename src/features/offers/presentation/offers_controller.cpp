@@ -29,9 +29,12 @@ QCoro::Task<bool> OffersController::remove(QString id) {
 QCoro::Task<bool> OffersController::sendByMail(QString message, Offer offer, DocumentPdf pdf, QString subject,
                                                QString to) {
     auto task = guard([this, message, offer, pdf, subject, to]() -> QCoro::Task<void> {
-        auto client = ref().read(supabaseClientProvider);
+        // The in-memory backend mails nothing, like its invitations.
+        const bool hosted = ref().read(documentMailLeavesProvider);
+        auto client = hosted ? ref().read(supabaseClientProvider) : nullptr;
         auto build = pdf.build(pdf::PageFormat::a4());
         const QByteArray bytes = co_await std::move(build);
+        if (!client) co_return;
         const QJsonObject body =
             sendDocumentBody(to, subject, message, pdf::sanitizeFileName(u"angebot-"_s + offer.number + u".pdf"_s), bytes);
         try {

@@ -10,6 +10,7 @@
 #include "core/widgets/empty_state.h"
 #include "core/widgets/error_view.h"
 #include "core/widgets/growing_text_edit.h"
+#include "core/widgets/number_input.h"
 #include "core/widgets/page_frame.h"
 #include "core/widgets/page_header.h"
 #include "core/widgets/pickers.h"
@@ -277,11 +278,11 @@ void ReceiptEditorScreen::buildForm(QWidget* card) {
     amountsRow->setContentsMargins(0, 0, 0, 0);
     amountsRow->setSpacing(12);
     grossLabel_ = fieldLabel(amounts);
-    gross_ = new QLineEdit(amounts);
+    grossInput_ = new NumberInput(amounts);
+    gross_ = grossInput_->edit();
     gross_->setObjectName(u"receiptGrossField"_s);
-    gross_->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     gross_->setValidator(new QRegularExpressionValidator(QRegularExpression(u"[-+0-9.,\\s]*"_s), gross_));
-    amountsRow->addWidget(labelled(grossLabel_, gross_, amounts), 2);
+    amountsRow->addWidget(labelled(grossLabel_, grossInput_, amounts), 2, Qt::AlignTop);
     vatLabel_ = fieldLabel(amounts);
     vat_ = new QComboBox(amounts);
     vat_->setObjectName(u"receiptVatBox"_s);
@@ -372,7 +373,7 @@ void ReceiptEditorScreen::startEditing(const Receipt& receipt) {
     kind_->setSelected(receipt.kind == ReceiptKind::income ? 1 : 0);
     title_->setText(receipt.title);
     supplier_->setText(receipt.supplier);
-    gross_->setText(receipt.gross == 0 ? QString() : QString::number(receipt.gross, 'f', 2));
+    grossInput_->setText(receipt.gross == 0 ? QString() : QString::number(receipt.gross, 'f', 2));
     int rate = -1;
     for (int i = 0; i < vat_->count(); ++i)
         if (vat_->itemData(i).toDouble() == receipt.vatRate) rate = i;
@@ -406,6 +407,7 @@ void ReceiptEditorScreen::retext(const AppL10n& l) {
     setLabel(titleLabel_, title_, l.pick(u"Beschreibung"_s, u"Description"_s, u"Përshkrimi"_s));
     setLabel(supplierLabel_, supplier_, l.pick(u"Lieferant"_s, u"Supplier"_s, u"Furnitori"_s));
     setLabel(grossLabel_, gross_, l.pick(u"Betrag brutto"_s, u"Gross amount"_s, u"Shuma bruto"_s));
+    grossInput_->setL10n(l);
     setLabel(vatLabel_, vat_, l.pick(u"MwSt."_s, u"VAT"_s, u"TVSH"_s));
     setLabel(dateLabel_, date_, l.pick(u"Datum"_s, u"Date"_s, u"Data"_s));
     setLabel(noteLabel_, note_, l.pick(u"Notiz"_s, u"Note"_s, u"Shënim"_s));
@@ -487,12 +489,16 @@ QCoro::Task<void> ReceiptEditorScreen::addPhotos() {
 
 QCoro::Task<void> ReceiptEditorScreen::save() {
     QPointer<ReceiptEditorScreen> self = this;
-    setBusy(true);
     // A gross typed as "12,5" or "1.234,50" is read as the price fields read
-    // it; what is no finite number counts as 0.
+    // it; what is no number keeps the receipt from being stored.
+    if (NumberInput::firstInvalidIn(this)) {
+        toast(NumberInput::fixMarkedFields(watcher_.read(appL10nProvider)));
+        co_return;
+    }
+    setBusy(true);
     const Receipt receipt = draft_.copyWith({.title = title_->text(),
                                              .supplier = supplier_->text(),
-                                             .gross = parsePrice(gross_->text()),
+                                             .gross = grossInput_->reading().value,
                                              .note = note_->toPlainText()});
     auto saving = watcher_.container().read(receiptsControllerProvider.notifier()).save(receipt);
     const std::optional<Receipt> saved = co_await std::move(saving);

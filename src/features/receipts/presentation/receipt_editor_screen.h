@@ -13,6 +13,7 @@
 class AppCard;
 class AppL10n;
 class EmptyState;
+class NumberInput;
 class ErrorView;
 class PageHeader;
 class PhotoGrid;
@@ -72,6 +73,7 @@ public:
     QLineEdit* titleField() const { return title_; }
     QLineEdit* supplierField() const { return supplier_; }
     QLineEdit* grossField() const { return gross_; }
+    NumberInput* grossInput() const { return grossInput_; }
     QComboBox* vatBox() const { return vat_; }
     QLineEdit* dateField() const { return date_; }
     QPlainTextEdit* noteField() const { return note_; }
@@ -115,6 +117,7 @@ private:
     QLineEdit* supplier_ = nullptr;
     ui::Text* grossLabel_ = nullptr;
     QLineEdit* gross_ = nullptr;
+    NumberInput* grossInput_ = nullptr;
     ui::Text* vatLabel_ = nullptr;
     QComboBox* vat_ = nullptr;
     ui::Text* dateLabel_ = nullptr;

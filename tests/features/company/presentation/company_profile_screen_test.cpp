@@ -206,6 +206,12 @@ TEST_F(CompanyProfileScreenTest, TheFooterFieldGrowsFromTwoToFourLines) {
     EXPECT_GT(four, three);
     EXPECT_EQ(six, four);
     EXPECT_EQ(footer->verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded) << "more than four lines scroll";
+
+    // The field says how much of the footer is printed.
+    footer->setPlainText(u"Danke"_s);
+    EXPECT_EQ(screen->footerCountText(), u"5 / 300 Zeichen passen in die Fußzeile"_s);
+    footer->setPlainText(QString(400, u'x'));
+    EXPECT_EQ(screen->footerCountText(), u"400 / 300 Zeichen passen in die Fußzeile"_s);
 }
 
 TEST_F(CompanyProfileScreenTest, RemoveLogoShowsOnlyForALogoWithBytes) {

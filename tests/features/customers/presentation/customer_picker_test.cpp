@@ -174,9 +174,40 @@ TEST_F(CustomerPickerTest, TheCreateEntrySavesATrimmedOrganisationAndHandsItBack
     typeInto(f->edit(), u"Zweitbau"_s);
     QTest::keyClick(f->edit(), Qt::Key_Enter);
     drainEvents();
-    EXPECT_EQ(changes.size(), 1);
+    ASSERT_EQ(changes.size(), 2);
+    EXPECT_FALSE(changes[1].has_value()) << "the form learns that no customer is chosen";
     EXPECT_EQ(f->text(), u"Zweitbau"_s);
     EXPECT_TRUE(container->read(customersControllerProvider).hasError());
+}
+
+TEST_F(CustomerPickerTest, AFailedCreateSaysSoAndLeavesNoCustomerChosen) {
+    auto* picker = open(u"customer-1"_s);
+    loaded();
+    ui::SuggestionField* f = picker->field();
+    ASSERT_EQ(f->text(), u"Hausverwaltung Venmoor GmbH"_s);
+    ASSERT_EQ(picker->selectedId(), u"customer-1"_s);
+
+    customers->failWrites = true;
+    typeInto(f->edit(), u"Neubau Kern"_s);
+    drainEvents();
+    QTest::keyClick(f->edit(), Qt::Key_Enter);
+    ASSERT_TRUE(waitUntil([&] { return !snackText().isEmpty(); }));
+    EXPECT_EQ(snackText(), u"Etwas ist schiefgelaufen"_s);
+    EXPECT_EQ(f->text(), u"Neubau Kern"_s) << "the typed name stays to try again";
+    EXPECT_FALSE(picker->selectedId().has_value()) << "the typed name is no customer";
+    ASSERT_EQ(changes.size(), 1);
+    EXPECT_FALSE(changes[0].has_value()) << "the form learns that no customer is chosen";
+    EXPECT_FALSE(picker->addressText()->isVisible());
+
+    // The person form says so too, and keeps its texts.
+    QTest::mouseClick(picker->newCustomerButton(), Qt::LeftButton);
+    ui::hideSnackBars(window.get());
+    QTest::keyClicks(picker->lastNameField(), u"Hoxha"_s);
+    QTest::mouseClick(picker->personSaveButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return !snackText().isEmpty(); }));
+    EXPECT_EQ(snackText(), u"Etwas ist schiefgelaufen"_s);
+    EXPECT_TRUE(picker->personFormOpen());
+    EXPECT_EQ(changes.size(), 1);
 }
 
 TEST_F(CustomerPickerTest, ThePersonFormCreatesAPersonWithAtLeastOneName) {

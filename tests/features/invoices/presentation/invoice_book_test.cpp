@@ -3,6 +3,7 @@
 #include "features/invoices/presentation/invoices_screen.h"
 
 #include "core/l10n/providers.h"
+#include "features/invoices/presentation/invoices_controller.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/period_picker.h"
 #include "features/auth/data/my_identity.h"
@@ -110,6 +111,7 @@ protected:
                           customersProvider.overrideWith([cu](state::Ref&) { return cu->stream(); }),
                           companyStreamProvider.overrideWith([co](state::Ref&) { return co->stream(); }),
                           supabaseClientProvider.overrideWithValue(client),
+                          documentMailLeavesProvider.overrideWithValue(true),
                           appL10nProvider.overrideWithValue(l10n),
                           pdfPreviewEnabledProvider.overrideWithValue(pdf),
                           goRouterProvider.overrideWithValue(router)}});

@@ -197,14 +197,25 @@ TEST_F(InvoiceEditorScreenTest, PositionsDiscountAndSmallBusinessDriveTheTotals)
     QTest::keyClicks(s->discountField(), u"10"_s);
     EXPECT_TRUE(s->totalsLines().contains(u"Rabatt 10 %|\u22123,00\u00A0€"_s));
     EXPECT_TRUE(s->totalsLines().contains(u"Gesamt|32,40\u00A0€"_s));
-    s->discountField()->clear();
+    const qsizetype storedBefore = stored().size();
+    s->discountField()->selectAll();
     QTest::keyClicks(s->discountField(), u"inf"_s);
-    EXPECT_EQ(s->draft()->discountPercent, 0.0) << "no number that is not finite";
+    EXPECT_EQ(s->draft()->discountPercent, 10.0) << "no number that is not finite: the last good one stays";
+    EXPECT_TRUE(s->discountField()->property("error").toBool());
+    await(s->save());
+    EXPECT_EQ(stored().size(), storedBefore) << "a marked field keeps the invoice from being saved";
+    ASSERT_FALSE(ui::snackBarsOf(s).isEmpty());
+    EXPECT_EQ(ui::snackBarsOf(s).last()->message(), u"Bitte die markierten Felder korrigieren"_s);
+    s->discountField()->selectAll();
+    QTest::keyClicks(s->discountField(), u"1.234,5"_s);
+    EXPECT_EQ(s->draft()->discountPercent, 1234.5) << "read as every typed number";
+    s->discountField()->selectAll();
+    QTest::keyClicks(s->discountField(), u"10"_s);
 
     QTest::mouseClick(s->smallBusinessSwitch(), Qt::LeftButton);
     EXPECT_TRUE(s->draft()->isSmallBusiness);
     EXPECT_FALSE(positions->rows()[0]->vat()->isVisibleTo(positions));
-    EXPECT_TRUE(s->totalsLines().contains(u"Gesamt|30,00\u00A0€"_s)) << "the total equals the net";
+    EXPECT_TRUE(s->totalsLines().contains(u"Gesamt|27,00\u00A0€"_s)) << "the total equals the net: " << s->totalsLines().join(u" / ").toStdString();
 }
 
 TEST_F(InvoiceEditorScreenTest, PaymentTermMovesTheDueDateOnlyWithoutAChosenOne) {
@@ -260,6 +271,31 @@ TEST_F(InvoiceEditorScreenTest, SaveStoresTheTypedTextsAndOpensTheInvoicesPage) 
     EXPECT_EQ(saved.authorName, u"Ana Berg");
     EXPECT_EQ(router->current().name, u"invoiceDetail");
     EXPECT_EQ(router->current().pathParams.value(u"invoiceId"_s), saved.id);
+}
+
+TEST_F(InvoiceEditorScreenTest, ATypedCustomerThatWasNeverChosenIsNotDroppedOnSave) {
+    InvoiceEditorScreen* s = openLoaded(std::nullopt);
+    QLineEdit* customer = s->customerPicker()->edit();
+    customer->setFocus();
+    QTest::keyClicks(customer, u"Bau Kern"_s);
+    const QString before = router->current().name;
+    const qsizetype count = stored().size();
+    await(s->save());
+    EXPECT_EQ(stored().size(), count) << "never stored as if no name had been typed";
+    EXPECT_EQ(router->current().name, before);
+    EXPECT_EQ(s->customerPicker()->unchosenText(), u"Bitte einen Kunden aus der Liste wählen oder neu anlegen"_s);
+    EXPECT_TRUE(customer->property("error").toBool());
+    ASSERT_FALSE(ui::snackBarsOf(s).isEmpty());
+    EXPECT_EQ(ui::snackBarsOf(s).last()->message(), s->customerPicker()->unchosenText());
+
+    // Emptied, the field holds no name: the invoice is saved without customer.
+    customer->selectAll();
+    QTest::keyClick(customer, Qt::Key_Backspace);
+    EXPECT_TRUE(s->customerPicker()->unchosenText().isEmpty());
+    EXPECT_FALSE(customer->property("error").toBool());
+    await(s->save());
+    ASSERT_EQ(stored().size(), count + 1);
+    EXPECT_FALSE(stored().last().customerId.has_value());
 }
 
 TEST_F(InvoiceEditorScreenTest, AFailedSaveKeepsTheDraftAndSaysSo) {

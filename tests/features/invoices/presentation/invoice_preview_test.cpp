@@ -12,7 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QPdfPageNavigator>
 #include <QPdfView>
+#include <QStackedWidget>
 #include <QScrollBar>
 #include <QTest>
 
@@ -110,6 +112,74 @@ TEST_F(InvoicePreviewTest, QuickChangesMakeOneRenderOfTheNewest) {
     EXPECT_EQ(renders, 1);
     PdfReader reader(preview->preview()->pdf());
     EXPECT_TRUE(searchable(reader.allText()).contains(u"RechnungRE6"_s)) << reader.allText().toStdString();
+}
+
+TEST_F(InvoicePreviewTest, AnEditKeepsPageTwoAndItsScrollPositionAndTheOldPagesUntilTheNewAreReady) {
+    makeContainer();
+    companies.add(firm());
+    auto* preview = show(new InvoicePdfPreview(*c, draft(u"RE-1"_s, 60), nullptr, pdf::PageFormat::a4()));
+    const auto ready = [&] { return preview->preview() && preview->preview()->state() == pdf::PdfPreview::State::ready; };
+    ASSERT_TRUE(waitUntil(ready));
+    ASSERT_GE(preview->preview()->document()->pageCount(), 2);
+    QPdfView* view = preview->preview()->view();
+    QStackedWidget* pages = preview->preview()->findChild<QStackedWidget*>();
+    ASSERT_TRUE(pages);
+    view->pageNavigator()->jump(1, QPointF(), 0);
+    testing_support::drainEvents();
+    view->verticalScrollBar()->setValue(view->verticalScrollBar()->value() + 40);  // into page 2
+    const int scrolled = view->verticalScrollBar()->value();
+    ASSERT_GT(scrolled, 0);
+
+    Invoice edited = draft(u"RE-1"_s, 60);
+    edited.positions[0].unitPrice = 99;
+    preview->setInvoice(edited);
+    preview->flush();
+    EXPECT_EQ(preview->preview()->state(), pdf::PdfPreview::State::rendering);
+    EXPECT_EQ(pages->currentWidget(), view) << "the old pages stay while the new ones are made";
+    EXPECT_EQ(view->verticalScrollBar()->value(), scrolled);
+    ASSERT_TRUE(waitUntil(ready));
+    testing_support::drainEvents();
+    EXPECT_EQ(pages->currentWidget(), view);
+    EXPECT_EQ(view->verticalScrollBar()->value(), scrolled) << "the same place on page 2";
+    EXPECT_EQ(preview->renders(), 2);
+    PdfReader reader(preview->preview()->pdf());
+    EXPECT_TRUE(searchable(reader.allText()).contains(u"99,00"_s)) << "the new pages are on show";
+}
+
+TEST_F(InvoicePreviewTest, OnlyAChangedDocumentRendersAgain) {
+    makeContainer();
+    companies.add(firm());
+    auto* preview = show(new InvoicePdfPreview(*c, draft(u"RE-1"_s), nullptr, pdf::PageFormat::a4()));
+    const auto ready = [&] { return preview->preview() && preview->preview()->state() == pdf::PdfPreview::State::ready; };
+    ASSERT_TRUE(waitUntil(ready));
+    ASSERT_EQ(preview->renders(), 1);
+    int rendering = 0;
+    QObject::connect(preview->preview(), &pdf::PdfPreview::stateChanged, [&](pdf::PdfPreview::State s) {
+        if (s == pdf::PdfPreview::State::rendering) ++rendering;
+    });
+
+    // The same invoice again (a list reloaded), the same profile again, a
+    // customer list that changes nothing printed: nothing is rendered.
+    preview->setInvoice(draft(u"RE-1"_s));
+    preview->flush();
+    companies.add(firm());
+    customers.add({Customer{.id = u"other"_s, .firmName = u"Anderer Kunde"_s}});
+    QTest::qWait(InvoicePdfPreview::debounceMs + 50);
+    preview->flush();
+    EXPECT_EQ(preview->renders(), 1);
+    EXPECT_EQ(rendering, 0);
+
+    // What is printed changed: the design, the firm, the language.
+    Invoice designed = draft(u"RE-1"_s);
+    designed.design.accent = 0xFF0000FF;
+    preview->setInvoice(designed);
+    preview->flush();
+    EXPECT_EQ(preview->renders(), 2);
+    Company renamed = firm();
+    renamed.name = u"Malerbetrieb Krasniqi & Söhne"_s;
+    companies.add(renamed);
+    ASSERT_TRUE(waitUntil([&] { return preview->renders() == 3; }));
+    ASSERT_TRUE(waitUntil(ready));
 }
 
 TEST_F(InvoicePreviewTest, DoubleClickTogglesAZoomAnchoredTopLeftAndNeverShrinksBelowNatural) {

@@ -63,7 +63,7 @@ protected:
     std::unique_ptr<state::ProviderContainer> c;
     std::vector<async::Subscription> keep;
 
-    void open(const QString& identity = u"Ana Berg"_s) {
+    void open(const QString& identity = u"Ana Berg"_s, bool mailLeaves = true) {
         auto* cu = &customers;
         auto* co = &companies;
         c = std::make_unique<state::ProviderContainer>(state::ContainerOptions{
@@ -73,6 +73,7 @@ protected:
                 customersProvider.overrideWith([cu](state::Ref&) { return cu->stream(); }),
                 companyStreamProvider.overrideWith([co](state::Ref&) { return co->stream(); }),
                 supabaseClientProvider.overrideWithValue(client),
+                documentMailLeavesProvider.overrideWithValue(mailLeaves),
                 appL10nProvider.overrideWithValue(AppL10nDe()),
             }});
         keep.push_back(c->listen(invoicesControllerProvider, [](const GuardedController::Status&) {}));
@@ -233,6 +234,16 @@ TEST_F(InvoicesControllerTest, MailingSendsThePdfAndMarksADraftSent) {
     // A paid invoice stays paid.
     ASSERT_TRUE(run(controller().sendByEmail(sample(InvoiceStatus::paid), u"m"_s, pdfOf(sample()), u"s"_s)));
     EXPECT_EQ(repo->saved.size(), 1);
+}
+
+TEST_F(InvoicesControllerTest, OnTheInMemoryBackendMailingSendsNothingAndMarksADraftSent) {
+    open(u"Ana Berg"_s, false);
+    provide(u"eva@berg.test"_s);
+    ASSERT_TRUE(run(controller().sendByEmail(sample(), u"m"_s, pdfOf(sample()), u"s"_s)));
+    EXPECT_TRUE(service.requests().isEmpty()) << "nothing leaves the machine";
+    ASSERT_EQ(repo->saved.size(), 1);
+    EXPECT_EQ(repo->saved[0].status, InvoiceStatus::sent);
+    EXPECT_FALSE(status().hasError());
 }
 
 TEST_F(InvoicesControllerTest, RefusedMailOrUnsavedStatusEndInTheErrorState) {

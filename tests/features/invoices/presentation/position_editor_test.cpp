@@ -3,7 +3,9 @@
 #include "core/l10n/providers.h"
 #include "core/theme/app_theme.h"
 #include "features/invoices/data/providers.h"
+#include "core/widgets/number_input.h"
 #include "support/event_loop.h"
+#include "support/typed_numbers.h"
 #include "ui/suggestion_field.h"
 #include "ui/theme.h"
 
@@ -75,18 +77,27 @@ protected:
     bool small = false;
 };
 
-TEST(PositionEditorNumbers, TextsAndParsing) {
+TEST(PositionEditorNumbers, Texts) {
     EXPECT_EQ(PositionEditor::numberText(240), u"240");
     EXPECT_EQ(PositionEditor::numberText(0), u"0");
     EXPECT_EQ(PositionEditor::numberText(18.5), u"18.5");
     EXPECT_EQ(PositionEditor::numberText(0.1 + 0.2), u"0.30000000000000004");
-    struct Case {
-        const char* text;
-        double expected;
-    };
-    const Case cases[] = {{"1,5", 1.5}, {" 2.25 ", 2.25}, {"", -1}, {"12 %", -1}, {"1.234,50", -1},
-                          {"inf", -1},  {"nan", -1},      {"1e999", -1}, {"-3", -3}};
-    for (const Case& c : cases) EXPECT_EQ(PositionEditor::parseNumber(QString::fromUtf8(c.text), -1), c.expected) << c.text;
+}
+
+TEST_F(PositionEditorTest, QuantityPriceAndDiscountReadTypedNumbersOneWay) {
+    PositionEditor* e = open({line(u"a"_s, 240, 18.5)});
+    Row* row = e->rows().value(0);
+    ASSERT_TRUE(row);
+    testing_support::checkTypedNumbers(row->quantityInput(), [&] { return e->positions()[0].quantity; }, "quantity");
+    testing_support::checkTypedNumbers(row->unitPriceInput(), [&] { return e->positions()[0].unitPrice; }, "unit price");
+    testing_support::checkTypedNumbers(row->discountInput(), [&] { return e->positions()[0].discountPercent; },
+                                       "discount");
+    // "1.234,50" as a price is 1234.5, and the line follows it.
+    type(row->quantity(), u"1"_s);
+    type(row->unitPrice(), u"1.234,50"_s);
+    type(row->discount(), QString());
+    EXPECT_EQ(e->positions()[0].unitPrice, 1234.5);
+    EXPECT_EQ(row->amountText(), u"1.234,50\u00A0€"_s);
 }
 
 TEST_F(PositionEditorTest, RowsStartFromThePositionAndTypingHandsOnNewLists) {
@@ -102,12 +113,14 @@ TEST_F(PositionEditorTest, RowsStartFromThePositionAndTypingHandsOnNewLists) {
     type(row->quantity(), u"1,5"_s);
     EXPECT_EQ(lists.last()[0].quantity, 1.5);
     type(row->quantity(), QString());
-    EXPECT_EQ(lists.last()[0].quantity, 1.0);
+    EXPECT_EQ(lists.last()[0].quantity, 1.5) << "an empty quantity is no quantity: the last one stays";
     EXPECT_EQ(row->quantity()->text(), u"") << "the field stays empty";
+    EXPECT_EQ(row->quantityInput()->message(), u"Pflichtfeld"_s);
     type(row->unitPrice(), QString());
     EXPECT_EQ(lists.last()[0].unitPrice, 0.0);
-    type(row->discount(), u"12 %"_s);
-    EXPECT_EQ(lists.last()[0].discountPercent, 0.0);
+    testing_support::pasteInto(row->discount(), u"12 %"_s);
+    EXPECT_EQ(lists.last()[0].discountPercent, 0.0) << "no number: the last good one stays";
+    EXPECT_EQ(row->discountInput()->message(), u"Keine gültige Zahl"_s);
     type(row->unit(), u"m² "_s);
     EXPECT_EQ(lists.last()[0].unit, u"m² ") << "not trimmed";
     row->vat()->activated(2);

@@ -1,6 +1,8 @@
 #include "measures_fixture.h"
 
 #include "core/widgets/decimal_filter.h"
+#include "core/widgets/number_input.h"
+#include "support/typed_numbers.h"
 #include "core/widgets/empty_state.h"
 #include "core/widgets/page_header.h"
 #include "features/entries/presentation/photo_grid.h"
@@ -51,7 +53,7 @@ TEST(SideParsing, CommaOrPointAndNothingElse) {
     };
     const Case cases[] = {
         {"3,5", 3.5}, {"3.5", 3.5},   {".5", 0.5},  {"5.", 5.0},     {"5", 5.0},   {"", 0.0},
-        {".", 0.0},   {",", 0.0},     {"3,5.1", 0}, {"1..2", 0},     {"12,50", 12.5},
+        {".", 0.0},   {",", 0.0},     {"3,5.1", 35.1}, {"1..2", 0},  {"12,50", 12.5}, {"1.234,5", 1234.5},
         {"0", 0.0},   {"007", 7.0},
     };
     for (const auto& tc : cases) EXPECT_EQ(parseSide(QString::fromUtf8(tc.text)), tc.value) << tc.text;
@@ -64,6 +66,46 @@ TEST(SideParsing, CommaOrPointAndNothingElse) {
     EXPECT_EQ(filter.validate(typed, cursor), QValidator::Acceptable);
     EXPECT_EQ(typed, u"3,5"_s);
     EXPECT_EQ(cursor, 3);
+
+    // A side takes one separator: a second one typed goes, and of a pasted
+    // number only the decimal mark (the last one) stays.
+    const DecimalFilter one(nullptr, true);
+    const struct {
+        QString input;
+        int cursor;
+        QString kept;
+        int keptCursor;
+    } sides[] = {
+        {u"1.2."_s, 4, u"1.2"_s, 3},           // "." typed after "1.2"
+        {u"1,.2"_s, 3, u"1,2"_s, 2},           // "." typed beside ","
+        {u"1.234,5"_s, 7, u"1234,5"_s, 6},     // pasted
+        {u"1.234.567,25 m"_s, 14, u"1234567,25"_s, 10},
+        {u"12,5"_s, 4, u"12,5"_s, 4},
+    };
+    for (const auto& c : sides) {
+        QString text = c.input;
+        int at = c.cursor;
+        EXPECT_EQ(one.validate(text, at), QValidator::Acceptable);
+        EXPECT_EQ(text, c.kept) << c.input.toStdString();
+        EXPECT_EQ(at, c.keptCursor) << c.input.toStdString();
+    }
+}
+
+TEST_F(EditorScreenTest, SidesReadTypedNumbersOneWay) {
+    auto* e = openNew();
+    ASSERT_EQ(e->mode(), MeasureEditorScreen::Mode::editing);
+    ASSERT_EQ(e->cards().size(), 1);
+    testing_support::checkTypedNumbers(e->cards()[0]->firstSide()->input(),
+                                       [&] { return e->sheet().items[0].lengthM; }, "first side");
+    testing_support::checkTypedNumbers(e->cards()[0]->secondSide()->input(),
+                                       [&] { return e->sheet().items[0].heightM; }, "second side");
+    // A side that is too large is not saved.
+    auto* side = e->cards()[0]->firstSide();
+    side->edit()->selectAll();
+    QTest::keyClicks(side->edit(), u"2000000000"_s);
+    save(e);
+    EXPECT_EQ(e->mode(), MeasureEditorScreen::Mode::editing);
+    EXPECT_EQ(side->input()->message(), u"Zahl zu groß"_s);
 }
 
 TEST_F(EditorScreenTest, ANewSheetWithTwoSurfacesIsSavedWithItsTotal) {

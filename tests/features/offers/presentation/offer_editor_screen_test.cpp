@@ -20,6 +20,7 @@
 #include "routing/not_found_screen.h"
 #include "support/await.h"
 #include "support/event_loop.h"
+#include "support/typed_numbers.h"
 #include "ui/date_time_pickers.h"
 #include "ui/suggestion_field.h"
 #include "ui/theme.h"
@@ -276,6 +277,16 @@ TEST_F(OfferEditorScreenTest, ANewQuoteIsWrittenPricedAndSavedWithItsTitledPosit
     EXPECT_EQ(saved.customerId, u"c1");
 }
 
+TEST_F(OfferEditorScreenTest, QuantityAndUnitPriceReadTypedNumbersOneWay) {
+    OfferEditorScreen* s = openEditing(std::nullopt);
+    ASSERT_EQ(s->cards().size(), 1);
+    PositionCard* card = s->cards()[0];
+    testing_support::checkTypedNumbers(card->quantityInput(), [&] { return s->offer().positions[0].quantity; },
+                                       "quantity");
+    testing_support::checkTypedNumbers(card->unitPriceInput(), [&] { return s->offer().positions[0].unitPrice; },
+                                       "unit price");
+}
+
 TEST_F(OfferEditorScreenTest, NothingIsSavedWithoutATitledPositionAndAFailedSaveKeepsTheEdits) {
     OfferEditorScreen* s = openEditing(std::nullopt);
     typeInto(s->cards()[0]->titleField(), u"   "_s);
@@ -347,9 +358,18 @@ TEST_F(OfferEditorScreenTest, AStoredQuoteOfAnEarlierMonthKeepsItsMonthAndShowsI
     EXPECT_EQ(s->offer().date, QDate(2024, 7, 2));
     EXPECT_EQ(s->offer().month, 5) << "the quote stays in its month";
 
-    // A quantity no double holds is no amount.
-    typeInto(s->cards()[0]->quantityField(), QString(400, u'9'));
-    EXPECT_EQ(s->offer().positions[0].quantity, 0.0);
+    // A quantity no double holds is no amount: the field says so, the quote
+    // keeps the last good one and is not saved.
+    const double before = s->offer().positions[0].quantity;
+    testing_support::pasteInto(s->cards()[0]->quantityField(), QString(400, u'9'));
+    EXPECT_EQ(s->offer().positions[0].quantity, before);
+    EXPECT_EQ(s->cards()[0]->quantityInput()->message(), u"Zahl zu groß"_s);
+    QTest::mouseClick(s->saveButton(), Qt::LeftButton);
+    drainEvents();
+    EXPECT_EQ(s->errorText(), u"Bitte die markierten Felder korrigieren"_s);
+    EXPECT_NE(router->current().location(), u"/offers");
+    typeInto(s->cards()[0]->quantityField(), u"1.234,5"_s);
+    EXPECT_EQ(s->offer().positions[0].quantity, 1234.5);
 
     QTest::mouseClick(s->saveButton(), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return router->current().location() == u"/offers"; }));

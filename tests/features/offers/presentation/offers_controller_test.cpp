@@ -1,6 +1,7 @@
 #include "features/offers/presentation/offers_controller.h"
 
 #include "core/l10n/providers.h"
+#include "features/invoices/presentation/invoices_controller.h"
 #include "features/auth/data/my_identity.h"
 #include "features/offers/data/local_offers_repository.h"
 #include "features/offers/data/providers.h"
@@ -24,6 +25,7 @@ protected:
             .overrides = {offersRepositoryProvider.overrideWithValue(std::shared_ptr<OffersRepository>(repo)),
                           myIdentityProvider.overrideWithValue(DeviceIdentity{identity}),
                           supabaseClientProvider.overrideWithValue(client),
+                          documentMailLeavesProvider.overrideWithValue(true),
                           appL10nProvider.overrideWithValue(AppL10nDe())}});
         keep.push_back(c->listen(allOffersProvider, [](const state::AsyncValue<QList<Offer>>&) {}));
         keep.push_back(c->listen(offersControllerProvider, [](const GuardedController::Status&) {}));

@@ -2,6 +2,7 @@
 #include "features/offers/presentation/offers_screen.h"
 
 #include "core/l10n/providers.h"
+#include "features/invoices/presentation/invoices_controller.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/date_format.h"
 #include "features/company/data/providers.h"
@@ -71,6 +72,7 @@ protected:
                           customersProvider.overrideWith([this](state::Ref&) { return customers.stream(); }),
                           companyStreamProvider.overrideWith([this](state::Ref&) { return companies.stream(); }),
                           supabaseClientProvider.overrideWithValue(client),
+                          documentMailLeavesProvider.overrideWithValue(true),
                           appL10nProvider.overrideWithValue(AppL10nDe()),
                           goRouterProvider.overrideWithValue(router)}});
         keep.push_back(c->listen(customersProvider, [](const state::AsyncValue<QList<Customer>>&) {}));

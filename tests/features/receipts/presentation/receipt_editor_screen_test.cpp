@@ -1,4 +1,5 @@
 #include "receipt_screens_fixture.h"
+#include "support/typed_numbers.h"
 
 #include "core/utils/date_format.h"
 #include "core/widgets/empty_state.h"
@@ -96,17 +97,34 @@ TEST_F(ReceiptEditorTest, RecordsANewReceiptWithAPhoto) {
 TEST_F(ReceiptEditorTest, ReadsTheGrossAsThePriceFieldsDo) {
     const struct {
         QString typed;
-        double gross;
-    } cases[] = {{u"12,5"_s, 12.5}, {u"1.234,50"_s, 1234.5}, {u" 7 "_s, 7}, {u""_s, 0}, {u"1,2,3"_s, 0}, {u"-3,10"_s, -3.1}};
+        std::optional<double> gross;  // none: refused, nothing saved
+    } cases[] = {{u"12,5"_s, 12.5}, {u"1.234,50"_s, 1234.5}, {u" 7 "_s, 7},       {u""_s, 0},
+                 {u"1,2,3"_s, std::nullopt}, {u"-3,10"_s, -3.1}, {u"9999999999"_s, std::nullopt}};
     for (const auto& c : cases) {
         auto* editor = openNew();
         editor->grossField()->setText(c.typed);
         save(editor);
         ASSERT_TRUE(waitUntil([&] { return !editor->isBusy(); }));
-        ASSERT_FALSE(receipts->saved.isEmpty());
-        EXPECT_EQ(receipts->saved.last().gross, c.gross) << c.typed.toStdString();
+        if (!c.gross) {
+            EXPECT_TRUE(receipts->saved.isEmpty()) << c.typed.toStdString() << " is never saved as 0";
+            EXPECT_EQ(snackText(), u"Bitte die markierten Felder korrigieren"_s) << c.typed.toStdString();
+            continue;
+        }
+        ASSERT_FALSE(receipts->saved.isEmpty()) << c.typed.toStdString();
+        EXPECT_EQ(receipts->saved.last().gross, *c.gross) << c.typed.toStdString();
         receipts->saved.clear();
     }
+
+    // The one table of typed numbers, saved each time.
+    auto* editor = openNew();
+    testing_support::checkTypedNumbers(
+        editor->grossInput(),
+        [&] {
+            save(editor);
+            EXPECT_TRUE(waitUntil([&] { return !editor->isBusy(); }));
+            return receipts->saved.isEmpty() ? -1.0 : receipts->saved.last().gross;
+        },
+        "gross");
 }
 
 TEST_F(ReceiptEditorTest, EditsAStoredReceiptAndKeepsItsAuthor) {

@@ -133,18 +133,19 @@ TEST_F(ReceiptsScreenTest, PeriodAndSearchChooseTheRowsAndTheSums) {
     EXPECT_EQ(screen->subtitle(), u"Kein Beleg"_s);
 }
 
-TEST_F(ReceiptsScreenTest, APeriodWithoutExpensesShowsTheNegatedZeroInTheTextColour) {
+TEST_F(ReceiptsScreenTest, APeriodWithoutExpensesShowsZeroWithoutAMinusInTheTextColour) {
     await(receipts->inner.remove(u"receipt-1"_s));
     add(u"in"_s, today, ReceiptKind::income, 80, u"Anzahlung"_s);
     add(u"zero"_s, lastMonth(), ReceiptKind::expense, 0, {});
     auto* screen = open();
-    EXPECT_EQ(sums(screen), (QStringList{u"-0,00\u00a0€"_s, u"80,00\u00a0€"_s, u"80,00\u00a0€"_s}));
+    // The expenses are shown negated; a zero never carries a minus.
+    EXPECT_EQ(sums(screen), (QStringList{u"0,00\u00a0€"_s, u"80,00\u00a0€"_s, u"80,00\u00a0€"_s}));
     EXPECT_EQ(sumColors(screen), (QList<ui::ColorRole>{ui::ColorRole::onSurface, ui::ColorRole::onSurface,
                                                       ui::ColorRole::tertiary}));
     choose(screen, Period::lastMonth);
     ASSERT_EQ(screen->rows().size(), 1);
     EXPECT_EQ(screen->rows()[0]->titleText(), u"Belege"_s) << "an empty description shows the book's title";
-    EXPECT_EQ(screen->rows()[0]->amountText(), u"-0,00\u00a0€"_s);
+    EXPECT_EQ(screen->rows()[0]->amountText(), u"0,00\u00a0€"_s);
 }
 
 TEST_F(ReceiptsScreenTest, RowsEditAndDeleteThroughTheirMenuAndAChangeKeepsTheRow) {
@@ -190,7 +191,7 @@ TEST_F(ReceiptsScreenTest, AFirmWithoutReceiptsAndAFailedFirstLoadShowTheFirstNo
     drainEvents();
     EXPECT_FALSE(screen->emptyCard()->isHidden());
     EXPECT_EQ(screen->emptyState()->message(), u"Noch kein Beleg in diesem Monat."_s);
-    EXPECT_EQ(sums(screen), (QStringList{u"-0,00\u00a0€"_s, u"0,00\u00a0€"_s, u"0,00\u00a0€"_s}));
+    EXPECT_EQ(sums(screen), (QStringList{u"0,00\u00a0€"_s, u"0,00\u00a0€"_s, u"0,00\u00a0€"_s}));
     EXPECT_EQ(screen->subtitle(), u"Kein Beleg"_s);
 }
 
