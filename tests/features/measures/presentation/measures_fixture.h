@@ -62,6 +62,13 @@ public:
         const MeasureSheet saved = co_await std::move(saving);
         co_return saved;
     }
+    QCoro::Task<MeasureSheet> saveEdited(MeasureSheet sheet, MeasureSheet loaded) override {
+        ++saves;
+        if (failWrites) throw std::runtime_error("save refused");
+        auto saving = inner.saveEdited(std::move(sheet), std::move(loaded));
+        const MeasureSheet saved = co_await std::move(saving);
+        co_return saved;
+    }
     QCoro::Task<void> remove(QString id) override {
         if (failWrites) throw std::runtime_error("delete refused");
         auto removing = inner.remove(std::move(id));
