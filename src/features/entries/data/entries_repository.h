@@ -19,6 +19,11 @@ public:
     // stored (photos as synchronised, updatedAt set to now). `notify` asks
     // the backend to send the protocol mail of a newly created row.
     virtual QCoro::Task<WorkEntry> save(WorkEntry row, bool notify = false) = 0;
+    // Stores what an editor changed of the stored row it loaded (`loaded`):
+    // the row and the shifts and photos it lists; of the stored shifts and
+    // photos only those of `loaded` it no longer lists are deleted, so ones
+    // added elsewhere meanwhile stay. Sends no new-row mail; yields like save().
+    virtual QCoro::Task<WorkEntry> saveEdited(WorkEntry row, WorkEntry loaded) = 0;
     // Removes the row and its stored photo files.
     virtual QCoro::Task<void> remove(QString id) = 0;
     // Removes every row of the site and their stored photo files.
