@@ -220,8 +220,8 @@ TEST_F(EntryEditorScreenTest, ARowChangedMeanwhileIsOverwrittenOnlyWhenAskedAndK
     ASSERT_TRUE(testing_support::answerStoredVersion(screen, u"storedVersionOverwrite"_s));
     testing_support::await(std::move(overwritten));
     ASSERT_TRUE(waitUntil([&] { return router->current().name == u"site"_s; }));
+    ASSERT_TRUE(waitUntil([&] { return storedRow(*container, u"entry-1"_s).description.endsWith(u" und Estrich"_s); }));
     const WorkEntry saved = storedRow(*container, u"entry-1"_s);
-    EXPECT_TRUE(saved.description.endsWith(u" und Estrich"_s));
     ASSERT_EQ(saved.shifts.size(), 3) << "a person added elsewhere is not removed here";
     EXPECT_EQ(saved.shifts[2].id, u"added"_s);
 }
