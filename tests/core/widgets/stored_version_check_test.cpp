@@ -69,7 +69,9 @@ protected:
             answer = co_await std::move(checking);
         };
         auto task = run(parent.get(), l10n, std::move(current), out);
-        if (!button.isEmpty()) EXPECT_TRUE(testing_support::answerStoredVersion(parent.get(), button));
+        if (!button.isEmpty()) {
+            EXPECT_TRUE(testing_support::answerStoredVersion(parent.get(), button));
+        }
         (void)QTest::qWaitFor([&] { return out.has_value(); }, 2000);
         return out;
     }

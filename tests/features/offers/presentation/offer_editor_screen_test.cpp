@@ -370,12 +370,13 @@ TEST_F(OfferEditorScreenTest, AStoredQuoteOfAnEarlierMonthKeepsItsMonthAndShowsI
 }
 
 TEST_F(OfferEditorScreenTest, AQuoteChangedMeanwhileIsOverwrittenOnlyWhenAskedAndKeepsItsNewPositions) {
-    Offer stored{.id = u"q1"_s, .year = 2024, .month = 5, .date = QDate(2024, 5, 14), .number = u"AN-2024-003"_s,
-                 .title = u"Garage"_s, .positions = {OfferPosition{.id = u"p1"_s, .title = u"Tor"_s}}};
-    await(repo->inner.save(stored));
+    const Offer garage{.id = u"q1"_s, .year = 2024, .month = 5, .date = QDate(2024, 5, 14),
+                       .number = u"AN-2024-003"_s, .title = u"Garage"_s,
+                       .positions = {OfferPosition{.id = u"p1"_s, .title = u"Tor"_s}}};
+    await(repo->inner.save(garage));
     OfferEditorScreen* s = openEditing(u"q1"_s);
     // Meanwhile another device adds a position.
-    Offer elsewhere = stored;
+    Offer elsewhere = garage;
     elsewhere.positions.append(OfferPosition{.id = u"p2"_s, .title = u"Putz"_s});
     await(repo->inner.save(elsewhere));
     ASSERT_TRUE(waitUntil([&] {
@@ -402,11 +403,12 @@ TEST_F(OfferEditorScreenTest, AQuoteChangedMeanwhileIsOverwrittenOnlyWhenAskedAn
 }
 
 TEST_F(OfferEditorScreenTest, ReloadingShowsTheStoredQuoteWithFreshCards) {
-    Offer stored{.id = u"q1"_s, .year = 2024, .month = 5, .date = QDate(2024, 5, 14), .number = u"AN-2024-003"_s,
-                 .title = u"Garage"_s, .positions = {OfferPosition{.id = u"p1"_s, .title = u"Tor"_s}}};
-    await(repo->inner.save(stored));
+    const Offer garage{.id = u"q1"_s, .year = 2024, .month = 5, .date = QDate(2024, 5, 14),
+                       .number = u"AN-2024-003"_s, .title = u"Garage"_s,
+                       .positions = {OfferPosition{.id = u"p1"_s, .title = u"Tor"_s}}};
+    await(repo->inner.save(garage));
     OfferEditorScreen* s = openEditing(u"q1"_s);
-    Offer elsewhere = stored;
+    Offer elsewhere = garage;
     elsewhere.positions[0].title = u"Tor, zweiflügelig"_s;
     await(repo->inner.save(elsewhere));
     ASSERT_TRUE(waitUntil([&] {
