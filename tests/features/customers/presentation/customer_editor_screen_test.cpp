@@ -100,6 +100,12 @@ TEST_F(CustomerEditorTest, EditingWaitsForTheListAndKeepsEveryUntouchedField) {
     EXPECT_EQ(got.toRow(), expected.toRow()) << "only the city changed; a person keeps its hidden company and contact";
 }
 
+Customer listed(state::ProviderContainer& c, const QString& id) {
+    for (const Customer& customer : c.read(customersProvider).valueOr({}))
+        if (customer.id == id) return customer;
+    return {};
+}
+
 TEST_F(CustomerEditorTest, ACustomerChangedMeanwhileIsNeverOverwrittenWithoutAsking) {
     auto* editor = open(u"customer-1"_s);
     ASSERT_TRUE(waitUntil([&] { return editor->shown() == CustomerEditorScreen::Shown::form; }));
@@ -108,8 +114,7 @@ TEST_F(CustomerEditorTest, ACustomerChangedMeanwhileIsNeverOverwrittenWithoutAsk
     Customer elsewhere = LocalCustomersRepository::demoCustomers()[0];
     elsewhere.phone = u"+43 316 123"_s;
     await(customers->inner.save(elsewhere));
-    ASSERT_TRUE(waitUntil(
-        [&] { return container->read(customersProvider).valueOr({}).value(0).phone == u"+43 316 123"_s; }));
+    ASSERT_TRUE(waitUntil([&] { return listed(*container, u"customer-1"_s).phone == u"+43 316 123"_s; }));
     type(editor, u"city"_s, u"Tirana"_s);
 
     QTest::mouseClick(editor->saveButton(), Qt::LeftButton);
@@ -141,7 +146,7 @@ TEST_F(CustomerEditorTest, OverwritingAChangedCustomerStoresTheFormAsTyped) {
     Customer elsewhere = LocalCustomersRepository::demoCustomers()[0];
     elsewhere.note = u"Neu"_s;
     await(customers->inner.save(elsewhere));
-    ASSERT_TRUE(waitUntil([&] { return container->read(customersProvider).valueOr({}).value(0).note == u"Neu"_s; }));
+    ASSERT_TRUE(waitUntil([&] { return listed(*container, u"customer-1"_s).note == u"Neu"_s; }));
     type(editor, u"city"_s, u"Tirana"_s);
     QTest::mouseClick(editor->saveButton(), Qt::LeftButton);
     ASSERT_TRUE(testing_support::answerStoredVersion(editor, u"storedVersionOverwrite"_s));
