@@ -16,16 +16,19 @@ inline ui::AppDialog* storedVersionDialog(QWidget* editor) {
     return dialog && dialog->isVisible() ? dialog : nullptr;
 }
 
-// Waits for that question and presses one of its buttons:
-// "storedVersionOverwrite", "storedVersionReload" or "storedVersionCancel".
-// False when the question never came or has no such button.
+// Waits for that question, presses one of its buttons ("storedVersionOverwrite",
+// "storedVersionReload" or "storedVersionCancel") and waits until the editor
+// has the answer. False when the question never came or has no such button.
 inline bool answerStoredVersion(QWidget* editor, const QString& button) {
     ui::AppDialog* dialog = nullptr;
     if (!waitUntil([&] { return (dialog = storedVersionDialog(editor)) != nullptr; }, 3000)) return false;
     auto* pressed = dialog->findChild<QPushButton*>(button);
     if (!pressed) return false;
     pressed->click();
-    return waitUntil([&] { return storedVersionDialog(editor) == nullptr; });
+    // Gone, not only hidden: the question is deleted once its asker has its
+    // answer, so the editor has gone on by then.
+    return waitUntil(
+        [&] { return editor->findChild<ui::AppDialog*>(QStringLiteral("storedVersionDialog")) == nullptr; });
 }
 
 }  // namespace testing_support
