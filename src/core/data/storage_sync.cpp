@@ -12,9 +12,15 @@ QString capturedAtText(const QDateTime& t) {
 QCoro::Task<QList<Attachment>> syncAttachments(QString bucket, std::shared_ptr<backend::SupabaseClient> client,
                                                QString linkColumn, QString parentId, QList<Attachment> attachments,
                                                QString table,
-                                               std::function<QJsonObject(const Attachment&)> extraColumns) {
-    auto readStored = client->from(table).select(QStringLiteral("id, storage_path")).eq(linkColumn, parentId).rows();
-    const QJsonArray stored = co_await std::move(readStored);
+                                               std::function<QJsonObject(const Attachment&)> extraColumns,
+                                               std::optional<QStringList> removable) {
+    // An editor's save names the rows it may delete; it need not read them.
+    QJsonArray stored;
+    if (!removable) {
+        auto readStored =
+            client->from(table).select(QStringLiteral("id, storage_path")).eq(linkColumn, parentId).rows();
+        stored = co_await std::move(readStored);
+    }
 
     // Written first: the new files, then every kept photo's row. A failure
     // here leaves the old rows and their files as they were.
@@ -51,13 +57,20 @@ QCoro::Task<QList<Attachment>> syncAttachments(QString bucket, std::shared_ptr<b
     QSet<QString> wanted;
     for (const auto& a : attachments) wanted.insert(a.id);
     QStringList droppedIds;
-    for (const auto& v : stored) {
-        const QString id = v.toObject().value("id").toString();
-        if (!wanted.contains(id)) droppedIds.append(id);
+    if (removable) {
+        for (const QString& id : *removable)
+            if (!wanted.contains(id)) droppedIds.append(id);
+    } else {
+        for (const auto& v : stored) {
+            const QString id = v.toObject().value("id").toString();
+            if (!wanted.contains(id)) droppedIds.append(id);
+        }
     }
     if (!droppedIds.isEmpty()) {
-        auto removeRows =
-            client->from(table).remove().in(QStringLiteral("id"), droppedIds).select(QStringLiteral("id, storage_path")).rows();
+        auto removing = client->from(table).remove();
+        // Ids named by the caller are deleted only among this record's photos.
+        if (removable) removing.eq(linkColumn, parentId);
+        auto removeRows = removing.in(QStringLiteral("id"), droppedIds).select(QStringLiteral("id, storage_path")).rows();
         const QJsonArray deleted = co_await std::move(removeRows);
         // The save itself is done: a file left behind is only logged.
         auto removeFiles = removeStoredFiles(bucket, client, storagePathsOf(deleted), bucket);
@@ -99,12 +112,22 @@ QStringList embeddedStoragePaths(const QJsonArray& rows, const QString& photosKe
 }
 
 QCoro::Task<void> replaceChildRows(std::shared_ptr<backend::SupabaseClient> client, QString table,
-                                   QString linkColumn, QString parentId, QJsonArray rows) {
+                                   QString linkColumn, QString parentId, QJsonArray rows,
+                                   std::optional<QStringList> removable) {
     QStringList keptIds;
     for (const QJsonValue& row : rows) keptIds.append(row[QStringLiteral("id")].toString());
     if (!rows.isEmpty()) {
         auto write = client->from(table).upsert(rows).execute();
         co_await std::move(write);
+    }
+    if (removable) {
+        QStringList dropped;
+        for (const QString& id : *removable)
+            if (!keptIds.contains(id)) dropped.append(id);
+        if (dropped.isEmpty()) co_return;
+        auto removeDropped = client->from(table).remove().eq(linkColumn, parentId).in(QStringLiteral("id"), dropped).execute();
+        co_await std::move(removeDropped);
+        co_return;
     }
     auto stale = client->from(table).remove().eq(linkColumn, parentId);
     if (!keptIds.isEmpty()) stale.not_().in(QStringLiteral("id"), keptIds);

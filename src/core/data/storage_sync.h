@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 // Makes a parent record's stored photos equal to `attachments` (in display
 // order): files in `bucket`, one row per photo in `table` linked to the
@@ -28,10 +29,13 @@
 // another; the first failure ends the sync and reaches the caller. Whatever
 // step fails, no row points at a removed file and no kept photo is lost;
 // what was done stays done, and a repeated sync completes it.
+// With `removable` (an editor's save) only the rows of those ids are deleted,
+// and only when not listed: a photo added elsewhere meanwhile stays.
 QCoro::Task<QList<Attachment>> syncAttachments(QString bucket, std::shared_ptr<backend::SupabaseClient> client,
                                                QString linkColumn, QString parentId, QList<Attachment> attachments,
                                                QString table,
-                                               std::function<QJsonObject(const Attachment&)> extraColumns = {});
+                                               std::function<QJsonObject(const Attachment&)> extraColumns = {},
+                                               std::optional<QStringList> removable = std::nullopt);
 
 // Signed display URLs (valid one hour) for stored paths, in one request:
 // path -> full URL; paths the service cannot sign are left out. Never
@@ -48,9 +52,12 @@ QStringList embeddedStoragePaths(const QJsonArray& rows, const QString& photosKe
 
 // Writes a parent's child rows: upserts `rows` (if any), then deletes the
 // rows of `table` linked to `parentId` whose ids are not among them, so a
-// failure in between leaves the old children, never none.
+// failure in between leaves the old children, never none. With `removable`
+// (an editor's save) only the rows of those ids are deleted, and only when
+// not among `rows`: a child added elsewhere meanwhile stays.
 QCoro::Task<void> replaceChildRows(std::shared_ptr<backend::SupabaseClient> client, QString table,
-                                   QString linkColumn, QString parentId, QJsonArray rows);
+                                   QString linkColumn, QString parentId, QJsonArray rows,
+                                   std::optional<QStringList> removable = std::nullopt);
 
 // Removes stored files whose rows are already gone, in one request. A
 // failure leaves unreferenced files behind, nothing the user can see: it is

@@ -187,6 +187,38 @@ TEST_F(SupabaseEntriesTest, SavingAStoredRowKeepsItsAuthor) {
     EXPECT_EQ(service.count("POST", "/rest/v1/entry_shifts"), 1);
 }
 
+TEST_F(SupabaseEntriesTest, AnEditorsSaveDeletesOnlyTheShiftsAndPhotosRemovedInIt) {
+    service.on("DELETE", "/rest/v1/entry_photos",
+               FakeReply::json(QJsonArray{QJsonObject{{u"id"_s, u"p1"_s}, {u"storage_path"_s, u"e1/p1.jpg"_s}}}));
+    WorkEntry loaded{.id = u"e1"_s, .siteId = u"s1"_s, .date = QDate(2027, 3, 5)};
+    loaded.shifts = {shift(u"x"_s, u"A"_s), shift(u"y"_s, u"B"_s)};
+    loaded.photos = {Attachment{.id = u"p1"_s, .storagePath = u"e1/p1.jpg"_s},
+                     Attachment{.id = u"p2"_s, .storagePath = u"e1/p2.jpg"_s}};
+    WorkEntry edited = loaded;
+    edited.shifts = {loaded.shifts[1]};
+    edited.photos = {loaded.photos[1]};
+    run(repo().saveEdited(edited, loaded));
+
+    const auto shifts = service.requests("DELETE", "/rest/v1/entry_shifts");
+    ASSERT_EQ(shifts.size(), 1);
+    EXPECT_EQ(shifts[0].param(u"entry_id"_s), u"eq.e1"_s);
+    EXPECT_EQ(shifts[0].param(u"id"_s), u"in.(x)"_s) << "a shift added elsewhere meanwhile is left alone";
+    EXPECT_EQ(service.count("GET", "/rest/v1/entry_photos"), 0);
+    const auto photos = service.requests("DELETE", "/rest/v1/entry_photos");
+    ASSERT_EQ(photos.size(), 1);
+    EXPECT_EQ(photos[0].param(u"entry_id"_s), u"eq.e1"_s);
+    EXPECT_EQ(photos[0].param(u"id"_s), u"in.(p1)"_s);
+    EXPECT_EQ(service.requests("DELETE", "/storage/v1/object/entry-photos")[0].json()[u"prefixes"_s],
+              QJsonArray{u"e1/p1.jpg"_s});
+    EXPECT_EQ(service.count("POST", "/functions/v1/notify-entry"), 0);
+
+    // Nothing removed here: nothing deleted.
+    service.clearRequests();
+    run(repo().saveEdited(edited, edited));
+    EXPECT_EQ(service.count("DELETE", "/rest/v1/entry_shifts"), 0);
+    EXPECT_EQ(service.count("DELETE", "/rest/v1/entry_photos"), 0);
+}
+
 TEST_F(SupabaseEntriesTest, SavingWithoutShiftsRemovesAllStoredShifts) {
     run(repo().save(WorkEntry{.id = u"e1"_s, .siteId = u"s1"_s, .date = QDate(2027, 3, 5)}));
     EXPECT_EQ(service.count("POST", "/rest/v1/entry_shifts"), 0);

@@ -92,6 +92,39 @@ TEST(LocalInvoicesRepositoryTest, SaveAppendsOrReplacesInPlaceAndRefusesUnusable
     EXPECT_THROW(await(repo.save(fresh.copyWith({.discountPercent = 2e9}))), std::invalid_argument);
 }
 
+TEST(LocalInvoicesRepositoryTest, AnEditorsSaveKeepsWhatOthersChangedMeanwhile) {
+    LocalInvoicesRepository repo(today);
+    StreamRecorder<QList<Invoice>> all(repo.watchAll());
+    ASSERT_TRUE(all.waitFor(1));
+    const Invoice loaded = all.last()[0];  // sent, positions ipos-1 and ipos-2
+
+    // Meanwhile elsewhere: marked paid, and a position added.
+    Invoice elsewhere = loaded;
+    elsewhere.positions.append(position(u"other"_s));
+    await(repo.save(elsewhere.copyWith({.paidAt = QDate(2026, 12, 18), .status = InvoiceStatus::paid})));
+
+    // The editor removed ipos-1 and changed the reference.
+    Invoice edited = loaded.copyWith({.reference = u"PO 9"_s});
+    edited.positions.removeFirst();
+    await(repo.saveEdited(edited, loaded));
+    ASSERT_TRUE(testing_support::waitUntil([&] { return all.last()[0].reference == u"PO 9"_s; }));
+    const Invoice stored = all.last()[0];
+    EXPECT_EQ(stored.status, InvoiceStatus::paid);
+    EXPECT_EQ(stored.paidAt, QDate(2026, 12, 18));
+    QStringList positionIds;
+    for (const InvoicePosition& p : stored.positions) positionIds.append(p.id);
+    EXPECT_EQ(positionIds, QStringList({u"ipos-2"_s, u"other"_s}));
+
+    // A status change touches nothing else; the paid date stays.
+    await(repo.saveStatus(loaded.id, InvoiceStatus::sent, std::nullopt));
+    ASSERT_TRUE(testing_support::waitUntil([&] { return all.last()[0].status == InvoiceStatus::sent; }));
+    EXPECT_EQ(all.last()[0].paidAt, QDate(2026, 12, 18));
+    EXPECT_EQ(all.last()[0].reference, u"PO 9"_s);
+    EXPECT_EQ(all.last()[0].positions.size(), 2);
+
+    EXPECT_THROW(await(repo.saveStatus(u"missing"_s, InvoiceStatus::sent, std::nullopt)), std::runtime_error);
+}
+
 TEST(LocalInvoicesRepositoryTest, RemembersNewNamesOnlyTrimmedAndIgnoringCase) {
     LogCapture log;
     LocalInvoicesRepository repo(today);
@@ -263,6 +296,57 @@ TEST_F(SupabaseInvoicesTest, SaveWritesTheRowThenTheNewPositionsThenDropsTheOldO
     // The value given comes back, untrimmed.
     EXPECT_EQ(saved.number, u" RE-2026-004 "_s);
     EXPECT_EQ(saved.customerName, u"Bau Berg"_s);
+}
+
+TEST_F(SupabaseInvoicesTest, AnEditorsSaveKeepsStatusPaidDateAndPositionsAddedElsewhere) {
+    answerWrites();
+    SupabaseInvoicesRepository repo(client);
+    Invoice loaded = invoiceOn(u"i1"_s, QDate(2026, 3, 5), u"RE-2026-004"_s);
+    loaded.status = InvoiceStatus::sent;
+    loaded.positions = {position(u"p1"_s), position(u"p2"_s)};
+    Invoice edited = loaded.copyWith({.reference = u"PO 8"_s});
+    edited.positions = {position(u"p2"_s, 3), position(u"p3"_s)};  // p1 removed here, p3 added
+    run(repo.saveEdited(edited, loaded));
+
+    EXPECT_EQ(trace(), QStringList({u"POST /rest/v1/invoices"_s, u"POST /rest/v1/invoice_positions"_s,
+                                    u"DELETE /rest/v1/invoice_positions"_s}));
+    const QJsonObject row = service.requests("POST", "/rest/v1/invoices")[0].json().toObject();
+    EXPECT_FALSE(row.contains(u"status"_s));
+    EXPECT_FALSE(row.contains(u"paid_at"_s));
+    EXPECT_EQ(row[u"reference"_s], u"PO 8"_s);
+    EXPECT_EQ(row[u"number"_s], u"RE-2026-004"_s);
+    const QJsonArray positionRows = service.requests("POST", "/rest/v1/invoice_positions")[0].json().toArray();
+    ASSERT_EQ(positionRows.size(), 2);
+    EXPECT_EQ(positionRows[1][u"id"_s], u"p3"_s);
+    // Only what was removed in this editor: a position another device added
+    // meanwhile is no concern of this save.
+    const RecordedRequest removed = service.requests("DELETE", "/rest/v1/invoice_positions")[0];
+    EXPECT_EQ(removed.param(u"invoice_id"_s), u"eq.i1"_s);
+    EXPECT_EQ(removed.param(u"id"_s), u"in.(p1)"_s);
+
+    // Nothing removed: nothing deleted.
+    service.clearRequests();
+    run(repo.saveEdited(edited, edited));
+    EXPECT_EQ(trace(), QStringList({u"POST /rest/v1/invoices"_s, u"POST /rest/v1/invoice_positions"_s}));
+}
+
+TEST_F(SupabaseInvoicesTest, AStatusChangeWritesOnlyTheStatusAndFailsWhenNoRowChanged) {
+    service.on("PATCH", "/rest/v1/invoices", FakeReply::json(QJsonObject{{u"id"_s, u"i1"_s}}));
+    SupabaseInvoicesRepository repo(client);
+    run(repo.saveStatus(u"i1"_s, InvoiceStatus::paid, QDate(2026, 3, 20)));
+    run(repo.saveStatus(u"i1"_s, InvoiceStatus::sent, std::nullopt));
+    const auto patches = service.requests("PATCH", "/rest/v1/invoices");
+    ASSERT_EQ(patches.size(), 2);
+    EXPECT_EQ(patches[0].param(u"id"_s), u"eq.i1"_s);
+    EXPECT_EQ(patches[0].json().toObject(),
+              (QJsonObject{{u"status"_s, u"paid"_s}, {u"paid_at"_s, u"2026-03-20"_s}}));
+    EXPECT_EQ(patches[1].json().toObject(), (QJsonObject{{u"status"_s, u"sent"_s}}));
+    EXPECT_EQ(service.count("POST", "/rest/v1/invoices"), 0);
+    EXPECT_EQ(service.requests().size(), 2);  // no positions touched
+
+    service.on("PATCH", "/rest/v1/invoices",
+               FakeReply::error(406, u"PGRST116"_s, u"JSON object requested, multiple (or no) rows returned"_s));
+    EXPECT_THROW(run(repo.saveStatus(u"gone"_s, InvoiceStatus::sent, std::nullopt)), backend::ServiceError);
 }
 
 TEST_F(SupabaseInvoicesTest, SaveWithoutPositionsDeletesThemAll) {

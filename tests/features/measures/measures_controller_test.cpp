@@ -34,6 +34,11 @@ public:
         saved << sheet;
         return inner.save(std::move(sheet));
     }
+    QCoro::Task<MeasureSheet> saveEdited(MeasureSheet sheet, MeasureSheet loaded) override {
+        if (fail) throw std::runtime_error("refused");
+        saved << sheet;
+        return inner.saveEdited(std::move(sheet), std::move(loaded));
+    }
     QCoro::Task<void> remove(QString id) override {
         if (fail) throw std::runtime_error("refused");
         return inner.remove(std::move(id));

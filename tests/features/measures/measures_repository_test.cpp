@@ -79,6 +79,28 @@ TEST(LocalMeasuresRepositoryTest, RejectsSidesThatAreNoNumber) {
     EXPECT_THROW(await(repo.save(bad)), std::invalid_argument);
 }
 
+TEST(LocalMeasuresRepositoryTest, AnEditorsSaveKeepsSurfacesAndPhotosAddedElsewhere) {
+    LocalMeasuresRepository repo(today);
+    StreamRecorder<QList<MeasureSheet>> all(repo.watchAll());
+    ASSERT_TRUE(all.waitFor(1));
+    const MeasureSheet loaded = all.last()[0];  // item-1 and item-2
+    MeasureSheet elsewhere = loaded;
+    elsewhere.items.append(MeasureItem{.id = u"item-9"_s, .lengthM = 1, .heightM = 1});
+    elsewhere.photos.append(MeasurePhoto{.attachment = storedPhoto(loaded.id, u"p9"_s)});
+    await(repo.save(elsewhere));
+
+    MeasureSheet edited = loaded;
+    edited.name = u"Neu"_s;
+    edited.items.removeFirst();
+    await(repo.saveEdited(edited, loaded));
+    ASSERT_TRUE(testing_support::waitUntil([&] { return all.last()[0].name == u"Neu"_s; }));
+    QStringList itemIds;
+    for (const MeasureItem& i : all.last()[0].items) itemIds.append(i.id);
+    EXPECT_EQ(itemIds, QStringList({u"item-2"_s, u"item-9"_s}));
+    ASSERT_EQ(all.last()[0].photos.size(), 1);
+    EXPECT_EQ(all.last()[0].photos[0].id(), u"p9"_s);
+}
+
 TEST(MeasureProvidersTest, MonthProviderAndAllSheetsShareTheStore) {
     state::ProviderContainer c;
     const QDate now = QDate::currentDate();
@@ -213,6 +235,40 @@ TEST_F(SupabaseMeasuresTest, SaveWritesChildrenBeforeDroppingStaleOnes) {
     ASSERT_EQ(saved.photos.size(), 2);
     EXPECT_EQ(saved.photos[1].attachment.storagePath, u"s1/p2.jpg"_s);
     EXPECT_EQ(saved.photos[0].lines.size(), 1);
+}
+
+TEST_F(SupabaseMeasuresTest, AnEditorsSaveDeletesOnlySurfacesPhotosAndLinesRemovedInIt) {
+    answerWrites();
+    service.on("DELETE", "/rest/v1/measure_photos",
+               FakeReply::json(QJsonArray{QJsonObject{{u"id"_s, u"gone"_s}, {u"storage_path"_s, u"s1/gone.jpg"_s}}}));
+    SupabaseMeasuresRepository repo(client);
+    MeasureSheet loaded = sheetNamed(u"s1"_s, u"Hof"_s);
+    loaded.items = {MeasureItem{.id = u"i1"_s, .lengthM = 1, .heightM = 1},
+                    MeasureItem{.id = u"i2"_s, .lengthM = 2, .heightM = 2}};
+    loaded.photos = {MeasurePhoto{.attachment = storedPhoto(u"s1"_s, u"p1"_s),
+                                  .lines = {MeasureLine{.id = u"l1"_s}, MeasureLine{.id = u"l2"_s}}},
+                     MeasurePhoto{.attachment = storedPhoto(u"s1"_s, u"gone"_s)}};
+    MeasureSheet edited = loaded;
+    edited.items = {loaded.items[1]};
+    edited.photos = {MeasurePhoto{.attachment = storedPhoto(u"s1"_s, u"p1"_s), .lines = {MeasureLine{.id = u"l2"_s}}},
+                     MeasurePhoto{.attachment = Attachment{.id = u"p3"_s, .bytes = QByteArray("jpeg")}}};
+    run(repo.saveEdited(edited, loaded));
+
+    EXPECT_EQ(trace(),
+              QStringList({u"POST /rest/v1/measure_sheets"_s, u"POST /rest/v1/measure_items"_s,
+                           u"DELETE /rest/v1/measure_items"_s, u"POST /rest/v1/measure_photos"_s,
+                           u"POST /storage/v1/object/measure-photos/s1/p3.jpg"_s, u"POST /rest/v1/measure_photos"_s,
+                           u"DELETE /rest/v1/measure_photos"_s, u"DELETE /storage/v1/object/measure-photos"_s,
+                           u"POST /rest/v1/measure_lines"_s, u"DELETE /rest/v1/measure_lines"_s}));
+    const auto items = service.requests("DELETE", "/rest/v1/measure_items")[0];
+    EXPECT_EQ(items.param(u"sheet_id"_s), u"eq.s1"_s);
+    EXPECT_EQ(items.param(u"id"_s), u"in.(i1)"_s);
+    const auto photos = service.requests("DELETE", "/rest/v1/measure_photos")[0];
+    EXPECT_EQ(photos.param(u"sheet_id"_s), u"eq.s1"_s);
+    EXPECT_EQ(photos.param(u"id"_s), u"in.(gone)"_s);
+    const auto lines = service.requests("DELETE", "/rest/v1/measure_lines")[0];
+    EXPECT_EQ(lines.param(u"photo_id"_s), u"eq.p1"_s);
+    EXPECT_EQ(lines.param(u"id"_s), u"in.(l1)"_s);
 }
 
 TEST_F(SupabaseMeasuresTest, SaveWithOneItemLeftDropsTheOtherAndStopsOnAFailure) {

@@ -78,6 +78,27 @@ TEST(LocalOffersRepositoryTest, RejectsAmountsThatAreNoNumber) {
     EXPECT_THROW(await(repo.save(bad)), std::invalid_argument);
 }
 
+TEST(LocalOffersRepositoryTest, AnEditorsSaveKeepsPositionsAndPhotosAddedElsewhere) {
+    LocalOffersRepository repo(today);
+    StreamRecorder<QList<Offer>> all(repo.watchAll());
+    ASSERT_TRUE(all.waitFor(1));
+    const Offer loaded = all.last()[0];  // positions pos-1 and pos-2
+    Offer elsewhere = loaded;
+    elsewhere.positions.append(OfferPosition{.id = u"other"_s, .title = u"Dach"_s});
+    elsewhere.photos.append(Attachment{.id = u"f9"_s, .bytes = QByteArray("jpeg")});
+    await(repo.save(elsewhere));
+
+    Offer edited = loaded.copyWith({.title = u"Neu"_s});
+    edited.positions.removeFirst();
+    await(repo.saveEdited(edited, loaded));
+    ASSERT_TRUE(testing_support::waitUntil([&] { return all.last()[0].title == u"Neu"_s; }));
+    QStringList positionIds;
+    for (const OfferPosition& p : all.last()[0].positions) positionIds.append(p.id);
+    EXPECT_EQ(positionIds, QStringList({u"pos-2"_s, u"other"_s}));
+    ASSERT_EQ(all.last()[0].photos.size(), 1);
+    EXPECT_EQ(all.last()[0].photos[0].id, u"f9"_s);
+}
+
 TEST(OfferProvidersTest, NextNumberCountsTheYearsNumbers) {
     state::ProviderContainer c;
     // Nothing loaded yet: the first number of the year.
@@ -186,6 +207,31 @@ TEST_F(SupabaseOffersTest, AMalformedRowFailsTheList) {
     StreamRecorder<QList<Offer>> all(repo.watchAll());
     ASSERT_TRUE(testing_support::waitUntil([&] { return !all.errors.isEmpty(); }));
     EXPECT_TRUE(all.values.isEmpty());
+}
+
+TEST_F(SupabaseOffersTest, AnEditorsSaveDeletesOnlyThePositionsAndPhotosRemovedInIt) {
+    answerWrites();
+    service.on("DELETE", "/rest/v1/offer_photos",
+               FakeReply::json(QJsonArray{QJsonObject{{u"id"_s, u"f1"_s}, {u"storage_path"_s, u"o1/f1.jpg"_s}}}));
+    SupabaseOffersRepository repo(client);
+    Offer loaded = offerOn(u"o1"_s, QDate(2025, 4, 9), u"AN-2025-004"_s);
+    loaded.positions = {OfferPosition{.id = u"p1"_s, .title = u"A"_s}, OfferPosition{.id = u"p2"_s, .title = u"B"_s}};
+    loaded.photos = {Attachment{.id = u"f1"_s, .storagePath = u"o1/f1.jpg"_s},
+                     Attachment{.id = u"f2"_s, .storagePath = u"o1/f2.jpg"_s}};
+    Offer edited = loaded;
+    edited.positions = {loaded.positions[1]};
+    edited.photos = {loaded.photos[1]};
+    run(repo.saveEdited(edited, loaded));
+
+    EXPECT_EQ(trace(), QStringList({u"POST /rest/v1/offers"_s, u"POST /rest/v1/offer_positions"_s,
+                                    u"DELETE /rest/v1/offer_positions"_s, u"POST /rest/v1/offer_photos"_s,
+                                    u"DELETE /rest/v1/offer_photos"_s, u"DELETE /storage/v1/object/offer-photos"_s}));
+    const RecordedRequest positions = service.requests("DELETE", "/rest/v1/offer_positions")[0];
+    EXPECT_EQ(positions.param(u"offer_id"_s), u"eq.o1"_s);
+    EXPECT_EQ(positions.param(u"id"_s), u"in.(p1)"_s);
+    const RecordedRequest photos = service.requests("DELETE", "/rest/v1/offer_photos")[0];
+    EXPECT_EQ(photos.param(u"offer_id"_s), u"eq.o1"_s);
+    EXPECT_EQ(photos.param(u"id"_s), u"in.(f1)"_s);
 }
 
 TEST_F(SupabaseOffersTest, SaveWritesNewPositionsBeforeDroppingOldOnes) {

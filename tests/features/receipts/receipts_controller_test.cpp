@@ -32,6 +32,13 @@ public:
         Receipt stored = co_await std::move(task);
         co_return stored;
     }
+    QCoro::Task<Receipt> saveEdited(Receipt receipt, Receipt loaded) override {
+        if (fail) throw std::runtime_error("offline");
+        saved.append(receipt);
+        auto task = inner.saveEdited(receipt, loaded);
+        Receipt stored = co_await std::move(task);
+        co_return stored;
+    }
     QCoro::Task<void> remove(QString id) override {
         if (fail) throw std::runtime_error("offline");
         removed.append(id);

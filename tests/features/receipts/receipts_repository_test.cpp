@@ -73,6 +73,25 @@ TEST(LocalReceiptsRepositoryTest, SeedsTheDemoReceiptAndAppendsNewOnesAfterIt) {
     EXPECT_EQ(ids(all.last()), (QStringList{u"receipt-1"_s, u"c"_s}));
 }
 
+TEST(LocalReceiptsRepositoryTest, AnEditorsSaveKeepsPhotosAddedElsewhere) {
+    LocalReceiptsRepository repo(today);
+    StreamRecorder<QList<Receipt>> all(repo.watchAll());
+    Receipt loaded = receipt(u"r1"_s);
+    loaded.photos = {storedPhoto(u"r1"_s, u"a"_s), storedPhoto(u"r1"_s, u"b"_s)};
+    await(repo.save(loaded));
+    Receipt elsewhere = loaded;
+    elsewhere.photos.append(storedPhoto(u"r1"_s, u"c"_s));
+    await(repo.save(elsewhere));
+
+    Receipt edited = loaded.copyWith({.title = u"Neu"_s});
+    edited.photos = {storedPhoto(u"r1"_s, u"b"_s)};  // a removed here
+    await(repo.saveEdited(edited, loaded));
+    ASSERT_TRUE(testing_support::waitUntil([&] { return all.last().last().title == u"Neu"_s; }));
+    QStringList photoIds;
+    for (const Attachment& a : all.last().last().photos) photoIds.append(a.id);
+    EXPECT_EQ(photoIds, QStringList({u"b"_s, u"c"_s}));
+}
+
 TEST(LocalReceiptsRepositoryTest, RefusesAmountsThatAreNoNumber) {
     LocalReceiptsRepository repo(today);
     EXPECT_THROW(await(repo.save(receipt(u"x"_s).copyWith({.gross = std::numeric_limits<double>::quiet_NaN()}))),
@@ -214,6 +233,34 @@ TEST_F(SupabaseReceiptsTest, SaveWritesTheRowThenUploadsNewPhotosAndDropsRemoved
     ASSERT_EQ(saved.photos.size(), 2);
     EXPECT_EQ(saved.photos[1].storagePath, u"r1/new.jpg"_s);
     EXPECT_EQ(saved.photos[1].bytes, QByteArray("jpeg"));
+}
+
+TEST_F(SupabaseReceiptsTest, AnEditorsSaveDeletesOnlyThePhotosRemovedInIt) {
+    answerWrites();
+    service.on("DELETE", "/rest/v1/receipt_photos",
+               FakeReply::json(QJsonArray{QJsonObject{{u"id"_s, u"gone"_s}, {u"storage_path"_s, u"r1/gone.jpg"_s}}}));
+    SupabaseReceiptsRepository repo(client);
+    Receipt loaded = receipt(u"r1"_s);
+    loaded.photos = {storedPhoto(u"r1"_s, u"k"_s), storedPhoto(u"r1"_s, u"gone"_s)};
+    Receipt edited = loaded;
+    edited.photos = {storedPhoto(u"r1"_s, u"k"_s)};
+    run(repo.saveEdited(edited, loaded));
+
+    // The stored photos are not read: a photo another device added meanwhile
+    // is none of the removed ones and stays.
+    EXPECT_EQ(trace(), (QStringList{u"POST /rest/v1/receipts"_s, u"POST /rest/v1/receipt_photos"_s,
+                                    u"DELETE /rest/v1/receipt_photos"_s,
+                                    u"DELETE /storage/v1/object/receipt-photos"_s}));
+    const auto removed = service.requests("DELETE", "/rest/v1/receipt_photos")[0];
+    EXPECT_EQ(removed.param(u"receipt_id"_s), u"eq.r1"_s);
+    EXPECT_EQ(removed.param(u"id"_s), u"in.(gone)"_s);
+    EXPECT_EQ(service.requests("DELETE", "/storage/v1/object/receipt-photos")[0].json(),
+              QJsonObject({{u"prefixes"_s, QJsonArray{u"r1/gone.jpg"_s}}}));
+
+    // Nothing removed here: nothing deleted.
+    service.clearRequests();
+    run(repo.saveEdited(edited, edited));
+    EXPECT_EQ(trace(), (QStringList{u"POST /rest/v1/receipts"_s, u"POST /rest/v1/receipt_photos"_s}));
 }
 
 TEST_F(SupabaseReceiptsTest, AFailedRowWriteTouchesNoPhotoAndAmountsThatAreNoNumberSendNothing) {

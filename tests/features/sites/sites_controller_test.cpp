@@ -24,6 +24,7 @@ public:
     async::Stream<QList<WorkEntry>> watchEntriesForSite(QString id) override { return inner.watchEntriesForSite(id); }
     async::Stream<QList<WorkEntry>> watchAll() override { return inner.watchAll(); }
     QCoro::Task<WorkEntry> save(WorkEntry row, bool notify) override { return inner.save(row, notify); }
+    QCoro::Task<WorkEntry> saveEdited(WorkEntry row, WorkEntry loaded) override { return inner.saveEdited(row, loaded); }
     QCoro::Task<void> remove(QString id) override { return inner.remove(id); }
     QCoro::Task<void> deleteForSite(QString) override { throw std::runtime_error("offline"); }
     void dispose() override { inner.dispose(); }

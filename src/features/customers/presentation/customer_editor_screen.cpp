@@ -149,6 +149,7 @@ void CustomerEditorScreen::onList(const state::AsyncValue<QList<Customer>>& valu
         for (const Customer& c : value.requireValue())
             if (c.id == *customerId_) {
                 stored_ = true;
+                loadedVersion_ = StoredVersionCheck(c.toRow());
                 buildForm(c);
                 retext(watcher_.read(appL10nProvider));
                 return;
@@ -369,18 +370,48 @@ Customer CustomerEditorScreen::edited() const {
                                .note = note_->toPlainText()});
 }
 
+void CustomerEditorScreen::reloadFrom(const Customer& stored) {
+    customer_ = stored;
+    loadedVersion_ = StoredVersionCheck(stored.toRow());
+    for (auto it = fields_.cbegin(); it != fields_.cend(); ++it) it.value()->setText(valueOf(stored, it.key()));
+    note_->setPlainText(stored.note);
+    chosenKind_.reset();
+    showKind(stored.kind);
+}
+
 QCoro::Task<void> CustomerEditorScreen::save() {
-    if (busy_ || !formPage_) co_return;
-    busy_ = true;
-    save_->setEnabled(false);
+    if (busy_ || !formPage_ || checking_) co_return;
     QPointer<CustomerEditorScreen> self = this;
     auto& container = watcher_.container();
+    if (stored_) {
+        const QString id = customer_.id;
+        const auto storedNow = [&container, id]() -> std::optional<Customer> {
+            for (const Customer& c : container.read(customersProvider).valueOr({}))
+                if (c.id == id) return c;
+            return std::nullopt;
+        };
+        const std::optional<Customer> current = storedNow();
+        checking_ = true;
+        auto checking = checkStoredVersion(this, container.read(appL10nProvider), loadedVersion_,
+                                           current ? std::optional(current->toRow()) : std::nullopt);
+        const SaveDecision decision = co_await std::move(checking);
+        if (!self) co_return;
+        checking_ = false;
+        if (decision == SaveDecision::cancel) co_return;
+        if (decision == SaveDecision::reload) {
+            if (const std::optional<Customer> now = storedNow()) reloadFrom(*now);
+            co_return;
+        }
+    }
+    busy_ = true;
+    save_->setEnabled(false);
     auto saving = container.read(customersControllerProvider.notifier()).save(edited());
     const std::optional<Customer> saved = co_await std::move(saving);
     if (!self) co_return;
     busy_ = false;
     save_->setEnabled(true);
     if (saved) {
+        loadedVersion_ = StoredVersionCheck(saved->toRow());
         container.read(goRouterProvider)->goNamed(u"customers"_s);
         co_return;
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/widgets/stored_version_check.h"
 #include "features/customers/domain/customer.h"
 #include "state/async_value.h"
 #include "state/container.h"
@@ -26,8 +27,9 @@ class Text;
 // The form that creates a customer ("/customers/new") or edits one
 // ("/customers/:customerId/edit"). Editing waits for the customer list and
 // shows a spinner meanwhile, so no field ever starts blank; an id that no
-// customer has shows a not-found notice instead of a form. Saving goes back
-// to the customer list.
+// customer has shows a not-found notice instead of a form. When the stored
+// customer changed since it was loaded, saving first asks whether to
+// overwrite it or to load it again. Saving goes back to the customer list.
 class CustomerEditorScreen : public QWidget {
     Q_OBJECT
 public:
@@ -60,11 +62,15 @@ private:
     void showKind(CustomerKind kind);
     Customer edited() const;
     QCoro::Task<void> save();
+    // Drops the edits and fills the form with `stored`.
+    void reloadFrom(const Customer& stored);
 
     state::Watcher watcher_;
     std::optional<QString> customerId_;
     Customer customer_;  // the stored customer being edited, or the new one
     bool stored_ = false;
+    StoredVersionCheck loadedVersion_;  // of the stored customer the form was filled with
+    bool checking_ = false;             // the question about a changed customer is open
     std::optional<CustomerKind> chosenKind_;
     bool busy_ = false;
     Shown shown_ = Shown::loading;

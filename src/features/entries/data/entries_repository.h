@@ -21,6 +21,11 @@ public:
     // author (`created_by`, `createdByName`) is written only when the row is
     // created; a stored row keeps its author whoever saves it.
     virtual QCoro::Task<WorkEntry> save(WorkEntry row, bool notify = false) = 0;
+    // Stores what an editor changed of the stored row it loaded (`loaded`):
+    // the row and the shifts and photos it lists; of the stored shifts and
+    // photos only those of `loaded` it no longer lists are deleted, so ones
+    // added elsewhere meanwhile stay. Sends no new-row mail; yields like save().
+    virtual QCoro::Task<WorkEntry> saveEdited(WorkEntry row, WorkEntry loaded) = 0;
     // Removes the row and its stored photo files.
     virtual QCoro::Task<void> remove(QString id) = 0;
     // Removes every row of the site and their stored photo files.

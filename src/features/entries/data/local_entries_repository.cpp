@@ -1,5 +1,7 @@
 #include "features/entries/data/local_entries_repository.h"
 
+#include "core/data/edited_children.h"
+
 #include <algorithm>
 
 using namespace Qt::Literals::StringLiterals;
@@ -62,6 +64,21 @@ QCoro::Task<WorkEntry> LocalEntriesRepository::save(WorkEntry row, bool) {
     if (const auto stored = table_.find([&id](const WorkEntry& r) { return r.id == id; }))
         row.createdByName = stored->createdByName;
     table_.upsert([&id](const WorkEntry& r) { return r.id == id; }, row);
+    co_return row;
+}
+
+QCoro::Task<WorkEntry> LocalEntriesRepository::saveEdited(WorkEntry row, WorkEntry loaded) {
+    row.updatedAt = QDateTime::currentDateTime();
+    const QString id = row.id;
+    const auto byId = [&id](const WorkEntry& r) { return r.id == id; };
+    WorkEntry toStore = row;
+    if (const std::optional<WorkEntry> stored = table_.find(byId)) {
+        toStore.shifts = withChildrenAddedElsewhere(row.shifts, loaded.shifts, stored->shifts,
+                                                    [](const WorkerShift& s) { return s.id; });
+        toStore.photos = withChildrenAddedElsewhere(row.photos, loaded.photos, stored->photos,
+                                                    [](const Attachment& a) { return a.id; });
+    }
+    table_.upsert(byId, toStore);
     co_return row;
 }
 

@@ -14,6 +14,7 @@ public:
     async::Stream<QList<WorkEntry>> watchEntriesForSite(QString siteId) override;
     async::Stream<QList<WorkEntry>> watchAll() override;
     QCoro::Task<WorkEntry> save(WorkEntry row, bool notify = false) override;
+    QCoro::Task<WorkEntry> saveEdited(WorkEntry row, WorkEntry loaded) override;
     QCoro::Task<void> remove(QString id) override;
     QCoro::Task<void> deleteForSite(QString siteId) override;
     void dispose() override;

@@ -1,6 +1,7 @@
 #include "features/entries/data/supabase_entries_repository.h"
 
 #include "async/task.h"
+#include "core/data/edited_children.h"
 #include "core/data/storage_sync.h"
 #include "core/data/signed_in_user.h"
 #include "core/data/watch_query.h"
@@ -71,6 +72,14 @@ async::Stream<QList<WorkEntry>> SupabaseEntriesRepository::watchAll() {
 }
 
 QCoro::Task<WorkEntry> SupabaseEntriesRepository::save(WorkEntry row, bool notify) {
+    return store(std::move(row), notify, std::nullopt);
+}
+
+QCoro::Task<WorkEntry> SupabaseEntriesRepository::saveEdited(WorkEntry row, WorkEntry loaded) {
+    return store(std::move(row), false, std::move(loaded));
+}
+
+QCoro::Task<WorkEntry> SupabaseEntriesRepository::store(WorkEntry row, bool notify, std::optional<WorkEntry> loaded) {
     auto client = client_;
     // The author is written once, when the row is made: a later save by
     // someone else (a foreman correcting a worker's row) changes the row's
@@ -92,10 +101,16 @@ QCoro::Task<WorkEntry> SupabaseEntriesRepository::save(WorkEntry row, bool notif
     QJsonArray shiftRows;
     for (qsizetype i = 0; i < row.shifts.size(); ++i)
         shiftRows.append(row.shifts[i].toRow(row.id, static_cast<int>(i)));
-    auto shifts = replaceChildRows(client, shiftsTable, u"entry_id"_s, row.id, shiftRows);
+    std::optional<QStringList> removedShifts;
+    std::optional<QStringList> removedPhotos;
+    if (loaded) {
+        removedShifts = removedChildIds(loaded->shifts, row.shifts, [](const WorkerShift& s) { return s.id; });
+        removedPhotos = removedChildIds(loaded->photos, row.photos, [](const Attachment& a) { return a.id; });
+    }
+    auto shifts = replaceChildRows(client, shiftsTable, u"entry_id"_s, row.id, shiftRows, removedShifts);
     co_await std::move(shifts);
 
-    auto sync = syncAttachments(bucket, client, u"entry_id"_s, row.id, row.photos, photosTable);
+    auto sync = syncAttachments(bucket, client, u"entry_id"_s, row.id, row.photos, photosTable, {}, removedPhotos);
     QList<Attachment> photos = co_await std::move(sync);
 
     if (notify) async::spawn(notifyNewEntry(client, row.id), u"protocol mail failed"_s, logName);

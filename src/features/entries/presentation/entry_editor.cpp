@@ -64,6 +64,7 @@ bool EntryEditor::canManage() { return ref().read(canManageTeamProvider); }
 
 EntryDraft EntryEditor::build() {
     found_ = true;
+    loaded_.reset();
     QList<WorkEntry> rows;
     std::optional<Site> site;
     if (args_.siteId) {
@@ -73,7 +74,10 @@ EntryDraft EntryEditor::build() {
     const QString siteName = site ? site->name : QString();
     if (args_.entryId) {
         for (const WorkEntry& row : rows)
-            if (row.id == *args_.entryId) return EntryDraft{.siteName = siteName, .entry = row};
+            if (row.id == *args_.entryId) {
+                loaded_ = row;
+                return EntryDraft{.siteName = siteName, .entry = row};
+            }
         found_ = false;
     }
     const QString author = authorName();
@@ -83,6 +87,17 @@ EntryDraft EntryEditor::build() {
                     .shifts = {blankShift(author)},
                     .createdByName = author};
     return EntryDraft{.siteName = siteName, .entry = entry};
+}
+
+EntryDraft EntryEditor::reload(const WorkEntry& stored) {
+    loaded_ = stored;
+    QString siteName = state().siteName;
+    if (args_.siteId)
+        if (const std::optional<Site> site = ref().read(siteStreamProvider(*args_.siteId)).valueOr(std::nullopt))
+            siteName = site->name;
+    const EntryDraft next{.siteName = siteName, .entry = stored};
+    setState(next);
+    return next;
 }
 
 EntryDraft EntryEditor::replaceEntry(const WorkEntry& entry) {
@@ -205,9 +220,10 @@ QCoro::Task<Site> EntryEditor::save() {
     const WorkEntry row = current.entry.copyWith({.siteId = site.id, .shifts = kept});
 
     const bool notify = isNew() && !rowStored_;
-    auto storing = entries->save(row, notify);
+    auto storing = loaded_ ? entries->saveEdited(row, *loaded_) : entries->save(row, notify);
     const WorkEntry saved = co_await std::move(storing);
     rowStored_ = true;
+    loaded_ = saved;
 
     if (mounted()) manager = canManage();
     if (manager) {

@@ -77,8 +77,15 @@ public:
     // Stores the site and the row and answers the row's site. Fails with the
     // first step's error; what was stored before it stays stored, and the
     // draft keeps its state. A new row asks for the new-row mail only until
-    // it has been stored once.
+    // it has been stored once. A row loaded from the store is written as an
+    // edit of it (EntriesRepository::saveEdited).
     QCoro::Task<Site> save();
+    // Drops the edits: `stored` becomes the draft's row and the row loaded,
+    // under the loaded site's current name.
+    EntryDraft reload(const WorkEntry& stored);
+    // The stored row the draft started from (after a save: the saved one);
+    // none for a new row not yet stored.
+    const std::optional<WorkEntry>& loaded() const { return loaded_; }
 
 private:
     QDate defaultDate() const;
@@ -91,6 +98,7 @@ private:
     EntryEditorArgs args_;
     bool found_ = true;
     bool rowStored_ = false;  // the new row reached the store once
+    std::optional<WorkEntry> loaded_;
 };
 
 // One draft per argument record, dropped when no screen watches it.

@@ -11,6 +11,7 @@
 #include "core/widgets/page_frame.h"
 #include "core/widgets/page_header.h"
 #include "core/widgets/pickers.h"
+#include "core/widgets/stored_version_check.h"
 #include "features/auth/data/providers.h"
 #include "features/columns/data/providers.h"
 #include "features/entries/data/photo_service_provider.h"
@@ -32,6 +33,7 @@
 
 #include <QAction>
 #include <QHBoxLayout>
+#include <QJsonArray>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -52,6 +54,17 @@ QString genericError(const AppL10n& l) {
 }
 
 QString saveText(const AppL10n& l) { return l.pick(u"Speichern"_s, u"Save"_s, u"Ruaj"_s); }
+
+// What the editor writes of a row, to tell whether the stored one changed
+// since it was loaded: its row, shifts and photos.
+QJsonObject editedForm(const WorkEntry& row) {
+    QJsonObject form = row.toRow(std::nullopt);
+    QJsonArray shifts;
+    for (qsizetype i = 0; i < row.shifts.size(); ++i) shifts.append(row.shifts[i].toRow(row.id, static_cast<int>(i)));
+    form.insert(u"shifts"_s, shifts);
+    form.insert(u"photos"_s, storedPhotosForm(row.photos));
+    return form;
+}
 
 }  // namespace
 
@@ -591,9 +604,43 @@ QStringList EntryEditorScreen::customLabels() const {
     return out;
 }
 
+void EntryEditorScreen::reloadFrom(const WorkEntry& stored) {
+    editor().reload(stored);
+    // A new form: the fields and cards keep what was typed into them.
+    pages_->removeWidget(form_);
+    form_->deleteLater();
+    form_ = nullptr;
+    cards_.clear();
+    columnFields_.clear();
+    buildForm();
+    pages_->setCurrentWidget(form_);
+    updateRole();
+    renderColumns();
+    render(watcher_.read(entryEditorProvider(args_)));
+}
+
 QCoro::Task<void> EntryEditorScreen::save() {
-    if (busy_ || !form_) co_return;
+    if (busy_ || !form_ || checking_) co_return;
     QPointer<EntryEditorScreen> self = this;
+    if (const std::optional<WorkEntry> loaded = editor().loaded(); loaded && args_.siteId) {
+        const auto storedNow = [this, id = loaded->id]() -> std::optional<WorkEntry> {
+            for (const WorkEntry& row : watcher_.container().read(siteEntriesStreamProvider(*args_.siteId)).valueOr({}))
+                if (row.id == id) return row;
+            return std::nullopt;
+        };
+        const std::optional<WorkEntry> current = storedNow();
+        checking_ = true;
+        auto checking = checkStoredVersion(this, watcher_.read(appL10nProvider), StoredVersionCheck(editedForm(*loaded)),
+                                           current ? std::optional(editedForm(*current)) : std::nullopt);
+        const SaveDecision decision = co_await std::move(checking);
+        if (!self) co_return;
+        checking_ = false;
+        if (decision == SaveDecision::cancel) co_return;
+        if (decision == SaveDecision::reload) {
+            if (const std::optional<WorkEntry> now = storedNow()) reloadFrom(*now);
+            co_return;
+        }
+    }
     const EntryDraft draft = watcher_.read(entryEditorProvider(args_));
     if (draft.siteName.trimmed().isEmpty()) {
         setError(FormError::siteNameMissing);

@@ -40,7 +40,9 @@ class SaveSpinner;
 // draft of `entryEditorProvider` and, after saving, shows the row's site.
 //
 // With a site it first waits for the site and its rows (a spinner); a row id
-// that is not among them shows the not-found page.
+// that is not among them shows the not-found page. When the stored row
+// changed since it was loaded, Save first asks whether to overwrite it or
+// to load it again.
 class EntryEditorScreen : public QWidget {
     Q_OBJECT
 public:
@@ -86,6 +88,8 @@ private:
     void setError(FormError error);
     void goBack();
     EntryEditor& editor();
+    // Drops the edits and the form and edits `stored` afresh.
+    void reloadFrom(const WorkEntry& stored);
 
     state::Watcher watcher_;
     state::Watcher loadWatcher_;
@@ -101,6 +105,7 @@ private:
     QList<CustomColumn> columns_;
     bool manager_ = false;
     bool busy_ = false;
+    bool checking_ = false;  // the question about a changed row is open
     FormError error_ = FormError::none;
     std::exception_ptr failure_;  // of the last save, for its message
 

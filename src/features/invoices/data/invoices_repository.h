@@ -29,6 +29,15 @@ public:
     // The number of every stored invoice of the firm, read from the store
     // now (not from a list that may be behind).
     virtual QCoro::Task<QList<StoredInvoiceNumber>> numbersInUse() = 0;
+    // Stores what an editor changed of the stored invoice it loaded
+    // (`loaded`): every column but the status and the paid date, which the
+    // editor never shows; the positions it lists; and deletes only the
+    // positions of `loaded` it no longer lists, so positions added elsewhere
+    // meanwhile stay. Yields the invoice given. Throws like save().
+    virtual QCoro::Task<Invoice> saveEdited(Invoice invoice, Invoice loaded) = 0;
+    // Writes only the status of the invoice `id`, and the paid date when one
+    // is given. Throws when no stored invoice has that id.
+    virtual QCoro::Task<void> saveStatus(QString id, InvoiceStatus status, std::optional<QDate> paidAt) = 0;
     // The remembered materials in name order, live.
     virtual async::Stream<QList<MaterialItem>> watchMaterials() = 0;
     // Remembers a material under the trimmed name unless one of that name,

@@ -1,5 +1,6 @@
 #include "features/invoices/data/local_invoices_repository.h"
 
+#include "core/data/edited_children.h"
 #include "log/developer_log.h"
 
 #include <algorithm>
@@ -78,6 +79,31 @@ QCoro::Task<QList<StoredInvoiceNumber>> LocalInvoicesRepository::numbersInUse() 
     QList<StoredInvoiceNumber> numbers;
     for (const Invoice& invoice : invoices_.rows()) numbers.append({invoice.id, invoice.number});
     co_return numbers;
+}
+
+QCoro::Task<Invoice> LocalInvoicesRepository::saveEdited(Invoice invoice, Invoice loaded) {
+    invoice.requireUsableAmounts();
+    const QString id = invoice.id;
+    const auto byId = [&id](const Invoice& stored) { return stored.id == id; };
+    Invoice toStore = invoice;
+    if (const std::optional<Invoice> stored = invoices_.find(byId)) {
+        toStore.status = stored->status;
+        toStore.paidAt = stored->paidAt;
+        toStore.positions = withChildrenAddedElsewhere(invoice.positions, loaded.positions, stored->positions,
+                                                       [](const InvoicePosition& p) { return p.id; });
+    }
+    invoices_.upsert(byId, toStore);
+    co_return invoice;
+}
+
+QCoro::Task<void> LocalInvoicesRepository::saveStatus(QString id, InvoiceStatus status, std::optional<QDate> paidAt) {
+    const auto byId = [&id](const Invoice& stored) { return stored.id == id; };
+    std::optional<Invoice> stored = invoices_.find(byId);
+    if (!stored) throw std::runtime_error("no stored invoice has this id");
+    stored->status = status;
+    if (paidAt) stored->paidAt = paidAt;
+    invoices_.upsert(byId, *stored);
+    co_return;
 }
 
 async::Stream<QList<MaterialItem>> LocalInvoicesRepository::watchMaterials() {

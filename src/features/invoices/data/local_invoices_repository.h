@@ -19,6 +19,8 @@ public:
     async::Stream<QList<Invoice>> watchAll() override;
     QCoro::Task<Invoice> save(Invoice invoice) override;
     QCoro::Task<QList<StoredInvoiceNumber>> numbersInUse() override;
+    QCoro::Task<Invoice> saveEdited(Invoice invoice, Invoice loaded) override;
+    QCoro::Task<void> saveStatus(QString id, InvoiceStatus status, std::optional<QDate> paidAt) override;
     // By name lower-cased, compared code unit by code unit.
     async::Stream<QList<MaterialItem>> watchMaterials() override;
     // New materials get the id "mat-" and the current time in microseconds.

@@ -1,6 +1,8 @@
 #include "features/invoices/data/supabase_invoices_repository.h"
 
 #include "backend/query_builder.h"
+#include "core/data/edited_children.h"
+#include "core/data/row_fields.h"
 #include "core/data/storage_sync.h"
 #include "core/data/watch_query.h"
 #include "log/developer_log.h"
@@ -84,6 +86,37 @@ QCoro::Task<QList<StoredInvoiceNumber>> SupabaseInvoicesRepository::numbersInUse
     for (const QJsonValue& row : rows)
         numbers.append({row[u"id"_s].toString(), row[u"number"_s].toString()});
     co_return numbers;
+}
+
+QCoro::Task<Invoice> SupabaseInvoicesRepository::saveEdited(Invoice invoice, Invoice loaded) {
+    invoice.requireUsableAmounts();
+    auto client = client_;
+    // Status and paid date are the invoice page's: an editor left open while
+    // the invoice was sent or paid must not take that back.
+    QJsonObject row = invoice.toRow();
+    row.remove(u"status"_s);
+    row.remove(u"paid_at"_s);
+    auto upsertInvoice = client->from(invoicesTable).upsert(row).execute();
+    co_await std::move(upsertInvoice);
+
+    QJsonArray positionRows;
+    for (qsizetype i = 0; i < invoice.positions.size(); ++i)
+        positionRows.append(invoice.positions[i].toRow(invoice.id, static_cast<int>(i)));
+    const QStringList removed =
+        removedChildIds(loaded.positions, invoice.positions, [](const InvoicePosition& p) { return p.id; });
+    auto positions = replaceChildRows(client, positionsTable, u"invoice_id"_s, invoice.id, positionRows, removed);
+    co_await std::move(positions);
+    co_return invoice;
+}
+
+QCoro::Task<void> SupabaseInvoicesRepository::saveStatus(QString id, InvoiceStatus status,
+                                                         std::optional<QDate> paidAt) {
+    auto client = client_;
+    QJsonObject change{{u"status"_s, invoiceStatusName(status)}};
+    if (paidAt) change.insert(u"paid_at"_s, rows::dateText(*paidAt));
+    // The changed row comes back: a change of no row is a failure.
+    auto update = client->from(invoicesTable).update(change).eq(u"id"_s, id).select(u"id"_s).single();
+    co_await std::move(update);
 }
 
 async::Stream<QList<MaterialItem>> SupabaseInvoicesRepository::watchMaterials() {

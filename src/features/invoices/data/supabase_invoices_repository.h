@@ -17,6 +17,8 @@ public:
     // removal of the positions no longer listed; each awaited in turn.
     QCoro::Task<Invoice> save(Invoice invoice) override;
     QCoro::Task<QList<StoredInvoiceNumber>> numbersInUse() override;
+    QCoro::Task<Invoice> saveEdited(Invoice invoice, Invoice loaded) override;
+    QCoro::Task<void> saveStatus(QString id, InvoiceStatus status, std::optional<QDate> paidAt) override;
     // By name descending, materials without one last.
     async::Stream<QList<MaterialItem>> watchMaterials() override;
     // Looks the name up ignoring case (matched literally; the found name is

@@ -30,6 +30,7 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QJsonArray>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
@@ -57,6 +58,20 @@ enum Page { loadingPage, editorPage, notFoundPage, errorPage };
 
 QString somethingWentWrong(const AppL10n& l) {
     return l.pick(u"Etwas ist schiefgelaufen"_s, u"Something went wrong"_s, u"Diçka shkoi keq"_s);
+}
+
+// What the editor writes of an invoice, to tell whether the stored one
+// changed since it was loaded: its row without status and paid date (the
+// editor never writes them) and its positions.
+QJsonObject editedForm(const Invoice& invoice) {
+    QJsonObject form = invoice.toRow();
+    form.remove(u"status"_s);
+    form.remove(u"paid_at"_s);
+    QJsonArray positions;
+    for (qsizetype i = 0; i < invoice.positions.size(); ++i)
+        positions.append(invoice.positions[i].toRow(invoice.id, static_cast<int>(i)));
+    form.insert(u"positions"_s, positions);
+    return form;
 }
 
 // The discount as the field first shows it: at least one decimal, empty for none.
@@ -203,8 +218,11 @@ void InvoiceEditorScreen::onData() {
     if (state_ == State::editing || state_ == State::notFound) return;
     if (!invoices_ || !companyLoaded_) return;
     if (invoiceId_) {
-        for (const Invoice& invoice : *invoices_)
-            if (invoice.id == *invoiceId_) draft_ = invoice;
+        draft_ = storedInvoice();
+        if (draft_) {
+            loaded_ = draft_;
+            loadedVersion_ = StoredVersionCheck(editedForm(*draft_));
+        }
         if (!draft_) {
             state_ = State::notFound;
             auto* notFound = new NotFoundScreen(watcher_.container(), stack_);
@@ -219,6 +237,30 @@ void InvoiceEditorScreen::onData() {
         draft_ = emptyInvoice(company.invoiceFooter, company.isSmallBusiness, today.month(), number, today.year(), today);
     }
     state_ = State::editing;
+    buildForm();
+}
+
+std::optional<Invoice> InvoiceEditorScreen::storedInvoice() const {
+    if (!invoices_ || !invoiceId_) return std::nullopt;
+    for (const Invoice& invoice : *invoices_)
+        if (invoice.id == *invoiceId_) return invoice;
+    return std::nullopt;
+}
+
+void InvoiceEditorScreen::reload(const Invoice& stored) {
+    draft_ = stored;
+    loaded_ = stored;
+    loadedVersion_ = StoredVersionCheck(editedForm(stored));
+    if (editor_) {
+        stack_->removeWidget(editor_);
+        editor_->deleteLater();
+    }
+    editor_ = nullptr;
+    previewColumn_ = nullptr;
+    sidePreview_ = nullptr;
+    slots_.clear();
+    labelled_.clear();
+    texts_.clear();
     buildForm();
 }
 
@@ -569,7 +611,7 @@ QCoro::Task<void> InvoiceEditorScreen::pickDate(Slot slot) {
 }
 
 QCoro::Task<void> InvoiceEditorScreen::save() {
-    if (!draft_ || !save_->isEnabled()) co_return;
+    if (!draft_ || !save_->isEnabled() || checking_) co_return;
     QPointer<InvoiceEditorScreen> self = this;
     auto& c = watcher_.container();
     // A number field whose text is no usable number keeps the invoice from
@@ -586,12 +628,26 @@ QCoro::Task<void> InvoiceEditorScreen::save() {
         ui::showSnackBar(this, picker_->unchosenText());
         co_return;
     }
+    if (loaded_) {
+        const std::optional<Invoice> stored = storedInvoice();
+        checking_ = true;
+        auto checking = checkStoredVersion(this, l10n_, loadedVersion_,
+                                           stored ? std::optional(editedForm(*stored)) : std::nullopt);
+        const SaveDecision decision = co_await std::move(checking);
+        if (!self) co_return;
+        checking_ = false;
+        if (decision == SaveDecision::cancel) co_return;
+        if (decision == SaveDecision::reload) {
+            if (const std::optional<Invoice> now = storedInvoice()) reload(*now);
+            co_return;
+        }
+    }
     const Invoice toStore = draft_->copyWith({.discountPercent = discount_->reading().value,
                                               .footerText = footerTextField()->toPlainText(),
                                               .headerText = headerTextField()->toPlainText(),
                                               .number = number_->text(),
                                               .reference = reference_->text()});
-    auto saving = c.read(invoicesControllerProvider.notifier()).save(toStore);
+    auto saving = c.read(invoicesControllerProvider.notifier()).save(toStore, loaded_);
     const std::optional<Invoice> saved = co_await std::move(saving);
     if (!self) co_return;
     if (!saved) {
@@ -609,5 +665,7 @@ QCoro::Task<void> InvoiceEditorScreen::save() {
         ui::showSnackBar(this, text);
         co_return;
     }
+    loaded_ = *saved;
+    loadedVersion_ = StoredVersionCheck(editedForm(*saved));
     c.read(goRouterProvider)->goNamed(u"invoiceDetail"_s, {{u"invoiceId"_s, saved->id}});
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/l10n/app_l10n.h"
+#include "core/widgets/stored_version_check.h"
 #include "features/invoices/domain/invoice.h"
 #include "state/container.h"
 
@@ -39,7 +40,10 @@ class Totals;
 // stored invoice of the id, or a new one numbered, footed and taxed from
 // the profile; an id that is not in the list shows the not-found page.
 // Every edit replaces the draft; nothing is stored before Save, which opens
-// the saved invoice's page. From 1080 wide the invoice shows beside the form.
+// the saved invoice's page. Save writes only what the editor changed; when
+// the stored invoice changed since it was loaded, it first asks whether to
+// overwrite it or to load it again. From 1080 wide the invoice shows beside
+// the form.
 class InvoiceEditorScreen : public QWidget {
     Q_OBJECT
 public:
@@ -89,6 +93,9 @@ private:
     void onData();
     void showError(std::exception_ptr error);
     void buildForm();
+    // Drops the form and the draft and edits `stored` afresh.
+    void reload(const Invoice& stored);
+    std::optional<Invoice> storedInvoice() const;
     QWidget* buildTermsCard(QWidget* parent);
     QWidget* buildTextCard(QWidget* parent);
     void setDraft(Invoice draft);
@@ -104,6 +111,9 @@ private:
     std::optional<QList<Invoice>> invoices_;
     bool companyLoaded_ = false;
     std::optional<Invoice> draft_;
+    std::optional<Invoice> loaded_;  // the stored invoice the draft started from
+    StoredVersionCheck loadedVersion_;
+    bool checking_ = false;  // the question about a changed invoice is open
 
     QStackedWidget* stack_;
     ErrorView* errorView_ = nullptr;

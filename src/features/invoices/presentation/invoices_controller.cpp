@@ -49,11 +49,11 @@ QCoro::Task<void> requireFreeNumber(std::shared_ptr<InvoicesRepository> repo, In
 // Stores the invoice (with the author when it has none) and remembers its
 // materials one after another; answers what was stored.
 QCoro::Task<Invoice> storeWithMaterials(std::shared_ptr<InvoicesRepository> repo, Invoice invoice, QString author,
-                                        QString prefix) {
+                                        QString prefix, std::optional<Invoice> loaded) {
     auto checking = requireFreeNumber(repo, invoice, prefix);
     co_await std::move(checking);
     if (invoice.authorName.isEmpty() && !author.isEmpty()) invoice.authorName = author;
-    auto save = repo->save(invoice);
+    auto save = loaded ? repo->saveEdited(invoice, *loaded) : repo->save(invoice);
     Invoice saved = co_await std::move(save);
     for (const InvoicePosition& position : invoice.positions) {
         auto remember = repo->rememberMaterial(position.description, position.unit, position.unitPrice);
@@ -89,15 +89,15 @@ QString invoiceNumberTakenText(const AppL10n& l10n, const InvoiceNumberTakenErro
                          {{u"number", taken.number()}, {u"next", taken.nextFree()}});
 }
 
-QCoro::Task<std::optional<Invoice>> InvoicesController::save(Invoice invoice) {
+QCoro::Task<std::optional<Invoice>> InvoicesController::save(Invoice invoice, std::optional<Invoice> loaded) {
     const QString author = ref().read(myIdentityProvider).name.trimmed();
     QString prefix;
     if (const auto company = ref().read(companyStreamProvider).valueOrNull()) prefix = company->invoicePrefix.trimmed();
     if (prefix.isEmpty()) prefix = u"RE-"_s;
     auto result = std::make_shared<std::optional<Invoice>>();
-    auto task = guard([this, invoice, author, prefix, result]() -> QCoro::Task<void> {
+    auto task = guard([this, invoice, author, prefix, loaded, result]() -> QCoro::Task<void> {
         auto repo = ref().read(invoicesRepositoryProvider);
-        auto store = storeWithMaterials(repo, invoice, author, prefix);
+        auto store = storeWithMaterials(repo, invoice, author, prefix, loaded);
         *result = co_await std::move(store);
     });
     const bool ok = co_await std::move(task);
@@ -106,11 +106,15 @@ QCoro::Task<std::optional<Invoice>> InvoicesController::save(Invoice invoice) {
 }
 
 QCoro::Task<bool> InvoicesController::updateStatus(Invoice invoice, InvoiceStatus status) {
-    Invoice::Patch patch{.status = status};
-    if (status == InvoiceStatus::paid) patch.paidAt = QDate::currentDate();
-    auto task = save(invoice.copyWith(patch));
-    const std::optional<Invoice> saved = co_await std::move(task);
-    co_return saved.has_value();
+    const std::optional<QDate> paidAt =
+        status == InvoiceStatus::paid ? std::optional<QDate>(QDate::currentDate()) : std::nullopt;
+    const QString id = invoice.id;
+    auto task = guard([this, id, status, paidAt]() -> QCoro::Task<void> {
+        auto repo = ref().read(invoicesRepositoryProvider);
+        auto write = repo->saveStatus(id, status, paidAt);
+        co_await std::move(write);
+    });
+    co_return co_await std::move(task);
 }
 
 QCoro::Task<std::optional<Invoice>> InvoicesController::duplicate(Invoice invoice, QString number) {
@@ -169,7 +173,7 @@ QCoro::Task<bool> InvoicesController::sendByEmail(Invoice invoice, QString messa
         if (invoice.status != InvoiceStatus::draft) co_return;
         bool statusSaved = true;
         try {
-            auto save = repo->save(invoice.copyWith({.status = InvoiceStatus::sent}));
+            auto save = repo->saveStatus(invoice.id, InvoiceStatus::sent, std::nullopt);
             co_await std::move(save);
         } catch (...) {
             statusSaved = false;

@@ -43,8 +43,10 @@ public:
     // A new invoice, or a changed number, whose number another stored
     // invoice has is refused with InvoiceNumberTakenError (read from the
     // store at that moment); an unchanged stored number is never checked.
-    QCoro::Task<std::optional<Invoice>> save(Invoice invoice);
-    // Saves a copy with the status; marking paid sets the paid date to today
+    // With `loaded` (the stored invoice an editor started from) only the
+    // editor's changes are written (InvoicesRepository::saveEdited).
+    QCoro::Task<std::optional<Invoice>> save(Invoice invoice, std::optional<Invoice> loaded = std::nullopt);
+    // Writes only the status; marking paid also sets the paid date to today
     // (another status keeps an earlier paid date). True when saved.
     QCoro::Task<bool> updateStatus(Invoice invoice, InvoiceStatus status);
     // Saves a new draft with the invoice's customer, texts, terms and lines
@@ -54,7 +56,8 @@ public:
     // Mails the invoice's PDF (built on A4) to its customer's address through
     // the hosted service's function "send-invoice" (on the in-memory backend
     // nothing is sent, see documentMailLeavesProvider); a draft then becomes
-    // sent. False at once, with no change of state, when the customer has no
+    // sent (only its status is written). False at once, with no change of
+    // state, when the customer has no
     // address or the firm's profile is not there. A refused call fails with
     // "send failed"; a failed status save after the mail went out fails with
     // a text saying so in the user's language.

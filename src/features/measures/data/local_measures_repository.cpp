@@ -1,5 +1,7 @@
 #include "features/measures/data/local_measures_repository.h"
 
+#include "core/data/edited_children.h"
+
 #include <algorithm>
 
 using namespace Qt::Literals::StringLiterals;
@@ -52,6 +54,21 @@ QCoro::Task<MeasureSheet> LocalMeasuresRepository::save(MeasureSheet sheet) {
     sheet.requireFiniteNumbers();
     const QString id = sheet.id;
     table_.upsert([&id](const MeasureSheet& s) { return s.id == id; }, sheet);
+    co_return sheet;
+}
+
+QCoro::Task<MeasureSheet> LocalMeasuresRepository::saveEdited(MeasureSheet sheet, MeasureSheet loaded) {
+    sheet.requireFiniteNumbers();
+    const QString id = sheet.id;
+    const auto byId = [&id](const MeasureSheet& s) { return s.id == id; };
+    MeasureSheet toStore = sheet;
+    if (const std::optional<MeasureSheet> stored = table_.find(byId)) {
+        toStore.items = withChildrenAddedElsewhere(sheet.items, loaded.items, stored->items,
+                                                   [](const MeasureItem& i) { return i.id; });
+        toStore.photos = withChildrenAddedElsewhere(sheet.photos, loaded.photos, stored->photos,
+                                                    [](const MeasurePhoto& p) { return p.id(); });
+    }
+    table_.upsert(byId, toStore);
     co_return sheet;
 }
 

@@ -18,6 +18,7 @@ public:
     async::Stream<QList<MeasureSheet>> watchAll() override;
     // Nothing is trimmed; photos keep their bytes and get no storage path.
     QCoro::Task<MeasureSheet> save(MeasureSheet sheet) override;
+    QCoro::Task<MeasureSheet> saveEdited(MeasureSheet sheet, MeasureSheet loaded) override;
     QCoro::Task<void> remove(QString id) override;
     void dispose() override;
 

@@ -20,6 +20,11 @@ public:
     // std::invalid_argument, before storing anything, when a side or a line
     // point is NaN or infinite.
     virtual QCoro::Task<MeasureSheet> save(MeasureSheet sheet) = 0;
+    // Stores what an editor changed of the stored sheet it loaded (`loaded`):
+    // the sheet's row and the surfaces, photos and lines it lists; of the
+    // stored ones only those of `loaded` it no longer lists are deleted, so
+    // ones added elsewhere meanwhile stay. Yields and throws like save().
+    virtual QCoro::Task<MeasureSheet> saveEdited(MeasureSheet sheet, MeasureSheet loaded) = 0;
     // Removes the sheet with its items, photos, lines and photo files.
     virtual QCoro::Task<void> remove(QString id) = 0;
     virtual void dispose() = 0;

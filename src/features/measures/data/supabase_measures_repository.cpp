@@ -1,5 +1,6 @@
 #include "features/measures/data/supabase_measures_repository.h"
 
+#include "core/data/edited_children.h"
 #include "core/data/storage_sync.h"
 #include "core/data/watch_query.h"
 #include "log/developer_log.h"
@@ -44,6 +45,60 @@ QCoro::Task<QList<MeasureSheet>> fetchSheets(std::shared_ptr<backend::SupabaseCl
     co_return sheets;
 }
 
+// The sheet's row, surfaces, photos and lines. With `loaded` (an editor's
+// save) only the children of `loaded` that the sheet no longer lists are
+// deleted; without it every stored child not listed goes.
+QCoro::Task<MeasureSheet> storeSheet(std::shared_ptr<backend::SupabaseClient> client, MeasureSheet sheet,
+                                     std::optional<MeasureSheet> loaded) {
+    sheet.requireFiniteNumbers();
+    auto upsertSheet = client->from(sheetsTable).upsert(sheet.toRow()).execute();
+    co_await std::move(upsertSheet);
+
+    QJsonArray itemRows;
+    for (qsizetype i = 0; i < sheet.items.size(); ++i) itemRows.append(sheet.items[i].toRow(sheet.id, static_cast<int>(i)));
+    std::optional<QStringList> removedItems;
+    std::optional<QStringList> removedPhotos;
+    if (loaded) {
+        removedItems = removedChildIds(loaded->items, sheet.items, [](const MeasureItem& i) { return i.id; });
+        removedPhotos = removedChildIds(loaded->photos, sheet.photos, [](const MeasurePhoto& p) { return p.id(); });
+    }
+    auto items = replaceChildRows(client, itemsTable, u"sheet_id"_s, sheet.id, itemRows, removedItems);
+    co_await std::move(items);
+
+    QList<Attachment> attachments;
+    for (const MeasurePhoto& photo : sheet.photos) attachments.append(photo.attachment);
+    auto sync = syncAttachments(bucket, client, u"sheet_id"_s, sheet.id, attachments, photosTable,
+                                [](const Attachment& a) { return QJsonObject{{u"caption"_s, a.caption}}; },
+                                removedPhotos);
+    const QList<Attachment> stored = co_await std::move(sync);
+
+    QList<MeasurePhoto> photos;
+    for (const MeasurePhoto& photo : sheet.photos) {
+        const auto match = std::find_if(stored.cbegin(), stored.cend(),
+                                        [&photo](const Attachment& a) { return a.id == photo.id(); });
+        // A photo the sync left out (no file to point at) has no row to hang lines on.
+        if (match == stored.cend()) {
+            photos.append(photo);
+            continue;
+        }
+        QJsonArray lineRows;
+        for (const MeasureLine& line : photo.lines) lineRows.append(line.toRow(photo.id()));
+        std::optional<QStringList> removedLines;
+        if (loaded) {
+            // Lines of a photo this editor did not load were never shown here: none is removed.
+            removedLines = QStringList();
+            for (const MeasurePhoto& before : loaded->photos)
+                if (before.id() == photo.id())
+                    removedLines = removedChildIds(before.lines, photo.lines, [](const MeasureLine& l) { return l.id; });
+        }
+        auto lines = replaceChildRows(client, linesTable, u"photo_id"_s, photo.id(), lineRows, removedLines);
+        co_await std::move(lines);
+        photos.append(photo.copyWith(*match));
+    }
+    sheet.photos = std::move(photos);
+    co_return sheet;
+}
+
 }  // namespace
 
 SupabaseMeasuresRepository::SupabaseMeasuresRepository(std::shared_ptr<backend::SupabaseClient> client)
@@ -64,39 +119,11 @@ async::Stream<QList<MeasureSheet>> SupabaseMeasuresRepository::watchSheetsForMon
 async::Stream<QList<MeasureSheet>> SupabaseMeasuresRepository::watchAll() { return watch(std::nullopt, std::nullopt); }
 
 QCoro::Task<MeasureSheet> SupabaseMeasuresRepository::save(MeasureSheet sheet) {
-    sheet.requireFiniteNumbers();
-    auto client = client_;
-    auto upsertSheet = client->from(sheetsTable).upsert(sheet.toRow()).execute();
-    co_await std::move(upsertSheet);
+    return storeSheet(client_, std::move(sheet), std::nullopt);
+}
 
-    QJsonArray itemRows;
-    for (qsizetype i = 0; i < sheet.items.size(); ++i) itemRows.append(sheet.items[i].toRow(sheet.id, static_cast<int>(i)));
-    auto items = replaceChildRows(client, itemsTable, u"sheet_id"_s, sheet.id, itemRows);
-    co_await std::move(items);
-
-    QList<Attachment> attachments;
-    for (const MeasurePhoto& photo : sheet.photos) attachments.append(photo.attachment);
-    auto sync = syncAttachments(bucket, client, u"sheet_id"_s, sheet.id, attachments, photosTable,
-                                [](const Attachment& a) { return QJsonObject{{u"caption"_s, a.caption}}; });
-    const QList<Attachment> stored = co_await std::move(sync);
-
-    QList<MeasurePhoto> photos;
-    for (const MeasurePhoto& photo : sheet.photos) {
-        const auto match = std::find_if(stored.cbegin(), stored.cend(),
-                                        [&photo](const Attachment& a) { return a.id == photo.id(); });
-        // A photo the sync left out (no file to point at) has no row to hang lines on.
-        if (match == stored.cend()) {
-            photos.append(photo);
-            continue;
-        }
-        QJsonArray lineRows;
-        for (const MeasureLine& line : photo.lines) lineRows.append(line.toRow(photo.id()));
-        auto lines = replaceChildRows(client, linesTable, u"photo_id"_s, photo.id(), lineRows);
-        co_await std::move(lines);
-        photos.append(photo.copyWith(*match));
-    }
-    sheet.photos = std::move(photos);
-    co_return sheet;
+QCoro::Task<MeasureSheet> SupabaseMeasuresRepository::saveEdited(MeasureSheet sheet, MeasureSheet loaded) {
+    return storeSheet(client_, std::move(sheet), std::move(loaded));
 }
 
 QCoro::Task<void> SupabaseMeasuresRepository::remove(QString id) {

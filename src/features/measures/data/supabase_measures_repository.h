@@ -19,6 +19,7 @@ public:
     async::Stream<QList<MeasureSheet>> watchAll() override;
     // Stores the trimmed name; yields the sheet with its name as given.
     QCoro::Task<MeasureSheet> save(MeasureSheet sheet) override;
+    QCoro::Task<MeasureSheet> saveEdited(MeasureSheet sheet, MeasureSheet loaded) override;
     QCoro::Task<void> remove(QString id) override;
     void dispose() override {}
 

@@ -10,6 +10,7 @@
 #include "core/widgets/number_input.h"
 #include "core/widgets/page_frame.h"
 #include "core/widgets/page_header.h"
+#include "core/widgets/stored_version_check.h"
 #include "features/entries/data/photo_service_provider.h"
 #include "features/entries/presentation/photo_grid.h"
 #include "features/measures/data/providers.h"
@@ -29,6 +30,7 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QJsonArray>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
@@ -55,6 +57,24 @@ QString dimensionLabel(const AppL10n& l, MeasureDimension dimension) {
 }
 
 namespace {
+
+// What the editor writes of a sheet, to tell whether the stored one changed
+// since it was loaded: its row, surfaces, photos and their lines.
+QJsonObject editedForm(const MeasureSheet& sheet) {
+    QJsonObject form = sheet.toRow();
+    QJsonArray items;
+    for (qsizetype i = 0; i < sheet.items.size(); ++i) items.append(sheet.items[i].toRow(sheet.id, static_cast<int>(i)));
+    QList<Attachment> attachments;
+    QJsonArray lines;
+    for (const MeasurePhoto& photo : sheet.photos) {
+        attachments.append(photo.attachment);
+        for (const MeasureLine& line : photo.lines) lines.append(line.toRow(photo.id()));
+    }
+    form.insert(u"items"_s, items);
+    form.insert(u"photos"_s, storedPhotosForm(attachments));
+    form.insert(u"lines"_s, lines);
+    return form;
+}
 
 QString genericError(const AppL10n& l) {
     return l.pick(u"Etwas ist schiefgelaufen"_s, u"Something went wrong"_s, u"Diçka shkoi keq"_s);
@@ -658,8 +678,15 @@ QCoro::Task<void> MeasureEditorScreen::addPhotos() {
     if (!picked.isEmpty()) editor().addPhotos(picked);
 }
 
+void MeasureEditorScreen::reloadFrom(const MeasureSheet& stored) {
+    // Fresh cards and texts: kept ones would keep what was typed into them.
+    cards_.clear(cardsLayout_);
+    filled_ = false;
+    editor().reload(stored);
+}
+
 QCoro::Task<void> MeasureEditorScreen::save() {
-    if (busy_ || !key_) co_return;
+    if (busy_ || !key_ || checking_) co_return;
     // A side that is no usable number is never stored as 0.
     if (NumberInput::firstInvalidIn(this)) {
         ui::hideSnackBars(this);
@@ -667,6 +694,25 @@ QCoro::Task<void> MeasureEditorScreen::save() {
         co_return;
     }
     QPointer<MeasureEditorScreen> self = this;
+    if (const std::optional<MeasureSheet> loaded = editor().loaded()) {
+        const auto storedNow = [this, id = loaded->id]() -> std::optional<MeasureSheet> {
+            for (const MeasureSheet& s : watcher_.container().read(allSheetsProvider).valueOr({}))
+                if (s.id == id) return s;
+            return std::nullopt;
+        };
+        const std::optional<MeasureSheet> current = storedNow();
+        checking_ = true;
+        auto checking = checkStoredVersion(this, watcher_.read(appL10nProvider), StoredVersionCheck(editedForm(*loaded)),
+                                           current ? std::optional(editedForm(*current)) : std::nullopt);
+        const SaveDecision decision = co_await std::move(checking);
+        if (!self) co_return;
+        checking_ = false;
+        if (decision == SaveDecision::cancel) co_return;
+        if (decision == SaveDecision::reload) {
+            if (const std::optional<MeasureSheet> now = storedNow()) reloadFrom(*now);
+            co_return;
+        }
+    }
     setBusy(true);
     std::exception_ptr failure;
     try {

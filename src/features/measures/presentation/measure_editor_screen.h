@@ -129,8 +129,9 @@ private:
 // With a sheet id it waits for the sheet list and fixes, once, which working
 // copy it edits: a sheet that is not there shows "not found", never a blank
 // new sheet. Later changes of the list (the sheet renamed or deleted
-// elsewhere) leave the working copy alone. While a save runs the page takes
-// no input.
+// elsewhere) leave the working copy alone; but when the stored sheet
+// changed since it was loaded, Save first asks whether to overwrite it or
+// to load it again. While a save runs the page takes no input.
 class MeasureEditorScreen : public QWidget {
     Q_OBJECT
 public:
@@ -176,6 +177,8 @@ private:
     QString totalLabel(const AppL10n& l10n) const;
     void showError();
     QCoro::Task<void> save();
+    // Drops the edits and the form's texts and shows `stored`.
+    void reloadFrom(const MeasureSheet& stored);
     QCoro::Task<void> addPhotos();
     QCoro::Task<void> annotatePhoto(MeasurePhoto photo);
 
@@ -186,6 +189,7 @@ private:
     MeasureSheet sheet_;
     bool filled_ = false;
     bool busy_ = false;
+    bool checking_ = false;  // the question about a changed sheet is open
     bool tableMode_ = false;
 
     PageHeader* header_ = nullptr;

@@ -46,9 +46,13 @@ QString authorNameForNewRecord(state::Ref& ref) {
 
 MeasureSheet MeasureEditor::build() {
     const QList<MeasureSheet> stored = ref().read(allSheetsProvider).valueOr({});
+    loaded_.reset();
     if (key_.sheetId) {
         for (const MeasureSheet& sheet : stored)
-            if (sheet.id == *key_.sheetId) return sheet;
+            if (sheet.id == *key_.sheetId) {
+                loaded_ = sheet;
+                return sheet;
+            }
     }
     return MeasureSheet{
         .id = newId(),
@@ -112,10 +116,16 @@ QCoro::Task<MeasureSheet> MeasureEditor::save() {
     auto self = retain();
     const MeasureSheet sheet = state().copyWith({.items = itemsWorthKeeping(state().items)});
     auto repo = ref().read(measuresRepositoryProvider);
-    auto saving = repo->save(sheet);
+    auto saving = loaded_ ? repo->saveEdited(sheet, *loaded_) : repo->save(sheet);
     const MeasureSheet saved = co_await std::move(saving);
+    if (mounted()) loaded_ = saved;
     setState(saved);  // does nothing once the editor is gone
     co_return saved;
+}
+
+MeasureSheet MeasureEditor::reload(const MeasureSheet& stored) {
+    loaded_ = stored;
+    return replace(stored);
 }
 
 const state::NotifierProvider<MeasuresController> measuresControllerProvider =

@@ -53,14 +53,22 @@ public:
     // Stores the working copy without its empty surfaces (no label and no
     // side above 0) and makes the stored sheet the working copy. Not
     // guarded: a failure reaches the caller and leaves the copy as it was.
+    // A sheet loaded from the store is written as an edit of it
+    // (MeasuresRepository::saveEdited).
     QCoro::Task<MeasureSheet> save();
+    // Drops the edits: `stored` becomes the working copy and the sheet loaded.
+    MeasureSheet reload(const MeasureSheet& stored);
 
     const MeasureEditorKey& key() const { return key_; }
+    // The stored sheet the working copy started from (after a save: the
+    // saved one); none for a new sheet.
+    const std::optional<MeasureSheet>& loaded() const { return loaded_; }
 
 private:
     MeasureSheet replace(MeasureSheet next);
 
     MeasureEditorKey key_;
+    std::optional<MeasureSheet> loaded_;
 };
 
 // A surface as added by the editor: a new id, no label, 0 by 0, length by height.

@@ -1,5 +1,7 @@
 #include "features/offers/data/local_offers_repository.h"
 
+#include "core/data/edited_children.h"
+
 #include <algorithm>
 
 using namespace Qt::Literals::StringLiterals;
@@ -60,6 +62,21 @@ QCoro::Task<Offer> LocalOffersRepository::save(Offer offer) {
     offer.requireFiniteAmounts();
     const QString id = offer.id;
     table_.upsert([&id](const Offer& o) { return o.id == id; }, offer);
+    co_return offer;
+}
+
+QCoro::Task<Offer> LocalOffersRepository::saveEdited(Offer offer, Offer loaded) {
+    offer.requireFiniteAmounts();
+    const QString id = offer.id;
+    const auto byId = [&id](const Offer& o) { return o.id == id; };
+    Offer toStore = offer;
+    if (const std::optional<Offer> stored = table_.find(byId)) {
+        toStore.positions = withChildrenAddedElsewhere(offer.positions, loaded.positions, stored->positions,
+                                                       [](const OfferPosition& p) { return p.id; });
+        toStore.photos = withChildrenAddedElsewhere(offer.photos, loaded.photos, stored->photos,
+                                                    [](const Attachment& a) { return a.id; });
+    }
+    table_.upsert(byId, toStore);
     co_return offer;
 }
 

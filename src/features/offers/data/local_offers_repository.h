@@ -18,6 +18,7 @@ public:
     async::Stream<QList<Offer>> watchOffersForMonth(int year, int month) override;
     // Photos keep their bytes and get no storage path.
     QCoro::Task<Offer> save(Offer offer) override;
+    QCoro::Task<Offer> saveEdited(Offer offer, Offer loaded) override;
     QCoro::Task<void> remove(QString id) override;
     void dispose() override;
 

@@ -20,6 +20,11 @@ public:
     // std::invalid_argument, before storing anything, when an amount is NaN
     // or infinite.
     virtual QCoro::Task<Offer> save(Offer offer) = 0;
+    // Stores what an editor changed of the stored quote it loaded (`loaded`):
+    // the quote's row and the positions and photos it lists; of the stored
+    // positions and photos only those of `loaded` it no longer lists are
+    // deleted, so ones added elsewhere meanwhile stay. Yields like save().
+    virtual QCoro::Task<Offer> saveEdited(Offer offer, Offer loaded) = 0;
     // Removes the quote, its positions, photos and photo files.
     virtual QCoro::Task<void> remove(QString id) = 0;
     virtual void dispose() = 0;

@@ -1,5 +1,6 @@
 #include "features/offers/data/supabase_offers_repository.h"
 
+#include "core/data/edited_children.h"
 #include "core/data/storage_sync.h"
 #include "core/data/watch_query.h"
 #include "log/developer_log.h"
@@ -74,6 +75,28 @@ QCoro::Task<Offer> SupabaseOffersRepository::save(Offer offer) {
     co_await std::move(positions);
 
     auto sync = syncAttachments(bucket, client, u"offer_id"_s, offer.id, offer.photos, photosTable);
+    offer.photos = co_await std::move(sync);
+    co_return offer;
+}
+
+QCoro::Task<Offer> SupabaseOffersRepository::saveEdited(Offer offer, Offer loaded) {
+    offer.requireFiniteAmounts();
+    auto client = client_;
+    auto upsertOffer = client->from(offersTable).upsert(offer.toRow()).execute();
+    co_await std::move(upsertOffer);
+
+    QJsonArray positionRows;
+    for (qsizetype i = 0; i < offer.positions.size(); ++i)
+        positionRows.append(offer.positions[i].toRow(offer.id, static_cast<int>(i)));
+    const QStringList removedPositions =
+        removedChildIds(loaded.positions, offer.positions, [](const OfferPosition& p) { return p.id; });
+    auto positions =
+        replaceChildRows(client, positionsTable, u"offer_id"_s, offer.id, positionRows, removedPositions);
+    co_await std::move(positions);
+
+    const QStringList removedPhotos =
+        removedChildIds(loaded.photos, offer.photos, [](const Attachment& a) { return a.id; });
+    auto sync = syncAttachments(bucket, client, u"offer_id"_s, offer.id, offer.photos, photosTable, {}, removedPhotos);
     offer.photos = co_await std::move(sync);
     co_return offer;
 }

@@ -16,6 +16,7 @@ public:
     async::Stream<QList<Offer>> watchAll() override;
     async::Stream<QList<Offer>> watchOffersForMonth(int year, int month) override;
     QCoro::Task<Offer> save(Offer offer) override;
+    QCoro::Task<Offer> saveEdited(Offer offer, Offer loaded) override;
     QCoro::Task<void> remove(QString id) override;
     void dispose() override {}
 

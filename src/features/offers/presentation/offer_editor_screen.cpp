@@ -14,6 +14,7 @@
 #include "core/widgets/page_frame.h"
 #include "core/widgets/page_header.h"
 #include "core/widgets/pickers.h"
+#include "core/widgets/stored_version_check.h"
 #include "features/customers/presentation/customer_picker.h"
 #include "features/entries/data/photo_service_provider.h"
 #include "features/entries/presentation/photo_grid.h"
@@ -30,6 +31,7 @@
 
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -49,6 +51,18 @@ using offer_editor_detail::PositionCard;
 namespace {
 
 enum Page { loadingPage, editorPage };
+
+// What the editor writes of a quote, to tell whether the stored one changed
+// since it was loaded: its row, its positions and its photos.
+QJsonObject editedForm(const Offer& offer) {
+    QJsonObject form = offer.toRow();
+    QJsonArray positions;
+    for (qsizetype i = 0; i < offer.positions.size(); ++i)
+        positions.append(offer.positions[i].toRow(offer.id, static_cast<int>(i)));
+    form.insert(u"positions"_s, positions);
+    form.insert(u"photos"_s, storedPhotosForm(offer.photos));
+    return form;
+}
 
 QString genericError(const AppL10n& l) {
     return l.pick(u"Etwas ist schiefgelaufen"_s, u"Something went wrong"_s, u"Diçka shkoi keq"_s);
@@ -521,8 +535,20 @@ QCoro::Task<void> OfferEditorScreen::addPhotos() {
     setBusy(false);
 }
 
+void OfferEditorScreen::reloadFrom(const Offer& stored) {
+    // Fresh cards: a kept card would keep the texts typed into it.
+    cards_.clear(cardsLayout_);
+    editor().reload(stored);
+    {
+        const QSignalBlocker block(title_);
+        title_->setText(stored.title);
+    }
+    picker_->setSelectedId(stored.customerId);
+    setError({});
+}
+
 QCoro::Task<void> OfferEditorScreen::save() {
-    if (!key_ || busy_) co_return;
+    if (!key_ || busy_ || checking_) co_return;
     const bool titled = std::any_of(offer_.positions.cbegin(), offer_.positions.cend(),
                                     [](const OfferPosition& p) { return !p.title.trimmed().isEmpty(); });
     if (NumberInput::firstInvalidIn(this)) {
@@ -541,6 +567,25 @@ QCoro::Task<void> OfferEditorScreen::save() {
         co_return;
     }
     QPointer<OfferEditorScreen> self = this;
+    if (const std::optional<Offer> loaded = editor().loaded()) {
+        const auto storedNow = [this, id = loaded->id]() -> std::optional<Offer> {
+            for (const Offer& o : watcher_.container().read(allOffersProvider).valueOr({}))
+                if (o.id == id) return o;
+            return std::nullopt;
+        };
+        const std::optional<Offer> current = storedNow();
+        checking_ = true;
+        auto checking = checkStoredVersion(this, l10n_, StoredVersionCheck(editedForm(*loaded)),
+                                           current ? std::optional(editedForm(*current)) : std::nullopt);
+        const SaveDecision decision = co_await std::move(checking);
+        if (!self) co_return;
+        checking_ = false;
+        if (decision == SaveDecision::cancel) co_return;
+        if (decision == SaveDecision::reload) {
+            if (const std::optional<Offer> now = storedNow()) reloadFrom(*now);
+            co_return;
+        }
+    }
     setBusy(true);
     setError({});
     bool failed = false;

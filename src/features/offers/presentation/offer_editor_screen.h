@@ -86,8 +86,10 @@ private:
 // its working copy: an id still loading never becomes a blank quote, a new
 // quote is numbered from the whole list, and an id that is not in the list
 // shows the not-found page. Which quote it edits is fixed once; later
-// changes of the list leave the working copy alone. Save goes back to the
-// list; leaving any other way drops the edits.
+// changes of the list leave the working copy alone, but when the stored
+// quote changed since it was loaded, Save first asks whether to overwrite
+// it or to load it again. Save goes back to the list; leaving any other way
+// drops the edits.
 class OfferEditorScreen : public QWidget {
     Q_OBJECT
 public:
@@ -133,6 +135,8 @@ private:
     void setError(const QString& text);
     void retext();
     OfferEditor& editor();
+    // Drops the edits and the form's texts and shows `stored`.
+    void reloadFrom(const Offer& stored);
 
     state::Watcher watcher_;
     std::optional<QString> offerId_;
@@ -141,6 +145,7 @@ private:
     Mode mode_ = Mode::loading;
     Offer offer_;
     bool busy_ = false;
+    bool checking_ = false;  // the question about a changed quote is open
     QString error_;
 
     PageHeader* header_ = nullptr;

@@ -66,9 +66,13 @@ OfferPosition newPosition() { return OfferPosition{.id = newId(), .quantity = 1,
 }  // namespace
 
 Offer OfferEditor::build() {
+    loaded_.reset();
     if (key_.offerId)
         for (const Offer& offer : ref().read(allOffersProvider).valueOr({}))
-            if (offer.id == *key_.offerId) return offer;
+            if (offer.id == *key_.offerId) {
+                loaded_ = offer;
+                return offer;
+            }
     const QDate today = QDate::currentDate();
     const bool thisMonth = today.year() == key_.year && today.month() == key_.month;
     return Offer{.id = newId(),
@@ -139,10 +143,18 @@ QCoro::Task<Offer> OfferEditor::save() {
     }
     toStore.positions = kept;
     auto repo = ref().read(offersRepositoryProvider);
-    auto saving = repo->save(toStore);
+    auto saving = loaded_ ? repo->saveEdited(toStore, *loaded_) : repo->save(toStore);
     const Offer saved = co_await std::move(saving);
-    if (mounted()) setState(saved);
+    if (mounted()) {
+        loaded_ = saved;
+        setState(saved);
+    }
     co_return saved;
+}
+
+Offer OfferEditor::reload(const Offer& stored) {
+    loaded_ = stored;
+    return apply(stored);
 }
 
 const state::NotifierProvider<OffersController> offersControllerProvider =

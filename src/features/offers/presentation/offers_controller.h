@@ -57,14 +57,22 @@ public:
     Offer removePhoto(const QString& attachmentId);
     // Drops positions without a title (after trimming), trims the others'
     // titles and stores the quote; the stored quote becomes the state. A
-    // failure passes to the caller and leaves the state as it was.
+    // quote loaded from the store is written as an edit of it
+    // (OffersRepository::saveEdited). A failure passes to the caller and
+    // leaves the state as it was.
     QCoro::Task<Offer> save();
+    // Drops the edits: `stored` becomes the state and the quote loaded.
+    Offer reload(const Offer& stored);
 
     const OfferEditorKey& key() const { return key_; }
+    // The stored quote the working copy started from (after a save: the
+    // saved one); none for a new quote.
+    const std::optional<Offer>& loaded() const { return loaded_; }
 
 private:
     Offer apply(Offer next);
     OfferEditorKey key_;
+    std::optional<Offer> loaded_;
 };
 
 extern const state::NotifierFamily<OfferEditor, OfferEditorKey, state::NotifierElement> offerEditorProvider;

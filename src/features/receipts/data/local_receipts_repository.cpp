@@ -1,5 +1,7 @@
 #include "features/receipts/data/local_receipts_repository.h"
 
+#include "core/data/edited_children.h"
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
@@ -35,6 +37,18 @@ QCoro::Task<Receipt> LocalReceiptsRepository::save(Receipt receipt) {
     receipt.requireFiniteAmounts();
     const QString id = receipt.id;
     table_.upsert([&id](const Receipt& r) { return r.id == id; }, receipt);
+    co_return receipt;
+}
+
+QCoro::Task<Receipt> LocalReceiptsRepository::saveEdited(Receipt receipt, Receipt loaded) {
+    receipt.requireFiniteAmounts();
+    const QString id = receipt.id;
+    const auto byId = [&id](const Receipt& r) { return r.id == id; };
+    Receipt toStore = receipt;
+    if (const std::optional<Receipt> stored = table_.find(byId))
+        toStore.photos = withChildrenAddedElsewhere(receipt.photos, loaded.photos, stored->photos,
+                                                    [](const Attachment& a) { return a.id; });
+    table_.upsert(byId, toStore);
     co_return receipt;
 }
 

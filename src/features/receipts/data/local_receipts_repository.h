@@ -18,6 +18,7 @@ public:
     async::Stream<QList<Receipt>> watchAll() override;
     // Nothing trimmed; photos keep their bytes and get no storage path.
     QCoro::Task<Receipt> save(Receipt receipt) override;
+    QCoro::Task<Receipt> saveEdited(Receipt receipt, Receipt loaded) override;
     QCoro::Task<void> remove(QString id) override;
     void dispose() override;
     // The stored receipts now, in storage order.

@@ -1,5 +1,6 @@
 #include "features/receipts/data/supabase_receipts_repository.h"
 
+#include "core/data/edited_children.h"
 #include "core/data/storage_sync.h"
 #include "core/data/watch_query.h"
 
@@ -53,6 +54,20 @@ QCoro::Task<Receipt> SupabaseReceiptsRepository::save(Receipt receipt) {
     co_await std::move(upsertRow);
 
     auto sync = syncAttachments(bucket, client, u"receipt_id"_s, receipt.id, receipt.photos, photosTable);
+    receipt.photos = co_await std::move(sync);
+    co_return receipt;
+}
+
+QCoro::Task<Receipt> SupabaseReceiptsRepository::saveEdited(Receipt receipt, Receipt loaded) {
+    receipt.requireFiniteAmounts();
+    auto client = client_;
+    const QJsonObject row = receipt.toRow();
+    auto upsertRow = client->from(receiptsTable).upsert(row).execute();
+    co_await std::move(upsertRow);
+
+    const QStringList removed =
+        removedChildIds(loaded.photos, receipt.photos, [](const Attachment& a) { return a.id; });
+    auto sync = syncAttachments(bucket, client, u"receipt_id"_s, receipt.id, receipt.photos, photosTable, {}, removed);
     receipt.photos = co_await std::move(sync);
     co_return receipt;
 }

@@ -16,6 +16,7 @@ public:
     // The row (title and supplier trimmed), then its photos; yields the
     // given receipt, untrimmed, with the stored photos.
     QCoro::Task<Receipt> save(Receipt receipt) override;
+    QCoro::Task<Receipt> saveEdited(Receipt receipt, Receipt loaded) override;
     // Reads the photo paths, deletes the row, then removes the files: a
     // failed delete never leaves a receipt whose pictures are gone.
     QCoro::Task<void> remove(QString id) override;

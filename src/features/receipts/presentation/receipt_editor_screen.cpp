@@ -50,6 +50,14 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// What the form writes of a receipt, to tell whether the stored one changed
+// since it was loaded: its row and its photos.
+QJsonObject editedForm(const Receipt& receipt) {
+    QJsonObject form = receipt.toRow();
+    form.insert(QStringLiteral("photos"), storedPhotosForm(receipt.photos));
+    return form;
+}
+
 constexpr int kTile = 92;
 const double kRates[] = {20, 13, 10, 0};
 
@@ -346,6 +354,8 @@ void ReceiptEditorScreen::showStoredOrNotFound(const state::AsyncValue<QList<Rec
         const auto it = std::find_if(receipts.cbegin(), receipts.cend(),
                                      [this](const Receipt& r) { return r.id == *receiptId_; });
         if (it != receipts.cend()) {
+            loaded_ = *it;
+            loadedVersion_ = StoredVersionCheck(editedForm(*it));
             startEditing(*it);
         } else {
             pages_->setCurrentWidget(notFound_);
@@ -488,6 +498,7 @@ QCoro::Task<void> ReceiptEditorScreen::addPhotos() {
 }
 
 QCoro::Task<void> ReceiptEditorScreen::save() {
+    if (checking_) co_return;
     QPointer<ReceiptEditorScreen> self = this;
     // A gross typed as "12,5" or "1.234,50" is read as the price fields read
     // it; what is no number keeps the receipt from being stored.
@@ -495,12 +506,33 @@ QCoro::Task<void> ReceiptEditorScreen::save() {
         toast(NumberInput::fixMarkedFields(watcher_.read(appL10nProvider)));
         co_return;
     }
+    if (loaded_) {
+        const QString id = loaded_->id;
+        std::optional<QJsonObject> current;
+        for (const Receipt& r : watcher_.container().read(allReceiptsProvider).valueOr({}))
+            if (r.id == id) current = editedForm(r);
+        checking_ = true;
+        auto checking = checkStoredVersion(this, watcher_.read(appL10nProvider), loadedVersion_, current);
+        const SaveDecision decision = co_await std::move(checking);
+        if (!self) co_return;
+        checking_ = false;
+        if (decision == SaveDecision::cancel) co_return;
+        if (decision == SaveDecision::reload) {
+            for (const Receipt& r : watcher_.container().read(allReceiptsProvider).valueOr({}))
+                if (r.id == id) {
+                    loaded_ = r;
+                    loadedVersion_ = StoredVersionCheck(editedForm(r));
+                    startEditing(r);
+                }
+            co_return;
+        }
+    }
     setBusy(true);
     const Receipt receipt = draft_.copyWith({.title = title_->text(),
                                              .supplier = supplier_->text(),
                                              .gross = grossInput_->reading().value,
                                              .note = note_->toPlainText()});
-    auto saving = watcher_.container().read(receiptsControllerProvider.notifier()).save(receipt);
+    auto saving = watcher_.container().read(receiptsControllerProvider.notifier()).save(receipt, loaded_);
     const std::optional<Receipt> saved = co_await std::move(saving);
     if (!self) co_return;
     setBusy(false);
@@ -508,5 +540,7 @@ QCoro::Task<void> ReceiptEditorScreen::save() {
         toast(genericError(watcher_.read(appL10nProvider)));
         co_return;
     }
+    loaded_ = *saved;
+    loadedVersion_ = StoredVersionCheck(editedForm(*saved));
     watcher_.read(goRouterProvider)->goNamed(u"receiptMonths"_s);
 }

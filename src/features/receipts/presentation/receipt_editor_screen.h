@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/widgets/stored_version_check.h"
 #include "features/receipts/domain/receipt.h"
 #include "state/async_value.h"
 #include "state/container.h"
@@ -47,8 +48,10 @@ protected:
 // (with `receiptId`) edits a stored one. An edited receipt is looked up
 // once the list has arrived: until then a spinner shows, and an id that is
 // not in the list shows a not-found notice, never a blank form that would
-// be saved as a new receipt. Saving goes back to the list; leaving by the
-// back button discards every change.
+// be saved as a new receipt. Saving writes only what the form changed and,
+// when the stored receipt changed since it was loaded, first asks whether to
+// overwrite it or to load it again. Saving goes back to the list; leaving
+// by the back button discards every change.
 class ReceiptEditorScreen : public QWidget {
     Q_OBJECT
 public:
@@ -97,6 +100,9 @@ private:
     state::Watcher watcher_;
     std::optional<QString> receiptId_;
     Receipt draft_;
+    std::optional<Receipt> loaded_;  // the stored receipt the form started from
+    StoredVersionCheck loadedVersion_;
+    bool checking_ = false;  // the question about a changed receipt is open
     bool editing_ = false;  // the form has its receipt
     bool busy_ = false;
 

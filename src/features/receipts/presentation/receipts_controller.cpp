@@ -8,13 +8,13 @@
 // Tasks are made in statements of their own and then awaited: temporaries
 // inside a co_await expression are not safe with every compiler.
 
-QCoro::Task<std::optional<Receipt>> ReceiptsController::save(Receipt receipt) {
+QCoro::Task<std::optional<Receipt>> ReceiptsController::save(Receipt receipt, std::optional<Receipt> loaded) {
     const QString author = ref().read(myIdentityProvider).name.trimmed();
-    auto task = guardValue<Receipt>([this, receipt, author]() -> QCoro::Task<Receipt> {
+    auto task = guardValue<Receipt>([this, receipt, author, loaded]() -> QCoro::Task<Receipt> {
         Receipt stamped = receipt;
         if (stamped.authorName.isEmpty() && !author.isEmpty()) stamped.authorName = author;
         auto repo = ref().read(receiptsRepositoryProvider);
-        auto store = repo->save(stamped);
+        auto store = loaded ? repo->saveEdited(stamped, *loaded) : repo->save(stamped);
         Receipt saved = co_await std::move(store);
         co_return saved;
     });

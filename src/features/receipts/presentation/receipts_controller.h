@@ -11,8 +11,10 @@ class ReceiptsController : public GuardedController {
 public:
     // Stores the receipt, stamped with the current author (the signed-in
     // name, else this device's name) when it has none yet: editing never
-    // changes who recorded it. The saved receipt, or none on failure.
-    QCoro::Task<std::optional<Receipt>> save(Receipt receipt);
+    // changes who recorded it. The saved receipt, or none on failure. With
+    // `loaded` (the stored receipt an editor started from) only the editor's
+    // changes are written (ReceiptsRepository::saveEdited).
+    QCoro::Task<std::optional<Receipt>> save(Receipt receipt, std::optional<Receipt> loaded = std::nullopt);
     // Removes the receipt and its photos. True when no error occurred.
     QCoro::Task<bool> remove(QString id);
 };

@@ -2,7 +2,9 @@
 
 #include "core/widgets/error_view.h"
 #include "core/widgets/page_header.h"
+#include "features/customers/data/providers.h"
 #include "features/customers/presentation/customer_editor_screen.h"
+#include "support/stored_version_dialog.h"
 #include "ui/controls.h"
 #include "features/customers/data/local_customers_repository.h"
 
@@ -97,6 +99,61 @@ TEST_F(CustomerEditorTest, EditingWaitsForTheListAndKeepsEveryUntouchedField) {
     expected.city = u"Tirana"_s;
     const Customer& got = customers->saved[0];
     EXPECT_EQ(got.toRow(), expected.toRow()) << "only the city changed; a person keeps its hidden company and contact";
+}
+
+Customer listed(state::ProviderContainer& c, const QString& id) {
+    for (const Customer& customer : c.read(customersProvider).valueOr({}))
+        if (customer.id == id) return customer;
+    return {};
+}
+
+TEST_F(CustomerEditorTest, ACustomerChangedMeanwhileIsNeverOverwrittenWithoutAsking) {
+    auto* editor = open(u"customer-1"_s);
+    ASSERT_TRUE(waitUntil([&] { return editor->shown() == CustomerEditorScreen::Shown::form; }));
+    const QString storedCity = editor->field(u"city"_s)->text();
+    // Meanwhile another device adds a phone number.
+    Customer elsewhere = LocalCustomersRepository::demoCustomers()[0];
+    elsewhere.phone = u"+43 316 123"_s;
+    await(customers->inner.save(elsewhere));
+    ASSERT_TRUE(waitUntil([&] { return listed(*container, u"customer-1"_s).phone == u"+43 316 123"_s; }));
+    type(editor, u"city"_s, u"Tirana"_s);
+
+    QTest::mouseClick(editor->saveButton(), Qt::LeftButton);
+    ASSERT_TRUE(testing_support::answerStoredVersion(editor, u"storedVersionCancel"_s));
+    drainEvents();
+    EXPECT_TRUE(customers->saved.isEmpty());
+    EXPECT_EQ(editor->field(u"city"_s)->text(), u"Tirana"_s);
+
+    QTest::mouseClick(editor->saveButton(), Qt::LeftButton);
+    ASSERT_TRUE(testing_support::answerStoredVersion(editor, u"storedVersionReload"_s));
+    drainEvents();
+    EXPECT_TRUE(customers->saved.isEmpty());
+    EXPECT_EQ(editor->field(u"city"_s)->text(), storedCity);
+    EXPECT_EQ(editor->field(u"phone"_s)->text(), u"+43 316 123"_s);
+
+    // The reloaded customer is saved without a question.
+    type(editor, u"city"_s, u"Tirana"_s);
+    save(editor);
+    ASSERT_TRUE(waitUntil([&] { return location() == u"/customers"_s; }));
+    EXPECT_EQ(testing_support::storedVersionDialog(editor), nullptr);
+    ASSERT_EQ(customers->saved.size(), 1);
+    EXPECT_EQ(customers->saved[0].city, u"Tirana"_s);
+    EXPECT_EQ(customers->saved[0].phone, u"+43 316 123"_s);
+}
+
+TEST_F(CustomerEditorTest, OverwritingAChangedCustomerStoresTheFormAsTyped) {
+    auto* editor = open(u"customer-1"_s);
+    ASSERT_TRUE(waitUntil([&] { return editor->shown() == CustomerEditorScreen::Shown::form; }));
+    Customer elsewhere = LocalCustomersRepository::demoCustomers()[0];
+    elsewhere.note = u"Neu"_s;
+    await(customers->inner.save(elsewhere));
+    ASSERT_TRUE(waitUntil([&] { return listed(*container, u"customer-1"_s).note == u"Neu"_s; }));
+    type(editor, u"city"_s, u"Tirana"_s);
+    QTest::mouseClick(editor->saveButton(), Qt::LeftButton);
+    ASSERT_TRUE(testing_support::answerStoredVersion(editor, u"storedVersionOverwrite"_s));
+    ASSERT_TRUE(waitUntil([&] { return location() == u"/customers"_s; }));
+    ASSERT_EQ(customers->saved.size(), 1);
+    EXPECT_EQ(customers->saved[0].city, u"Tirana"_s);
 }
 
 TEST_F(CustomerEditorTest, AnUnknownIdShowsNotFound) {

@@ -71,6 +71,17 @@ public:
         const WorkEntry saved = co_await std::move(task);
         co_return saved;
     }
+    QCoro::Task<WorkEntry> saveEdited(WorkEntry row, WorkEntry loaded) override {
+        if (delayMs > 0) co_await QCoro::sleepFor(std::chrono::milliseconds(delayMs));
+        if (failSaves > 0) {
+            --failSaves;
+            throw std::runtime_error("the store is down");
+        }
+        notifies.append(false);  // an edit never asks for the new-row mail
+        auto task = inner_->saveEdited(row, loaded);
+        const WorkEntry saved = co_await std::move(task);
+        co_return saved;
+    }
     QCoro::Task<void> remove(QString id) override { return inner_->remove(id); }
     QCoro::Task<void> deleteForSite(QString siteId) override { return inner_->deleteForSite(siteId); }
     void dispose() override { inner_->dispose(); }

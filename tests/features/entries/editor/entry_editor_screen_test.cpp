@@ -10,6 +10,7 @@
 #include "features/entries/presentation/entry_form_fields.h"
 #include "features/entries/presentation/person_card.h"
 #include "features/entries/presentation/photo_grid.h"
+#include "support/stored_version_dialog.h"
 #include "ui/date_time_pickers.h"
 #include "ui/suggestion_field.h"
 
@@ -209,6 +210,67 @@ TEST_F(EntryEditorScreenTest, ASiteNameAnotherSiteOfTheMonthHasIsRefusedInTheUse
 
     setLanguage(QLocale::Albanian);
     EXPECT_EQ(screen->errorText(), u"Këtë muaj ka tashmë një punishte me emrin “"_s + typed + u"”."_s);
+}
+
+WorkEntry storedRow(state::ProviderContainer& c, const QString& id) {
+    for (const WorkEntry& row : c.read(siteEntriesStreamProvider(firstSite)).valueOr({}))
+        if (row.id == id) return row;
+    return {};
+}
+
+TEST_F(EntryEditorScreenTest, ARowChangedMeanwhileIsOverwrittenOnlyWhenAskedAndKeepsPeopleAddedElsewhere) {
+    makeManager();
+    auto* screen = open(thisMonth(firstSite, u"entry-1"_s));
+    ASSERT_EQ(screen->view(), EntryEditorScreen::View::form);
+    // Meanwhile another device adds a person to the row.
+    WorkEntry elsewhere = storedRow(*container, u"entry-1"_s);
+    elsewhere.shifts.append(WorkerShift{.id = u"added"_s, .workerName = u"Besnik Gashi"_s, .startMinutes = 480,
+                                        .endMinutes = 960});
+    testing_support::await(entries->save(elsewhere));
+    entries->notifies.clear();
+    ASSERT_TRUE(waitUntil([&] { return storedRow(*container, u"entry-1"_s).shifts.size() == 3; }));
+    screen->descriptionField()->moveCursor(QTextCursor::End);
+    type(screen->descriptionField(), u" und Estrich"_s);
+
+    auto cancelled = screen->save();
+    ASSERT_TRUE(testing_support::answerStoredVersion(screen, u"storedVersionCancel"_s));
+    testing_support::await(std::move(cancelled));
+    EXPECT_TRUE(entries->notifies.isEmpty()) << "nothing stored";
+    EXPECT_TRUE(screen->descriptionField()->toPlainText().endsWith(u" und Estrich"_s));
+
+    auto overwritten = screen->save();
+    ASSERT_TRUE(testing_support::answerStoredVersion(screen, u"storedVersionOverwrite"_s));
+    testing_support::await(std::move(overwritten));
+    ASSERT_TRUE(waitUntil([&] { return router->current().name == u"site"_s; }));
+    ASSERT_TRUE(waitUntil([&] { return storedRow(*container, u"entry-1"_s).description.endsWith(u" und Estrich"_s); }));
+    const WorkEntry saved = storedRow(*container, u"entry-1"_s);
+    ASSERT_EQ(saved.shifts.size(), 3) << "a person added elsewhere is not removed here";
+    EXPECT_EQ(saved.shifts[2].id, u"added"_s);
+}
+
+TEST_F(EntryEditorScreenTest, ReloadingShowsTheStoredRowInAFreshForm) {
+    makeManager();
+    auto* screen = open(thisMonth(firstSite, u"entry-1"_s));
+    ASSERT_EQ(screen->view(), EntryEditorScreen::View::form);
+    WorkEntry elsewhere = storedRow(*container, u"entry-1"_s);
+    elsewhere.description = u"Estrich gegossen"_s;
+    testing_support::await(entries->save(elsewhere));
+    entries->notifies.clear();
+    ASSERT_TRUE(waitUntil([&] { return storedRow(*container, u"entry-1"_s).description == u"Estrich gegossen"_s; }));
+    clearAndType(nameOf(screen->personCards()[0]), u"Jemand anders"_s);
+
+    auto reloading = screen->save();
+    ASSERT_TRUE(testing_support::answerStoredVersion(screen, u"storedVersionReload"_s));
+    testing_support::await(std::move(reloading));
+    EXPECT_TRUE(entries->notifies.isEmpty()) << "nothing stored";
+    EXPECT_EQ(screen->descriptionField()->toPlainText(), u"Estrich gegossen"_s);
+    ASSERT_EQ(screen->personCards().size(), 2);
+    EXPECT_EQ(nameOf(screen->personCards()[0])->text(), u"Telo Quarnet"_s);
+
+    auto saving = screen->save();
+    testing_support::await(std::move(saving));
+    EXPECT_EQ(testing_support::storedVersionDialog(screen), nullptr);
+    EXPECT_EQ(entries->notifies, QList<bool>{false});
 }
 
 TEST_F(EntryEditorScreenTest, ABlankSiteComesFirstThenABlankPerson) {

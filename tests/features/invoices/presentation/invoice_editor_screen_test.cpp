@@ -15,6 +15,7 @@
 #include "routing/app_router.h"
 #include "support/await.h"
 #include "support/event_loop.h"
+#include "support/stored_version_dialog.h"
 #include "ui/controls.h"
 #include "ui/date_time_pickers.h"
 #include "ui/snack_bar.h"
@@ -54,6 +55,14 @@ public:
         co_return co_await std::move(task);
     }
     QCoro::Task<QList<StoredInvoiceNumber>> numbersInUse() override { return inner.numbersInUse(); }
+    QCoro::Task<Invoice> saveEdited(Invoice invoice, Invoice loaded) override {
+        if (failSaves) throw std::runtime_error("offline");
+        auto task = inner.saveEdited(invoice, loaded);
+        co_return co_await std::move(task);
+    }
+    QCoro::Task<void> saveStatus(QString id, InvoiceStatus status, std::optional<QDate> paidAt) override {
+        return inner.saveStatus(id, status, paidAt);
+    }
     async::Stream<QList<MaterialItem>> watchMaterials() override { return inner.watchMaterials(); }
     QCoro::Task<void> rememberMaterial(QString name, QString unit, double unitPrice) override {
         return inner.rememberMaterial(name, unit, unitPrice);
@@ -344,6 +353,79 @@ TEST_F(InvoiceEditorScreenTest, TwoNewInvoicesOpenedAtOnceNeverShareANumber) {
     EXPECT_EQ(numbers.count(proposed), 1);
     EXPECT_EQ(numbers.count(next), 1);
     ui::hideSnackBars(second.get());
+}
+
+QStringList positionIds(const Invoice& invoice) {
+    QStringList ids;
+    for (const InvoicePosition& p : invoice.positions) ids.append(p.id);
+    return ids;
+}
+
+TEST_F(InvoiceEditorScreenTest, SavingAnOpenInvoiceKeepsTheStatusAndPaidDateSetMeanwhile) {
+    InvoiceEditorScreen* s = openLoaded(u"invoice-1"_s);
+    ASSERT_EQ(s->state(), InvoiceEditorScreen::State::editing);
+    // Meanwhile the invoice is marked paid on another device.
+    const Invoice seed = stored()[0];
+    await(invoices->inner.save(seed.copyWith({.paidAt = QDate(2026, 12, 18), .status = InvoiceStatus::paid})));
+    ASSERT_TRUE(waitUntil([&] {
+        return c->read(allInvoicesProvider).valueOr({}).value(0).status == InvoiceStatus::paid;
+    }));
+
+    QTest::keyClicks(s->referenceField(), u"PO-9"_s);
+    await(s->save());
+    EXPECT_EQ(testing_support::storedVersionDialog(s), nullptr);  // nothing it writes was changed
+    const Invoice saved = stored()[0];
+    EXPECT_EQ(saved.reference, u"PO-9"_s);
+    EXPECT_EQ(saved.status, InvoiceStatus::paid);
+    EXPECT_EQ(saved.paidAt, QDate(2026, 12, 18));
+}
+
+TEST_F(InvoiceEditorScreenTest, AnInvoiceChangedMeanwhileIsOverwrittenOnlyWhenTheUserSaysSo) {
+    InvoiceEditorScreen* s = openLoaded(u"invoice-1"_s);
+    Invoice elsewhere = stored()[0];
+    elsewhere.positions.append(InvoicePosition{.id = u"added"_s, .description = u"Fenster"_s});
+    await(invoices->inner.save(elsewhere));
+    ASSERT_TRUE(waitUntil([&] { return c->read(allInvoicesProvider).valueOr({}).value(0).positions.size() == 3; }));
+    QTest::keyClicks(s->referenceField(), u"PO-9"_s);
+
+    // Cancel: nothing is stored and the form keeps what was typed.
+    auto cancelled = s->save();
+    ASSERT_TRUE(testing_support::answerStoredVersion(s, u"storedVersionCancel"_s));
+    await(std::move(cancelled));
+    EXPECT_EQ(stored()[0].reference, u""_s);
+    EXPECT_EQ(s->referenceField()->text(), u"PO-9"_s);
+
+    // Overwrite: the edit is stored, and the position added elsewhere stays,
+    // since it was never removed here.
+    auto overwritten = s->save();
+    ASSERT_TRUE(testing_support::answerStoredVersion(s, u"storedVersionOverwrite"_s));
+    await(std::move(overwritten));
+    const Invoice saved = stored()[0];
+    EXPECT_EQ(saved.reference, u"PO-9"_s);
+    EXPECT_EQ(positionIds(saved), QStringList({u"ipos-1"_s, u"ipos-2"_s, u"added"_s}));
+}
+
+TEST_F(InvoiceEditorScreenTest, ReloadingDropsTheEditsAndShowsTheStoredInvoice) {
+    InvoiceEditorScreen* s = openLoaded(u"invoice-1"_s);
+    const Invoice elsewhere = stored()[0].copyWith({.headerText = u"Neu von Besnik"_s});
+    await(invoices->inner.save(elsewhere));
+    ASSERT_TRUE(waitUntil(
+        [&] { return c->read(allInvoicesProvider).valueOr({}).value(0).headerText == u"Neu von Besnik"_s; }));
+    QTest::keyClicks(s->referenceField(), u"PO-9"_s);
+
+    auto reloading = s->save();
+    ASSERT_TRUE(testing_support::answerStoredVersion(s, u"storedVersionReload"_s));
+    await(std::move(reloading));
+    EXPECT_EQ(stored()[0].reference, u""_s);
+    EXPECT_EQ(s->referenceField()->text(), u""_s);
+    EXPECT_EQ(s->headerTextField()->toPlainText(), u"Neu von Besnik"_s);
+
+    // The reloaded invoice is the one compared from now on: no question.
+    QTest::keyClicks(s->referenceField(), u"PO-10"_s);
+    await(s->save());
+    EXPECT_EQ(testing_support::storedVersionDialog(s), nullptr);
+    EXPECT_EQ(stored()[0].reference, u"PO-10"_s);
+    EXPECT_EQ(stored()[0].headerText, u"Neu von Besnik"_s);
 }
 
 // The editor in both themes, German and Albanian, wide and narrow, for people

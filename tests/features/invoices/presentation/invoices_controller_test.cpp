@@ -32,6 +32,24 @@ public:
         co_return co_await std::move(task);
     }
     QCoro::Task<QList<StoredInvoiceNumber>> numbersInUse() override { return inner.numbersInUse(); }
+    struct StatusWrite {
+        QString id;
+        InvoiceStatus status;
+        std::optional<QDate> paidAt;
+    };
+    QList<StatusWrite> statusWrites;
+    QCoro::Task<Invoice> saveEdited(Invoice invoice, Invoice loaded) override {
+        if (failSaves) throw std::runtime_error("offline");
+        saved.append(invoice);
+        auto task = inner.saveEdited(invoice, loaded);
+        co_return co_await std::move(task);
+    }
+    QCoro::Task<void> saveStatus(QString id, InvoiceStatus status, std::optional<QDate> paidAt) override {
+        if (failSaves) throw std::runtime_error("offline");
+        statusWrites.append({id, status, paidAt});
+        auto task = inner.saveStatus(id, status, paidAt);
+        co_await std::move(task);
+    }
     async::Stream<QList<MaterialItem>> watchMaterials() override { return inner.watchMaterials(); }
     QCoro::Task<void> rememberMaterial(QString name, QString unit, double unitPrice) override {
         return inner.rememberMaterial(name, unit, unitPrice);
@@ -151,14 +169,28 @@ TEST_F(InvoicesControllerTest, SaveWithoutAnyNameKeepsTheAuthorEmptyAndFailuresR
 
 TEST_F(InvoicesControllerTest, PaidSetsTodayAndLaterStatusesKeepIt) {
     open();
-    ASSERT_TRUE(run(controller().updateStatus(sample(InvoiceStatus::sent), InvoiceStatus::paid)));
-    ASSERT_EQ(repo->saved.size(), 1);
-    EXPECT_EQ(repo->saved[0].status, InvoiceStatus::paid);
-    EXPECT_EQ(repo->saved[0].paidAt, QDate::currentDate());
+    run(repo->inner.save(sample(InvoiceStatus::sent)));
+    // The invoice handed over may be older than the stored one: only the
+    // status is written, never its other fields or lines.
+    Invoice older = sample(InvoiceStatus::sent).copyWith({.reference = u"alt"_s});
+    older.positions.clear();
+    ASSERT_TRUE(run(controller().updateStatus(older, InvoiceStatus::paid)));
+    EXPECT_TRUE(repo->saved.isEmpty());
+    ASSERT_EQ(repo->statusWrites.size(), 1);
+    EXPECT_EQ(repo->statusWrites[0].id, u"i1"_s);
+    EXPECT_EQ(repo->statusWrites[0].status, InvoiceStatus::paid);
+    EXPECT_EQ(repo->statusWrites[0].paidAt, QDate::currentDate());
 
-    ASSERT_TRUE(run(controller().updateStatus(repo->saved[0], InvoiceStatus::sent)));
-    EXPECT_EQ(repo->saved[1].status, InvoiceStatus::sent);
-    EXPECT_EQ(repo->saved[1].paidAt, QDate::currentDate());
+    ASSERT_TRUE(run(controller().updateStatus(older, InvoiceStatus::sent)));
+    EXPECT_EQ(repo->statusWrites[1].status, InvoiceStatus::sent);
+    EXPECT_EQ(repo->statusWrites[1].paidAt, std::nullopt);
+    testing_support::StreamRecorder<QList<Invoice>> all(repo->watchAll());
+    ASSERT_TRUE(all.waitFor(1));
+    const Invoice stored = all.last().last();
+    EXPECT_EQ(stored.status, InvoiceStatus::sent);
+    EXPECT_EQ(stored.paidAt, QDate::currentDate());
+    EXPECT_EQ(stored.reference, u"PO-7"_s);
+    EXPECT_EQ(stored.positions.size(), 1);
 
     repo->failSaves = true;
     EXPECT_FALSE(run(controller().updateStatus(sample(), InvoiceStatus::cancelled)));
@@ -213,6 +245,7 @@ TEST_F(InvoicesControllerTest, MailingSendsThePdfAndMarksADraftSent) {
     provide(u" eva@berg.test "_s);
     service.on("POST", "/functions/v1/send-invoice", FakeReply::json(QJsonObject{{u"ok"_s, true}}));
     const Invoice draft = sample().copyWith({.number = u"RE/2026/004"_s});
+    run(repo->inner.save(draft));
     ASSERT_TRUE(run(controller().sendByEmail(draft, u"Guten Tag,\nanbei die Rechnung."_s, pdfOf(draft),
                                              u"Rechnung RE/2026/004"_s)));
     const auto calls = service.requests("POST", "/functions/v1/send-invoice");
@@ -227,13 +260,16 @@ TEST_F(InvoicesControllerTest, MailingSendsThePdfAndMarksADraftSent) {
                                                   QByteArray::AbortOnBase64DecodingErrors);
     EXPECT_TRUE(pdf.startsWith("%PDF-"));
     EXPECT_EQ(body[u"pdf_base64"_s].toString(), QString::fromLatin1(pdf.toBase64()));
-    ASSERT_EQ(repo->saved.size(), 1);
-    EXPECT_EQ(repo->saved[0].status, InvoiceStatus::sent);
-    EXPECT_EQ(repo->saved[0].authorName, u""_s);  // a plain store write: no author stamp
+    // Only the status is written.
+    EXPECT_TRUE(repo->saved.isEmpty());
+    ASSERT_EQ(repo->statusWrites.size(), 1);
+    EXPECT_EQ(repo->statusWrites[0].id, u"i1"_s);
+    EXPECT_EQ(repo->statusWrites[0].status, InvoiceStatus::sent);
+    EXPECT_EQ(repo->statusWrites[0].paidAt, std::nullopt);
 
     // A paid invoice stays paid.
     ASSERT_TRUE(run(controller().sendByEmail(sample(InvoiceStatus::paid), u"m"_s, pdfOf(sample()), u"s"_s)));
-    EXPECT_EQ(repo->saved.size(), 1);
+    EXPECT_EQ(repo->statusWrites.size(), 1);
 }
 
 TEST_F(InvoicesControllerTest, OnTheInMemoryBackendMailingSendsNothingAndMarksADraftSent) {
@@ -241,8 +277,9 @@ TEST_F(InvoicesControllerTest, OnTheInMemoryBackendMailingSendsNothingAndMarksAD
     provide(u"eva@berg.test"_s);
     ASSERT_TRUE(run(controller().sendByEmail(sample(), u"m"_s, pdfOf(sample()), u"s"_s)));
     EXPECT_TRUE(service.requests().isEmpty()) << "nothing leaves the machine";
-    ASSERT_EQ(repo->saved.size(), 1);
-    EXPECT_EQ(repo->saved[0].status, InvoiceStatus::sent);
+    EXPECT_TRUE(repo->saved.isEmpty()) << "only the status is written";
+    ASSERT_EQ(repo->statusWrites.size(), 1);
+    EXPECT_EQ(repo->statusWrites[0].status, InvoiceStatus::sent);
     EXPECT_FALSE(status().hasError());
 }
 
@@ -253,6 +290,7 @@ TEST_F(InvoicesControllerTest, RefusedMailOrUnsavedStatusEndInTheErrorState) {
     EXPECT_FALSE(run(controller().sendByEmail(sample(), u"m"_s, pdfOf(sample()), u"s"_s)));
     EXPECT_EQ(errorText(), u"send failed"_s);
     EXPECT_TRUE(repo->saved.isEmpty());
+    EXPECT_TRUE(repo->statusWrites.isEmpty());
 
     service.on("POST", "/functions/v1/send-invoice", FakeReply::json(QJsonObject{{u"error"_s, u"bad"_s}}, 422));
     EXPECT_FALSE(run(controller().sendByEmail(sample(), u"m"_s, pdfOf(sample()), u"s"_s)));

@@ -6,8 +6,10 @@
 #include "core/widgets/empty_state.h"
 #include "core/widgets/page_header.h"
 #include "features/entries/presentation/photo_grid.h"
+#include "features/measures/data/providers.h"
 #include "features/measures/presentation/measure_editor_screen.h"
 #include "features/measures/presentation/widgets/photo_annotator.h"
+#include "support/stored_version_dialog.h"
 #include "ui/dialog.h"
 #include "ui/text.h"
 
@@ -258,6 +260,57 @@ TEST_F(EditorScreenTest, AStoredSheetWaitsForTheListAndAnUnknownOneIsNotFound) {
     EXPECT_EQ(measures->saves, 0);
 }
 
+TEST_F(EditorScreenTest, ASheetChangedMeanwhileIsOverwrittenOnlyWhenAskedAndKeepsSurfacesAddedElsewhere) {
+    auto* e = openSheet(u"sheet-1"_s);
+    ASSERT_TRUE(waitUntil([&] { return e->mode() == MeasureEditorScreen::Mode::editing; }));
+    ASSERT_EQ(e->cards().size(), 2);
+    // Meanwhile another device adds a surface.
+    MeasureSheet elsewhere = *storedSheet(u"sheet-1"_s);
+    elsewhere.items.append(MeasureItem{.id = u"item-9"_s, .label = u"Westwand"_s, .lengthM = 4, .heightM = 3});
+    await(measures->inner.save(elsewhere));
+    ASSERT_TRUE(waitUntil([&] { return container->read(allSheetsProvider).valueOr({}).value(0).items.size() == 3; }));
+    typeInto(e->nameField(), u"Haus B"_s);
+
+    QTest::mouseClick(e->saveButton(), Qt::LeftButton);
+    ASSERT_TRUE(testing_support::answerStoredVersion(e, u"storedVersionCancel"_s));
+    drainEvents();
+    EXPECT_EQ(measures->saves, 0);
+    EXPECT_EQ(e->nameField()->text(), u"Haus B"_s);
+
+    QTest::mouseClick(e->saveButton(), Qt::LeftButton);
+    ASSERT_TRUE(testing_support::answerStoredVersion(e, u"storedVersionOverwrite"_s));
+    ASSERT_TRUE(waitUntil([&] { return location() == u"/measure"_s; }));
+    const MeasureSheet saved = *storedSheet(u"sheet-1"_s);
+    EXPECT_EQ(saved.name, u"Haus B"_s);
+    ASSERT_EQ(saved.items.size(), 3) << "a surface added elsewhere is not removed here";
+    EXPECT_EQ(saved.items[2].id, u"item-9"_s);
+}
+
+TEST_F(EditorScreenTest, ReloadingShowsTheStoredSheetWithFreshCards) {
+    auto* e = openSheet(u"sheet-1"_s);
+    ASSERT_TRUE(waitUntil([&] { return e->mode() == MeasureEditorScreen::Mode::editing; }));
+    MeasureSheet elsewhere = *storedSheet(u"sheet-1"_s);
+    elsewhere.name = u"Haus Nord"_s;
+    elsewhere.items[0].label = u"Nordwand unten"_s;
+    await(measures->inner.save(elsewhere));
+    ASSERT_TRUE(waitUntil(
+        [&] { return container->read(allSheetsProvider).valueOr({}).value(0).name == u"Haus Nord"_s; }));
+    typeInto(e->cards()[0]->labelField(), u"Anders benannt"_s);
+
+    QTest::mouseClick(e->saveButton(), Qt::LeftButton);
+    ASSERT_TRUE(testing_support::answerStoredVersion(e, u"storedVersionReload"_s));
+    drainEvents();
+    EXPECT_EQ(measures->saves, 0);
+    EXPECT_EQ(e->nameField()->text(), u"Haus Nord"_s);
+    ASSERT_EQ(e->cards().size(), 2);
+    EXPECT_EQ(e->cards()[0]->labelField()->text(), u"Nordwand unten"_s);
+
+    save(e);
+    ASSERT_TRUE(waitUntil([&] { return location() == u"/measure"_s; }));
+    EXPECT_EQ(testing_support::storedVersionDialog(e), nullptr);
+    EXPECT_EQ(measures->saves, 1);
+}
+
 TEST_F(EditorScreenTest, AFailedSaveStaysWithWhatWasTypedAndNothingIsTypedDuringASave) {
     auto* e = openSheet(u"sheet-1"_s);
     ASSERT_TRUE(waitUntil([&] { return e->mode() == MeasureEditorScreen::Mode::editing; }));
@@ -274,6 +327,7 @@ TEST_F(EditorScreenTest, AFailedSaveStaysWithWhatWasTypedAndNothingIsTypedDuring
     measures->hold();
     QTest::mouseClick(e->saveButton(), Qt::LeftButton);
     drainEvents();
+    EXPECT_EQ(testing_support::storedVersionDialog(e), nullptr);
     EXPECT_TRUE(e->isBusy());
     EXPECT_FALSE(e->saveButton()->isEnabled());
     EXPECT_FALSE(e->body()->isEnabled()) << "the fields take nothing while the save runs";

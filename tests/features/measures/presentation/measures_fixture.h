@@ -63,6 +63,17 @@ public:
         const MeasureSheet saved = co_await std::move(saving);
         co_return saved;
     }
+    QCoro::Task<MeasureSheet> saveEdited(MeasureSheet sheet, MeasureSheet loaded) override {
+        ++saves;
+        if (gate) {
+            auto waiting = QFuture<void>(gate->future());
+            co_await waiting;
+        }
+        if (failWrites) throw std::runtime_error("save refused");
+        auto saving = inner.saveEdited(std::move(sheet), std::move(loaded));
+        const MeasureSheet saved = co_await std::move(saving);
+        co_return saved;
+    }
     QCoro::Task<void> remove(QString id) override {
         if (failWrites) throw std::runtime_error("delete refused");
         auto removing = inner.remove(std::move(id));

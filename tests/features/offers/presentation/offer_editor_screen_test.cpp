@@ -21,6 +21,7 @@
 #include "support/await.h"
 #include "support/event_loop.h"
 #include "support/typed_numbers.h"
+#include "support/stored_version_dialog.h"
 #include "ui/date_time_pickers.h"
 #include "ui/suggestion_field.h"
 #include "ui/theme.h"
@@ -72,6 +73,13 @@ public:
         }
         if (failSaves) throw std::runtime_error("save refused");
         auto saving = inner.save(std::move(offer));
+        const Offer saved = co_await std::move(saving);
+        co_return saved;
+    }
+    QCoro::Task<Offer> saveEdited(Offer offer, Offer loaded) override {
+        ++saves;
+        if (failSaves) throw std::runtime_error("save refused");
+        auto saving = inner.saveEdited(std::move(offer), std::move(loaded));
         const Offer saved = co_await std::move(saving);
         co_return saved;
     }
@@ -379,6 +387,71 @@ TEST_F(OfferEditorScreenTest, AStoredQuoteOfAnEarlierMonthKeepsItsMonthAndShowsI
     EXPECT_EQ(it->number, u"AN-2024-003") << "the same quote, not a new one";
     EXPECT_EQ(it->date, QDate(2024, 7, 2));
     EXPECT_EQ(it->month, 5);
+}
+
+TEST_F(OfferEditorScreenTest, AQuoteChangedMeanwhileIsOverwrittenOnlyWhenAskedAndKeepsItsNewPositions) {
+    const Offer garage{.id = u"q1"_s, .year = 2024, .month = 5, .date = QDate(2024, 5, 14),
+                       .number = u"AN-2024-003"_s, .title = u"Garage"_s,
+                       .positions = {OfferPosition{.id = u"p1"_s, .title = u"Tor"_s}}};
+    await(repo->inner.save(garage));
+    OfferEditorScreen* s = openEditing(u"q1"_s);
+    // Meanwhile another device adds a position.
+    Offer elsewhere = garage;
+    elsewhere.positions.append(OfferPosition{.id = u"p2"_s, .title = u"Putz"_s});
+    await(repo->inner.save(elsewhere));
+    ASSERT_TRUE(waitUntil([&] {
+        const QList<Offer> all = c->read(allOffersProvider).valueOr({});
+        return std::any_of(all.cbegin(), all.cend(),
+                           [](const Offer& o) { return o.id == u"q1" && o.positions.size() == 2; });
+    }));
+    typeInto(s->titleField(), u"Garage Nord"_s);
+
+    auto cancelled = s->save();
+    ASSERT_TRUE(testing_support::answerStoredVersion(s, u"storedVersionCancel"_s));
+    await(std::move(cancelled));
+    EXPECT_EQ(repo->saves, 0);
+    EXPECT_EQ(s->titleField()->text(), u"Garage Nord"_s);
+
+    auto overwritten = s->save();
+    ASSERT_TRUE(testing_support::answerStoredVersion(s, u"storedVersionOverwrite"_s));
+    await(std::move(overwritten));
+    const QList<Offer> all = stored();
+    const auto it = std::find_if(all.cbegin(), all.cend(), [](const Offer& o) { return o.id == u"q1"; });
+    ASSERT_NE(it, all.cend());
+    EXPECT_EQ(it->title, u"Garage Nord"_s);
+    ASSERT_EQ(it->positions.size(), 2) << "a position added elsewhere is not removed here";
+    EXPECT_EQ(it->positions[1].id, u"p2"_s);
+}
+
+TEST_F(OfferEditorScreenTest, ReloadingShowsTheStoredQuoteWithFreshCards) {
+    const Offer garage{.id = u"q1"_s, .year = 2024, .month = 5, .date = QDate(2024, 5, 14),
+                       .number = u"AN-2024-003"_s, .title = u"Garage"_s,
+                       .positions = {OfferPosition{.id = u"p1"_s, .title = u"Tor"_s}}};
+    await(repo->inner.save(garage));
+    OfferEditorScreen* s = openEditing(u"q1"_s);
+    Offer elsewhere = garage;
+    elsewhere.positions[0].title = u"Tor, zweiflügelig"_s;
+    await(repo->inner.save(elsewhere));
+    ASSERT_TRUE(waitUntil([&] {
+        const QList<Offer> all = c->read(allOffersProvider).valueOr({});
+        return std::any_of(all.cbegin(), all.cend(),
+                           [](const Offer& o) { return o.positions.value(0).title == u"Tor, zweiflügelig"_s; });
+    }));
+    typeInto(s->titleField(), u"Garage Nord"_s);
+
+    auto reloading = s->save();
+    ASSERT_TRUE(testing_support::answerStoredVersion(s, u"storedVersionReload"_s));
+    await(std::move(reloading));
+    EXPECT_EQ(repo->saves, 0);
+    EXPECT_EQ(s->titleField()->text(), u"Garage"_s);
+    EXPECT_EQ(s->offer().title, u"Garage"_s);
+    ASSERT_EQ(s->cards().size(), 1);
+    EXPECT_EQ(s->cards()[0]->titleField()->text(), u"Tor, zweiflügelig"_s);
+
+    auto saving = s->save();
+    await(std::move(saving));
+    EXPECT_EQ(testing_support::storedVersionDialog(s), nullptr);
+    EXPECT_EQ(repo->saves, 1);
 }
 
 TEST_F(OfferEditorScreenTest, TheEditorWaitsForTheListAndAnUnknownQuoteIsNotFound) {

@@ -6,7 +6,9 @@
 #include "core/widgets/page_header.h"
 #include "core/widgets/error_view.h"
 #include "features/entries/presentation/photo_grid.h"
+#include "features/receipts/data/providers.h"
 #include "features/receipts/presentation/receipt_editor_screen.h"
+#include "support/stored_version_dialog.h"
 #include "ui/controls.h"
 #include "ui/date_time_pickers.h"
 
@@ -121,6 +123,10 @@ TEST_F(ReceiptEditorTest, ReadsTheGrossAsThePriceFieldsDo) {
         editor->grossInput(),
         [&] {
             save(editor);
+            // The editor stays open here (the app leaves it after a save), so
+            // from the second save on it holds a stored receipt and may ask.
+            if (testing_support::storedVersionDialog(editor))
+                EXPECT_TRUE(testing_support::answerStoredVersion(editor, u"storedVersionOverwrite"_s));
             EXPECT_TRUE(waitUntil([&] { return !editor->isBusy(); }));
             return receipts->saved.isEmpty() ? -1.0 : receipts->saved.last().gross;
         },
@@ -246,6 +252,57 @@ TEST_F(ReceiptEditorTest, RemovesPhotosAndIsBusyWhilePicking) {
     ASSERT_TRUE(waitUntil([&] { return location() == u"/receipts"_s; }));
     ASSERT_EQ(receipts->saved.last().photos.size(), 2);
     EXPECT_EQ(receipts->saved.last().photos[0].id, u"p2"_s);
+}
+
+TEST_F(ReceiptEditorTest, AReceiptChangedMeanwhileIsOverwrittenOnlyWhenAskedAndKeepsPhotosAddedElsewhere) {
+    Receipt stored = receipts->inner.rows()[0];
+    stored = stored.copyWith({.photos = QList<Attachment>{Attachment{.id = u"p1"_s, .bytes = QByteArray("a")}}});
+    await(receipts->inner.save(stored));
+    auto* editor = openEdit(u"receipt-1"_s);
+    ASSERT_TRUE(editor->showsForm());
+    // Meanwhile another device adds a photo.
+    await(receipts->inner.save(stored.copyWith(
+        {.photos = QList<Attachment>{stored.photos[0], Attachment{.id = u"p2"_s, .bytes = QByteArray("b")}}})));
+    ASSERT_TRUE(waitUntil([&] { return container->read(allReceiptsProvider).valueOr({}).value(0).photos.size() == 2; }));
+
+    typeInto(editor->grossField(), u"190"_s);
+    QTest::mouseClick(editor->saveButton(), Qt::LeftButton);
+    ASSERT_TRUE(testing_support::answerStoredVersion(editor, u"storedVersionCancel"_s));
+    drainEvents();
+    EXPECT_TRUE(receipts->saved.isEmpty());
+    EXPECT_EQ(editor->grossField()->text(), u"190"_s);
+
+    QTest::mouseClick(editor->saveButton(), Qt::LeftButton);
+    ASSERT_TRUE(testing_support::answerStoredVersion(editor, u"storedVersionOverwrite"_s));
+    ASSERT_TRUE(waitUntil([&] { return location() == u"/receipts"_s; }));
+    const Receipt saved = receipts->inner.rows()[0];
+    EXPECT_EQ(saved.gross, 190);
+    ASSERT_EQ(saved.photos.size(), 2);
+    EXPECT_EQ(saved.photos[1].id, u"p2"_s);
+}
+
+TEST_F(ReceiptEditorTest, ReloadingShowsTheStoredReceiptAndDropsTheEdits) {
+    auto* editor = openEdit(u"receipt-1"_s);
+    ASSERT_TRUE(editor->showsForm());
+    await(receipts->inner.save(receipts->inner.rows()[0].copyWith({.title = u"Farbe, Rollen, Band"_s})));
+    ASSERT_TRUE(waitUntil(
+        [&] { return container->read(allReceiptsProvider).valueOr({}).value(0).title == u"Farbe, Rollen, Band"_s; }));
+    typeInto(editor->grossField(), u"190"_s);
+
+    QTest::mouseClick(editor->saveButton(), Qt::LeftButton);
+    ASSERT_TRUE(testing_support::answerStoredVersion(editor, u"storedVersionReload"_s));
+    drainEvents();
+    EXPECT_TRUE(receipts->saved.isEmpty());
+    EXPECT_EQ(editor->titleField()->text(), u"Farbe, Rollen, Band"_s);
+    EXPECT_EQ(editor->grossField()->text(), u"184.90"_s);
+
+    // What was reloaded is saved without a question.
+    typeInto(editor->grossField(), u"190"_s);
+    save(editor);
+    ASSERT_TRUE(waitUntil([&] { return location() == u"/receipts"_s; }));
+    EXPECT_EQ(testing_support::storedVersionDialog(editor), nullptr);
+    EXPECT_EQ(receipts->inner.rows()[0].gross, 190);
+    EXPECT_EQ(receipts->inner.rows()[0].title, u"Farbe, Rollen, Band"_s);
 }
 
 TEST_F(ReceiptEditorTest, PicksTheDateWithinThreeYearsBackAndTwoAhead) {

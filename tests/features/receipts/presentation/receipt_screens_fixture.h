@@ -55,6 +55,11 @@ public:
         saved.append(receipt);
         return inner.save(std::move(receipt));
     }
+    QCoro::Task<Receipt> saveEdited(Receipt receipt, Receipt loaded) override {
+        if (failWrites) throw std::runtime_error("save refused");
+        saved.append(receipt);
+        return inner.saveEdited(std::move(receipt), std::move(loaded));
+    }
     QCoro::Task<void> remove(QString id) override {
         if (failWrites) throw std::runtime_error("delete refused");
         return inner.remove(std::move(id));

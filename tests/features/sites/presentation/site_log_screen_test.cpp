@@ -78,6 +78,10 @@ public:
         throw std::runtime_error("save refused");
         co_return WorkEntry{};
     }
+    QCoro::Task<WorkEntry> saveEdited(WorkEntry, WorkEntry) override {
+        throw std::runtime_error("save refused");
+        co_return WorkEntry{};
+    }
     QCoro::Task<void> remove(QString) override {
         throw std::runtime_error("remove refused");
         co_return;
