@@ -86,9 +86,15 @@ TEST(LocalReceiptsRepositoryTest, AnEditorsSaveKeepsPhotosAddedElsewhere) {
     Receipt edited = loaded.copyWith({.title = u"Neu"_s});
     edited.photos = {storedPhoto(u"r1"_s, u"b"_s)};  // a removed here
     await(repo.saveEdited(edited, loaded));
-    ASSERT_TRUE(testing_support::waitUntil([&] { return all.last().last().title == u"Neu"_s; }));
+    const auto stored = [&]() -> std::optional<Receipt> {
+        if (all.values.isEmpty()) return std::nullopt;
+        for (const Receipt& r : all.last())
+            if (r.id == u"r1"_s) return r;
+        return std::nullopt;
+    };
+    ASSERT_TRUE(testing_support::waitUntil([&] { return stored() && stored()->title == u"Neu"_s; }));
     QStringList photoIds;
-    for (const Attachment& a : all.last().last().photos) photoIds.append(a.id);
+    for (const Attachment& a : stored()->photos) photoIds.append(a.id);
     EXPECT_EQ(photoIds, QStringList({u"b"_s, u"c"_s}));
 }
 

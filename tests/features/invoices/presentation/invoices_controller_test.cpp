@@ -275,6 +275,7 @@ TEST_F(InvoicesControllerTest, MailingSendsThePdfAndMarksADraftSent) {
 TEST_F(InvoicesControllerTest, OnTheInMemoryBackendMailingSendsNothingAndMarksADraftSent) {
     open(u"Ana Berg"_s, false);
     provide(u"eva@berg.test"_s);
+    run(repo->inner.save(sample()));
     ASSERT_TRUE(run(controller().sendByEmail(sample(), u"m"_s, pdfOf(sample()), u"s"_s)));
     EXPECT_TRUE(service.requests().isEmpty()) << "nothing leaves the machine";
     EXPECT_TRUE(repo->saved.isEmpty()) << "only the status is written";
