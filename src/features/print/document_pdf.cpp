@@ -252,7 +252,7 @@ QCoro::Task<QByteArray> DocumentPdf::build(pdf::PageFormat format) const {
 
 QCoro::Task<bool> DocumentPdf::printIt(QWidget* parent, pdf::PrintDialog& dialog) const {
     const DocumentPdf self = *this;
-    auto printed = pdf::printDocument(dialog, parent, pdf::sanitizeFileName(fileName),
+    auto printed = pdf::printDocument(dialog, parent, fileName,
                                       [self](const pdf::PageFormat& format) { return self.layout(format); });
     co_return co_await std::move(printed);
 }

@@ -121,11 +121,15 @@ PageFormat pageFormatOf(const QPrinter& printer) {
 QCoro::Task<bool> printDocument(PrintDialog& dialog, QWidget* parent, QString jobName, LayoutFn layout,
                                 PageFormat initial) {
     QPrinter printer(QPrinter::HighResolution);
-    printer.setDocName(jobName);
+    // The job name comes from user text (a site's or a person's name) and
+    // becomes a file's name where the job is printed to a file or spooled:
+    // it is made safe as every file name is.
+    printer.setDocName(sanitizeFileName(jobName));
     printer.setPageSize(QPageSize(initial.size.toSize(), initial.name));
     printer.setPageOrientation(initial.size.width() > initial.size.height() ? QPageLayout::Landscape
                                                                             : QPageLayout::Portrait);
-    if (!co_await dialog.choose(printer, parent)) co_return false;
+    auto choosing = dialog.choose(printer, parent);
+    if (!co_await std::move(choosing)) co_return false;
     const Document document = layout(pageFormatOf(printer));
     print(document, printer);
     co_return true;

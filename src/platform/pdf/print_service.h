@@ -75,7 +75,8 @@ QString sanitizeFileName(const QString& name, const QString& fallbackStem = QStr
 // The paper the printer is set to, in points, as a page format.
 PageFormat pageFormatOf(const QPrinter& printer);
 
-// Opens the print dialog for a document named `jobName`; when the user
+// Opens the print dialog for a document named `jobName` (made safe by
+// sanitizeFileName, as the name of a file would be); when the user
 // prints, lays the document out for the chosen paper and draws it onto the
 // printer. Answers true when printed, false when cancelled; throws what
 // laying out or printing throws.

@@ -232,6 +232,36 @@ TEST(Preview, RendersAnewWhenTheDataChanges) {
     EXPECT_EQ(preview.document()->pageCount(), 2);
 }
 
+TEST(Printing, TheJobIsNamedAsItsFileWouldBe) {
+    // Job names come from typed names (a site, a person) and end up as file
+    // names where a job is printed to a file or spooled.
+    const struct {
+        const char16_t* in;
+        const char16_t* job;
+    } cases[] = {
+        {u"Süd.pdf", u"Süd.pdf"},
+        {u"../../Haus A/B: Keller?.pdf", u"_.._Haus A_B_ Keller_.pdf"},
+        {u"Rechnung\u202Efdp.exe", u"Rechnungfdp.exe"},
+        {u"Zeile\nzwei.pdf", u"Zeile_zwei.pdf"},
+        {u"CON.pdf", u"CON_.pdf"},
+        {u" .pdf", u"document.pdf"},
+    };
+    QTemporaryDir dir;
+    for (const auto& c : cases) {
+        FakePrintDialog dialog(dir.filePath(u"never.pdf"_s), false);
+        EXPECT_FALSE(QCoro::waitFor(printDocument(dialog, nullptr, QString::fromUtf16(c.in), landscapeLog())));
+        EXPECT_EQ(dialog.jobName, QString::fromUtf16(c.job)) << QString::fromUtf16(c.in).toStdString();
+    }
+
+    // The preview prints under its document's name, made safe the same way.
+    auto dialog = std::make_shared<FakePrintDialog>(dir.filePath(u"p.pdf"_s));
+    PdfPreview preview(landscapeLog(), {.fileName = u"Hof 3/4: Süd.pdf"_s, .format = PageFormat::a4()}, texts(), dialog);
+    ASSERT_TRUE(waitForState(preview, PdfPreview::State::ready));
+    QTest::mouseClick(preview.findChild<QPushButton*>(u"pdfPrint"_s), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->opened == 1; }, 5000));
+    EXPECT_EQ(dialog->jobName, u"Hof 3_4_ Süd.pdf"_s);
+}
+
 TEST(Preview, ADocumentThatCannotBeMadeShowsTheError) {
     testing_support::LogCapture log;
     PdfPreview preview([](const PageFormat&) -> Document { throw FontLoadError(u":/missing.ttf"_s); },

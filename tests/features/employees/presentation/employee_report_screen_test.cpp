@@ -190,4 +190,18 @@ TEST_F(EmployeeReportScreenTest, PrintingHandsTheShownRowsToThePrinter) {
     EXPECT_TRUE(text.contains(u"HausLindner"_s));
 }
 
+TEST_F(EmployeeReportScreenTest, ThePrintJobIsNamedAsTheEmployeesFileWouldBe) {
+    // The job's name is the typed name of a person; it may become a file's name.
+    await(employees->save(Employee{.id = u"emp-odd"_s, .name = u"Ana/Berg: \u202Eexe"_s}));
+    auto* screen = open(u"emp-odd"_s);
+    entries.add({entry(thisMonth(3), u"s1"_s, {shift(u"Ana/Berg: \u202Eexe"_s, u"emp-odd"_s, 7 * 60, 15 * 60, 30)})});
+    Company firm;
+    firm.name = u"Malerbetrieb Krasniqi"_s;
+    firms.add(firm);
+    ASSERT_TRUE(waitUntil([&] { return screen->printButton()->isEnabled(); }));
+    QTest::mouseClick(screen->printButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return !printDialog->jobNames.isEmpty() && screen->printButton()->isEnabled(); }));
+    EXPECT_EQ(printDialog->jobNames, QStringList{u"Ana_Berg_ exe.pdf"_s});
+}
+
 }  // namespace

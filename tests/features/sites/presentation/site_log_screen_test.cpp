@@ -609,6 +609,23 @@ TEST_F(SiteLogScreenTest, PrintSendsTheWholeLogToThePrintDialog) {
     EXPECT_EQ(printer->jobNames.first(), u"Rruga Agim Ramadani 15, Prishtinë.pdf"_s);
 }
 
+TEST_F(SiteLogScreenTest, ThePrintJobIsNamedAsTheSitesFileWouldBe) {
+    // A site's name is typed text, and the job's name may become a file's name.
+    testing_support::await(sites->save(Site{.id = u"odd"_s, .name = u"../Hof 3/4: Keller\u202Efdp.exe"_s,
+                                            .year = today.year(), .month = today.month()}));
+    WorkEntry row;
+    row.id = u"odd-row"_s;
+    row.siteId = u"odd"_s;
+    row.date = today;
+    row.shifts = {WorkerShift{.id = u"w"_s, .workerName = u"Ana"_s, .startMinutes = 420, .endMinutes = 960}};
+    addRow(row);
+    auto* screen = open(UserRole::foreman, 1280, {}, u"odd"_s);
+    ASSERT_TRUE(testing_support::waitUntil([&] { return container->read(companyStreamProvider).hasValue(); }));
+    screen->printButton()->click();
+    ASSERT_TRUE(testing_support::waitUntil([&] { return !printer->jobNames.isEmpty(); }));
+    EXPECT_EQ(printer->jobNames.first(), u"_Hof 3_4_ Kellerfdp.exe.pdf"_s);
+}
+
 TEST_F(SiteLogScreenTest, A800WideWindowStartsWithCardsAndPlacesTheTableIn900) {
     auto* screen = open(UserRole::foreman, 800);
     EXPECT_FALSE(screen->asTable());
