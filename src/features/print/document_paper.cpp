@@ -3,6 +3,7 @@
 #include "core/utils/money_format.h"
 #include "features/print/document_pdf.h"
 #include "features/print/pdf_theme.h"
+#include "image/decode.h"
 #include "pdf/layout.h"
 
 #include <QImage>
@@ -238,7 +239,7 @@ void DocumentPaper::setContent(BusinessDocument document, Company company, std::
     const Paper paper{document, company, customer, columns, l10n};
     // A logo that does not decode shows the firm's name, as no logo does.
     QImage logo;
-    if (document.design.showLogo && company.hasLogo()) logo = QImage::fromData(*company.logo);
+    if (document.design.showLogo && company.hasLogo()) logo = image::decodeBounded(*company.logo);
     const QColor accent = document.design.accentColor();
 
     const pdf::Block body = pdf::column({

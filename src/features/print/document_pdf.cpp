@@ -1,6 +1,7 @@
 #include "features/print/document_pdf.h"
 
 #include "features/print/pdf_theme.h"
+#include "image/decode.h"
 #include "pdf/render.h"
 
 #include <QImage>
@@ -214,7 +215,7 @@ pdf::Document DocumentPdf::layout(const pdf::PageFormat& format) const {
 
     // A logo that does not decode prints the firm's name, as no logo does.
     QImage logo;
-    if (document.design.showLogo && company.hasLogo()) logo = QImage::fromData(*company.logo);
+    if (document.design.showLogo && company.hasLogo()) logo = image::decodeBounded(*company.logo);
     const QColor accent = document.design.accentColor();
 
     const pdf::Block foot = footer(company);

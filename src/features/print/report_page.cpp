@@ -1,6 +1,7 @@
 #include "features/print/report_page.h"
 
 #include "core/utils/date_format.h"
+#include "image/decode.h"
 
 #include <QDate>
 
@@ -14,7 +15,8 @@ constexpr double cellPadding = 5;
 
 QImage logoOf(const Company& company) {
     if (!company.hasLogo()) return {};
-    return QImage::fromData(*company.logo);
+    // Bounded as photos are: a picture that declares too many pixels prints no logo.
+    return image::decodeBounded(*company.logo);
 }
 
 pdf::Block header(const Company& company, const QImage& logo, const QString& title, const QString& rightTitle,

@@ -132,5 +132,5 @@ TEST(CompanyLogoTest, ShowsTheImageTheLetterOrTheIcon) {
     buffer.open(QIODevice::WriteOnly);
     img.save(&buffer, "PNG");
     logo.setLogo(png);
-    EXPECT_TRUE(logo.showsImage());
+    EXPECT_TRUE(testing_support::waitUntil([&] { return logo.showsImage(); })) << "decoded off the UI thread";
 }

@@ -1,11 +1,14 @@
 #include "features/company/presentation/company_logo.h"
 
+#include "async/task.h"
 #include "core/widgets/dashed_box.h"
+#include "features/entries/presentation/photo_loader.h"
 #include "ui/icons.h"
 #include "ui/text.h"
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
@@ -32,13 +35,41 @@ CompanyLogo::CompanyLogo(const std::optional<QByteArray>& logo, const QString& n
     setLogo(logo);
 }
 
+namespace {
+
+// The logo's picture as the photo loader takes it: the same bytes always
+// have the same key, so a profile published again finds it decoded.
+photo_loader::Source logoSource(const QByteArray& logo) {
+    return {QStringLiteral("logo:%1:%2").arg(logo.size()).arg(qHash(logo), 0, 16), logo, {}};
+}
+
+}  // namespace
+
 void CompanyLogo::setLogo(const std::optional<QByteArray>& logo) {
-    if (logo && !logo->isEmpty()) {
-        QImage decoded = QImage::fromData(*logo);
-        if (!decoded.isNull()) image_ = decoded;  // an undecodable image keeps the previous one
-    } else {
+    const int generation = ++generation_;
+    if (!logo || logo->isEmpty()) {
         image_ = QImage();
+        decoded_ = generation;
+        refresh();
+        return;
     }
+    // A square of at most a few hundred pixels: the thumbnail is plenty.
+    if (QImage hit = photo_loader::cached(logoSource(*logo), photo_loader::Detail::thumbnail); !hit.isNull()) {
+        image_ = std::move(hit);
+        decoded_ = generation;
+        refresh();
+        return;
+    }
+    async::spawn(decode(*logo, generation), u"logo decoding failed"_s, u"company"_s);
+}
+
+QCoro::Task<void> CompanyLogo::decode(QByteArray logo, int generation) {
+    QPointer<CompanyLogo> self = this;
+    auto loading = photo_loader::load(logoSource(logo), photo_loader::Detail::thumbnail);
+    QImage decoded = co_await std::move(loading);
+    if (!self || generation_ != generation) co_return;
+    if (!decoded.isNull()) image_ = std::move(decoded);  // an undecodable image keeps the previous one
+    decoded_ = generation;
     refresh();
 }
 

@@ -1,13 +1,11 @@
 #include "features/entries/presentation/photo_loader.h"
 
 #include "core/data/photo_limits.h"
-#include "image/limits.h"
+#include "image/decode.h"
 #include "net/network_access.h"
 
-#include <QBuffer>
 #include <QCache>
 #include <QFuture>
-#include <QImageReader>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -43,24 +41,12 @@ QString cacheKey(const Source& source, Detail detail) {
 }
 
 QImage decode(const QByteArray& bytes, Detail detail) {
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    reader.setDecideFormatFromContent(true);
-    reader.setAutoTransform(true);
     // A picture that declares too many pixels is not decoded at all.
-    if (image::exceedsPixelBound(reader.size())) return {};
-    if (detail == Detail::thumbnail) {
-        const QSize size = reader.size();
-        if (size.isValid() && std::max(size.width(), size.height()) > kThumbnailSide)
-            reader.setScaledSize(size.scaled(kThumbnailSide, kThumbnailSide, Qt::KeepAspectRatio));
-    }
-    QImage image = reader.read();
-    if (image.isNull()) return {};
+    const QImage picture = image::decodeBounded(bytes, detail == Detail::thumbnail ? kThumbnailSide : 0);
+    if (picture.isNull()) return {};
     // Prepared for fast painting.
-    return image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
-                                                          : QImage::Format_RGB32);
+    return picture.convertToFormat(picture.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
+                                                              : QImage::Format_RGB32);
 }
 
 QFuture<QImage> decodeInPool(QByteArray bytes, Detail detail) {

@@ -6,6 +6,7 @@
 #include "features/company/presentation/company_logo.h"
 #include "features/company/presentation/company_profile_screen.h"
 #include "features/entries/data/photo_compression.h"
+#include "features/entries/photos/photo_fixtures.h"
 #include "support/log_capture.h"
 #include "ui/controls.h"
 
@@ -153,7 +154,7 @@ TEST_F(CompanyProfileScreenTest, TypingSurvivesAProfileUpdateWhileTheLogoAndCopy
     EXPECT_EQ(screen->lineEdit(Field::name)->text(), u"Kovač & Söhne"_s);
     EXPECT_EQ(screen->lineEdit(Field::street)->text(), u"Hauptstraße 4"_s);
     EXPECT_FALSE(screen->smallBusinessSwitch()->isChecked()) << "the switches are taken once";
-    EXPECT_TRUE(screen->logo()->showsImage());
+    EXPECT_TRUE(waitUntil([&] { return screen->logo()->showsImage(); }));
     EXPECT_TRUE(screen->removeLogoButton()->isVisibleTo(screen));
     EXPECT_TRUE(screen->copySubtitle().contains(u"neu@kovac.at"_s));
     EXPECT_EQ(screen->copySwitch()->isChecked(), true);
@@ -227,8 +228,28 @@ TEST_F(CompanyProfileScreenTest, RemoveLogoShowsOnlyForALogoWithBytes) {
         company.logo = c.logo;
         auto* screen = open(company);
         EXPECT_EQ(screen->removeLogoButton()->isVisibleTo(screen), c.shown) << c.what;
+        // The logo decodes off the UI thread.
+        if (c.shown) waitUntil([&] { return screen->logo()->showsImage(); });
         EXPECT_EQ(screen->logo()->showsImage(), c.shown) << c.what;
     }
+}
+
+TEST_F(CompanyProfileScreenTest, ALogoThatDeclaresMorePixelsThanAPhotoMayIsNotDecoded) {
+    // A few hundred bytes that declare 120 megapixels of grey: within what
+    // the toolkit would allocate, past what a photo may have.
+    QImage grey(16, 16, QImage::Format_Grayscale8);
+    grey.fill(128);
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(grey.save(&buffer, "JPEG"));
+    Company company = fullProfile();
+    company.logo = photo_fixtures::withDeclaredSize(jpeg, 12000, 10000);
+
+    auto* screen = open(company);
+    ASSERT_TRUE(waitUntil([&] { return !screen->logo()->isDecoding(); }));
+    EXPECT_FALSE(screen->logo()->showsImage());
+    EXPECT_EQ(screen->logo()->letter(), company.name.left(1).toUpper()) << "the square shows the letter instead";
 }
 
 TEST_F(CompanyProfileScreenTest, RemovingTheLogoStoresNoneAndAFailureIsTold) {
@@ -280,7 +301,8 @@ TEST_F(CompanyProfileScreenTest, UploadingALogo) {
         EXPECT_EQ(store->savedLogos.size(), c.stored ? 1 : 0) << c.what;
         if (c.stored) {
             EXPECT_EQ(store->savedLogos.first(), compressPhoto(png));
-            EXPECT_TRUE(screen->logo()->showsImage()) << "the new logo arrives through the profile";
+            EXPECT_TRUE(waitUntil([&] { return screen->logo()->showsImage(); }))
+                << "the new logo arrives through the profile";
             EXPECT_TRUE(screen->removeLogoButton()->isVisibleTo(screen));
         }
         EXPECT_TRUE(screen->uploadLogoButton()->isEnabled()) << c.what;

@@ -85,7 +85,8 @@ TEST_F(CompanySetupScreenTest, StartsWithTheFirstProfileAndKeepsItsWorkingCopy) 
     EXPECT_EQ(screen->nameField()->text(), u"Malerei Berisha"_s);
     EXPECT_EQ(screen->workingCopy()->industry, u"Malerei"_s);
     EXPECT_EQ(selectedTile(screen->tradeGrid()), u"Malerei"_s);
-    EXPECT_TRUE(screen->lookLogo()->showsImage()) << "the logo squares follow the stored profile";
+    EXPECT_TRUE(testing_support::waitUntil([&] { return screen->lookLogo()->showsImage(); }))
+        << "the logo squares follow the stored profile";
 }
 
 TEST_F(CompanySetupScreenTest, StepsMoveForwardAndBackWithoutChangingAnything) {
@@ -222,9 +223,9 @@ TEST_F(CompanySetupScreenTest, AnUploadedLogoIsStoredAtOnceAndShownInTheSummary)
     drainEvents();
     EXPECT_EQ(snackText(), u"Gespeichert"_s);
     EXPECT_TRUE(store->savedProfiles.isEmpty());
-    EXPECT_TRUE(screen->lookLogo()->showsImage());
+    EXPECT_TRUE(testing_support::waitUntil([&] { return screen->lookLogo()->showsImage(); }));
     toStep(screen, 3);
-    EXPECT_TRUE(screen->summaryLogo()->showsImage());
+    EXPECT_TRUE(testing_support::waitUntil([&] { return screen->summaryLogo()->showsImage(); }));
 
     // Failures are told with their text; the wizard stays on its step.
     back(screen);
