@@ -1,5 +1,6 @@
 #include "features/company/data/supabase_company_repository.h"
 #include "features/hosted_fixture.h"
+#include "support/log_capture.h"
 
 namespace {
 
@@ -107,6 +108,32 @@ TEST_F(SupabaseCompanyTest, LogoIsUploadedAndRemoved) {
     run(repo->saveLogo(std::nullopt));
     EXPECT_EQ(service.count("DELETE", "/storage/v1/object/company"), 1) << "nothing to remove: only the column is written";
     EXPECT_EQ(lastPatch(), (QJsonObject{{"logo_path", QJsonValue::Null}}));
+}
+
+TEST_F(SupabaseCompanyTest, RemovingTheLogoClearsTheRecordBeforeTheFile) {
+    service.on("DELETE", "/storage/v1/object/company", FakeReply::json(QJsonArray{}));
+    run(repo->saveLogo(std::nullopt));
+    QStringList trail;
+    for (const auto& r : service.requests())
+        if (r.method != "GET") trail << QString::fromLatin1(r.method) + ' ' + r.path;
+    EXPECT_EQ(trail, (QStringList{"PATCH /rest/v1/companies", "DELETE /storage/v1/object/company"}));
+
+    // A refused write keeps the file the record still points at.
+    service.clearRequests();
+    service.on("PATCH", "/rest/v1/companies", FakeReply::error(403, "42501", "permission denied"));
+    EXPECT_THROW(run(repo->saveLogo(std::nullopt)), backend::ServiceError);
+    EXPECT_EQ(service.count("DELETE", "/storage/v1/object/company"), 0);
+
+    // A file that cannot be removed leaves only itself behind: the logo is gone.
+    service.clearRequests();
+    service.on("PATCH", "/rest/v1/companies", FakeReply::json(QJsonArray{QJsonObject{{"id", "firm-1"}}}));
+    service.on("DELETE", "/storage/v1/object/company", FakeReply::error(500, "500", "storage down"));
+    testing_support::LogCapture log;
+    run(repo->saveLogo(std::nullopt));
+    EXPECT_EQ(lastPatch(), (QJsonObject{{"logo_path", QJsonValue::Null}}));
+    EXPECT_EQ(service.count("DELETE", "/storage/v1/object/company"), 1);
+    ASSERT_EQ(log.entries.size(), 1);
+    EXPECT_EQ(log.entries[0].message, "removing the logo file failed");
 }
 
 TEST_F(SupabaseCompanyTest, TheFirmIdIsTriedTenTimes400msApart) {

@@ -93,7 +93,8 @@ QCoro::Task<QString> SupabaseCompanyRepository::firmId() {
 QCoro::Task<void> SupabaseCompanyRepository::update(QJsonObject values) {
     auto self = shared_from_this();
     const QString id = co_await firmId();
-    co_await writeFirm(id, values);
+    auto writing = writeFirm(id, values);
+    co_await std::move(writing);
     touch();
 }
 
@@ -151,19 +152,29 @@ QCoro::Task<void> SupabaseCompanyRepository::saveLogo(std::optional<QByteArray> 
     if (bytes) {
         const QString path = id + u"/logo.jpg"_s;
         const backend::FileOptions options{.contentType = u"image/jpeg"_s, .upsert = true};
-        co_await bucket.upload(path, *bytes, options);
+        auto uploading = bucket.upload(path, *bytes, options);
+        co_await std::move(uploading);
         const QJsonObject values{{u"logo_path"_s, path}};
-        co_await writeFirm(id, values);
+        auto writing = writeFirm(id, values);
+        co_await std::move(writing);
     } else {
-        const auto row =
-            co_await client_->from(u"companies"_s).select(u"logo_path"_s).eq(u"id"_s, id).maybeSingle();
+        auto reading = client_->from(u"companies"_s).select(u"logo_path"_s).eq(u"id"_s, id).maybeSingle();
+        const auto row = co_await std::move(reading);
         const QJsonValue path = row ? row->value(u"logo_path") : QJsonValue();
-        if (path.isString() && !path.toString().isEmpty()) {
-            const QStringList paths{path.toString()};
-            co_await bucket.remove(paths);
-        }
+        // The record first, then the file: a refused write leaves the logo
+        // whole, and a failed removal leaves only a file nothing points at.
         const QJsonObject values{{u"logo_path"_s, QJsonValue::Null}};
-        co_await writeFirm(id, values);
+        auto writing = writeFirm(id, values);
+        co_await std::move(writing);
+        if (path.isString() && !path.toString().isEmpty()) {
+            try {
+                const QStringList paths{path.toString()};
+                auto removing = bucket.remove(paths);
+                co_await std::move(removing);
+            } catch (...) {
+                devlog::write(u"removing the logo file failed"_s, u"company"_s, std::current_exception());
+            }
+        }
     }
     touch();
 }
