@@ -4,6 +4,8 @@
 
 #include <QSet>
 
+#include <stdexcept>
+
 QString capturedAtText(const QDateTime& t) {
     if (t.timeSpec() == Qt::LocalTime) return t.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
     return t.toString(Qt::ISODateWithMs);
@@ -82,9 +84,25 @@ QCoro::Task<QList<Attachment>> syncAttachments(QString bucket, std::shared_ptr<b
 QCoro::Task<QHash<QString, QString>> signedUrls(QString bucket, std::shared_ptr<backend::SupabaseClient> client,
                                                 QStringList paths) {
     QHash<QString, QString> urls;
-    if (paths.isEmpty()) co_return urls;
+    // A path that names no file the storage can have (a "." or ".." segment,
+    // nothing but slashes) would fail the whole request and leave every
+    // photo of the list without its picture: it is left out, and only its
+    // own photo shows the placeholder.
+    QStringList signable;
+    for (const QString& path : std::as_const(paths)) {
+        bool usable = false;
+        try {
+            usable = !backend::StorageBucket::cleanPath(path).isEmpty();
+        } catch (const std::invalid_argument&) {
+        }
+        if (usable) signable.append(path);
+        else devlog::write(QStringLiteral("a photo path that names no file was left out"), bucket);
+    }
+    if (signable.isEmpty()) co_return urls;
     try {
-        const auto answered = co_await client->storage(bucket).createSignedUrls(paths, 3600);
+        const backend::StorageBucket storage = client->storage(bucket);
+        auto signing = storage.createSignedUrls(signable, 3600);
+        const auto answered = co_await std::move(signing);
         for (const auto& s : answered) {
             if (s.url) urls.insert(s.path, *s.url);
             else devlog::write(QStringLiteral("signing a url failed: ") + s.error, bucket);

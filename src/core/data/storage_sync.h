@@ -38,9 +38,11 @@ QCoro::Task<QList<Attachment>> syncAttachments(QString bucket, std::shared_ptr<b
                                                std::optional<QStringList> removable = std::nullopt);
 
 // Signed display URLs (valid one hour) for stored paths, in one request:
-// path -> full URL; paths the service cannot sign are left out. Never
-// fails: on any error it logs "signing urls failed" under the bucket's name
-// and answers an empty map. No paths: no request.
+// path -> full URL; paths the service cannot sign are left out. A path that
+// names no file the storage can have (a "." or ".." segment, empty) is not
+// asked for: it gets no URL, the others still do. Never fails: on any error
+// it logs "signing urls failed" under the bucket's name and answers an
+// empty map. No paths to ask for: no request.
 QCoro::Task<QHash<QString, QString>> signedUrls(QString bucket, std::shared_ptr<backend::SupabaseClient> client,
                                                 QStringList paths);
 

@@ -230,4 +230,38 @@ TEST_F(StorageSyncTest, SignedUrlsMapsWhatTheServiceCouldSign) {
     EXPECT_EQ(log.entries[0].name, "entry-photos");
 }
 
+TEST_F(StorageSyncTest, APathThatNamesNoFileIsLeftOutAndTheOthersAreSigned) {
+    service.on("POST", "/storage/v1/object/sign/entry-photos", [](const RecordedRequest& r) {
+        QJsonArray out;
+        for (const QJsonValue& p : r.json()["paths"].toArray())
+            out.append(QJsonObject{{"path", p}, {"signedURL", "/object/sign/entry-photos/" + p.toString() + "?token=T"}});
+        return FakeReply::json(out);
+    });
+    const struct {
+        const char* what;
+        QStringList paths;
+        QStringList asked;
+    } cases[] = {
+        {"a parent folder", {"e1/a.jpg", "e1/../b.jpg", "e1/c.jpg"}, {"e1/a.jpg", "e1/c.jpg"}},
+        {"this folder", {"./a.jpg", "e1/c.jpg"}, {"e1/c.jpg"}},
+        {"no name at all", {"", "//", "e1/c.jpg"}, {"e1/c.jpg"}},
+        {"nothing usable", {"..", "e1/."}, {}},
+    };
+    for (const auto& c : cases) {
+        service.clearRequests();
+        testing_support::LogCapture log;
+        const auto urls = testing_support::await(signedUrls("entry-photos", client, c.paths));
+        const auto signing = service.requests("POST", "/storage/v1/object/sign/entry-photos");
+        if (c.asked.isEmpty()) {
+            EXPECT_TRUE(signing.isEmpty()) << c.what;
+        } else {
+            ASSERT_EQ(signing.size(), 1) << c.what;
+            EXPECT_EQ(signing[0].json()["paths"].toArray(), QJsonArray::fromStringList(c.asked)) << c.what;
+        }
+        EXPECT_EQ(urls.size(), c.asked.size()) << c.what;
+        for (const QString& path : c.asked) EXPECT_TRUE(urls.contains(path)) << c.what;
+        EXPECT_EQ(log.entries.size(), c.paths.size() - c.asked.size()) << "each path left out is logged: " << c.what;
+    }
+}
+
 }  // namespace

@@ -121,6 +121,32 @@ TEST_F(SupabaseEntriesTest, FailedSigningLeavesPhotosWithoutUrls) {
     EXPECT_TRUE(service.requests("GET", "/rest/v1/entries").first().param(u"site_id"_s).isEmpty());
 }
 
+TEST_F(SupabaseEntriesTest, OneUnusablePhotoPathLeavesOnlyItsOwnPhotoWithoutPicture) {
+    service.on("GET", "/rest/v1/entries",
+               FakeReply::json(QJsonArray{entryRow(u"e1"_s, u"2027-03-02"_s, {},
+                                                   {photoRow(u"p1"_s, u"e1/p1.jpg"_s),
+                                                    photoRow(u"p2"_s, u"e1/../p2.jpg"_s),
+                                                    photoRow(u"p3"_s, u"e1/p3.jpg"_s)})}));
+    service.on("POST", "/storage/v1/object/sign/entry-photos", [](const RecordedRequest& r) {
+        QJsonArray out;
+        for (const QJsonValue& p : r.json()[u"paths"_s].toArray())
+            out.append(QJsonObject{{u"path"_s, p},
+                                   {u"signedURL"_s, u"/object/sign/entry-photos/"_s + p.toString() + u"?token=t"_s}});
+        return FakeReply::json(out);
+    });
+    testing_support::LogCapture log;
+    testing_support::StreamRecorder<QList<WorkEntry>> rows(repo().watchEntriesForSite(u"s1"_s));
+    ASSERT_TRUE(rows.waitFor(1));
+    const QList<Attachment> photos = rows.last()[0].photos;
+    ASSERT_EQ(photos.size(), 3);
+    EXPECT_TRUE(photos[0].url.has_value());
+    EXPECT_FALSE(photos[1].url.has_value()) << "the photo view shows its placeholder";
+    EXPECT_TRUE(photos[2].url.has_value());
+    const auto signing = service.requests("POST", "/storage/v1/object/sign/entry-photos");
+    ASSERT_EQ(signing.size(), 1);
+    EXPECT_EQ(signing[0].json()[u"paths"_s].toArray(), (QJsonArray{u"e1/p1.jpg"_s, u"e1/p3.jpg"_s}));
+}
+
 TEST_F(SupabaseEntriesTest, AnUnreadableRowFailsTheFetch) {
     service.on("GET", "/rest/v1/entries", FakeReply::json(QJsonArray{entryRow(u"e1"_s, u"2. März"_s)}));
     testing_support::StreamRecorder<QList<WorkEntry>> rows(repo().watchAll());
