@@ -10,6 +10,7 @@
 #include "support/log_capture.h"
 #include "ui/controls.h"
 
+#include <QImageReader>
 #include <QPlainTextEdit>
 #include <QPushButton>
 
@@ -234,9 +235,23 @@ TEST_F(CompanyProfileScreenTest, RemoveLogoShowsOnlyForALogoWithBytes) {
     }
 }
 
+namespace {
+
+// Lifts the toolkit's allocation limit for image reading while it lives.
+struct WithoutToolkitImageLimit {
+    int kept = QImageReader::allocationLimit();
+    WithoutToolkitImageLimit() { QImageReader::setAllocationLimit(0); }
+    ~WithoutToolkitImageLimit() { QImageReader::setAllocationLimit(kept); }
+};
+
+}  // namespace
+
 TEST_F(CompanyProfileScreenTest, ALogoThatDeclaresMorePixelsThanAPhotoMayIsNotDecoded) {
-    // A few hundred bytes that declare 120 megapixels of grey: within what
-    // the toolkit would allocate, past what a photo may have.
+    // A few hundred bytes that declare 120 megapixels of grey, past what a
+    // photo may have. The toolkit's own allocation limit varies with its
+    // version and the environment (QT_IMAGEIO_MAXALLOC): the bound holds
+    // without it.
+    WithoutToolkitImageLimit unlimited;
     QImage grey(16, 16, QImage::Format_Grayscale8);
     grey.fill(128);
     QByteArray jpeg;
