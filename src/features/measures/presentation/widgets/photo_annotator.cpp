@@ -468,6 +468,10 @@ bool PhotoAnnotator::focusNextPrevChild(bool next) {
     return true;
 }
 
+// The children go in ~QWidget, after this class's own members: the focus
+// they hand on while they go must not reach keepFocus any more.
+PhotoAnnotator::~PhotoAnnotator() { disconnect(qApp, &QApplication::focusChanged, this, nullptr); }
+
 void PhotoAnnotator::keepFocus(QWidget* now) {
     if (done_ || !isVisible() || !now || now == this || isAncestorOf(now) || now->window() != window()) return;
     setFocus(Qt::OtherFocusReason);

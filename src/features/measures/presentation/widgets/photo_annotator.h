@@ -124,6 +124,7 @@ public:
     using Chip = photo_annotator_detail::LineChip;
 
     PhotoAnnotator(state::ProviderContainer& container, QWidget* window, MeasurePhoto photo, QString badge);
+    ~PhotoAnnotator() override;
 
     const QList<MeasureLine>& lines() const { return lines_; }
     std::optional<QPointF> pending() const { return pending_; }
