@@ -315,14 +315,21 @@ void drain() {
     }
 }
 
-// The app signed in as the demo foreman, on the home hub.
+// The app signed in as the demo foreman, on the home hub, over the store that `fill` filled.
+//
+// The store is filled before the window exists: every write of an in-memory table hands each
+// listener a snapshot of the whole table in a later turn of the event loop, so thousands of
+// writes in one turn under a watching window would hold thousands of full copies at once (an
+// import's cost, not the screen's) and swamp both the figures and the machine.
 struct App {
     QTemporaryDir dir;
     app::Startup startup;
     std::unique_ptr<VeltranoApp> window;
 
-    App() {
+    explicit App(const std::function<void(state::ProviderContainer&)>& fill) {
         startup = app::prepare(std::make_shared<QSettings>(dir.filePath(u"p.ini"_s), QSettings::IniFormat));
+        fill(*startup.container);
+        drain();
         window = std::make_unique<VeltranoApp>(*startup.container);
         window->resize(1280, 820);
         window->show();
@@ -363,13 +370,10 @@ struct App {
 };
 
 App& sharedApp() {
-    static App* app = [] {
-        auto* a = new App;
+    static App* app = new App([](state::ProviderContainer& c) {
         for (const char* key : {"site-log-table", "month", "invoices", "customers", "receipts"})
-            screenByKey(key)->fill(a->container());
-        drain();
-        return a;
-    }();
+            screenByKey(key)->fill(c);
+    });
     return *app;
 }
 
@@ -448,8 +452,7 @@ int openOnce(const std::string& key, const std::string& theme) {
     capMemory(qEnvironmentVariableIntValue("VELTRANO_BENCH_CAP_MIB") > 0
                   ? qEnvironmentVariableIntValue("VELTRANO_BENCH_CAP_MIB")
                   : 3072);
-    App app;
-    s->fill(app.container());
+    App app(s->fill);
     app.setTheme(theme == "light" ? ThemeMode::light : ThemeMode::dark);
     QElapsedTimer t;
     t.start();

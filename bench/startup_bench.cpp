@@ -81,6 +81,13 @@ struct Summary {
 };
 std::optional<Summary> summary;
 
+// Every pair of every repetition, for the summary's medians (with --benchmark_repetitions the
+// benchmark runs once per repetition; the summary reads them all, not the last one's).
+struct Pairs {
+    std::vector<double> appMs, bareMs, timeRatios, appMiB, bareMiB, memoryRatios;
+};
+Pairs allPairs;
+
 void AppFirstWindowAgainstBare(benchmark::State& state) {
     const std::string app = directory + "/startup_app_window";
     const std::string bare = directory + "/startup_bare_window";
@@ -105,6 +112,12 @@ void AppFirstWindowAgainstBare(benchmark::State& state) {
         bareMiB.push_back(b->peakMiB);
         if (b->peakMiB > 0) memoryRatios.push_back(a->peakMiB / b->peakMiB);
     }
+    allPairs.appMs.insert(allPairs.appMs.end(), appMs.begin(), appMs.end());
+    allPairs.bareMs.insert(allPairs.bareMs.end(), bareMs.begin(), bareMs.end());
+    allPairs.timeRatios.insert(allPairs.timeRatios.end(), timeRatios.begin(), timeRatios.end());
+    allPairs.appMiB.insert(allPairs.appMiB.end(), appMiB.begin(), appMiB.end());
+    allPairs.bareMiB.insert(allPairs.bareMiB.end(), bareMiB.begin(), bareMiB.end());
+    allPairs.memoryRatios.insert(allPairs.memoryRatios.end(), memoryRatios.begin(), memoryRatios.end());
     Summary s{median(appMs), median(bareMs), median(timeRatios), median(appMiB), median(bareMiB),
               median(memoryRatios)};
     state.counters["bare_ms"] = s.bareMs;
@@ -112,7 +125,8 @@ void AppFirstWindowAgainstBare(benchmark::State& state) {
     state.counters["app_MiB"] = s.appMiB;
     state.counters["bare_MiB"] = s.bareMiB;
     state.counters["mem_ratio"] = s.memoryRatio;
-    summary = s;
+    summary = Summary{median(allPairs.appMs), median(allPairs.bareMs), median(allPairs.timeRatios),
+                      median(allPairs.appMiB), median(allPairs.bareMiB), median(allPairs.memoryRatios)};
 }
 BENCHMARK(AppFirstWindowAgainstBare)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(15);
 
@@ -125,9 +139,10 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     if (summary)
-        std::printf("\nfirst window, whole process (process start included on both sides): app %.0f ms, bare Qt "
-                    "window %.0f ms, ratio %.2f (goal: at most 1.3); peak memory app %.0f MiB, bare %.0f MiB, "
-                    "ratio %.2f\n",
+        std::printf("\nfirst window, whole process (process start included on both sides), medians of %zu pairs: "
+                    "app %.0f ms, bare Qt window %.0f ms, ratio %.2f (goal: at most 1.3); peak memory app %.0f MiB, "
+                    "bare %.0f MiB, ratio %.2f\n",
+                    allPairs.timeRatios.size(),
                     summary->appMs, summary->bareMs, summary->timeRatio, summary->appMiB, summary->bareMiB,
                     summary->memoryRatio);
     benchmark::Shutdown();

@@ -83,8 +83,7 @@ TEST(DemoSiteLog, FromTheHomeHubIntoTheMonthOverviewAndASite) {
 
 // A busy month: a demo site with 2,000 rows, opened in the light theme, shows its table at once
 // and reaches its last row by scrolling the page, well within the ordinary wait.
-// Disabled until it finds the page that scrolls the site log: as written it never sees a scrolling page.
-TEST(DemoSiteLog, DISABLED_ABusySiteOpensInTheLightThemeAndScrollsToItsLastRow) {
+TEST(DemoSiteLog, ABusySiteOpensInTheLightThemeAndScrollsToItsLastRow) {
     QTemporaryDir dir;
     auto startup = app::prepare(std::make_shared<QSettings>(dir.filePath(u"p.ini"_s), QSettings::IniFormat));
     auto& c = *startup.container;
@@ -115,10 +114,15 @@ TEST(DemoSiteLog, DISABLED_ABusySiteOpensInTheLightThemeAndScrollsToItsLastRow) 
                screen->table()->rows()->rows().size() == 2001;  // and the demo row of the site
     }));
     auto* rows = screen->table()->rows();
+    // The page is the scroll area around the table that scrolls up and down (the table's own and
+    // the one holding it only scroll sideways). The rows are in before the layouts above them have
+    // grown to hold them: its range follows a turn of the event loop later.
     QScrollArea* page = nullptr;
     for (QWidget* w = rows->parentWidget(); w && !page; w = w->parentWidget())
-        if (auto* area = qobject_cast<QScrollArea*>(w); area && area->verticalScrollBar()->maximum() > 0) page = area;
-    ASSERT_TRUE(page) << "the page scrolls";
+        if (auto* area = qobject_cast<QScrollArea*>(w); area && area->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff)
+            page = area;
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(waitUntil([&] { return page->verticalScrollBar()->maximum() > 0; })) << "the page scrolls";
 
     // Ten pages at a time, painting the window after each, until the last row lies in the view.
     // (The table may be wider than the page and scroll sideways: only the height counts here.)

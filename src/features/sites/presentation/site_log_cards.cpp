@@ -92,6 +92,22 @@ protected:
     }
 };
 
+// Whether two versions of a row show the same on a card (the author and the time of the last
+// change are not shown).
+bool sameOnCard(const WorkEntry& a, const WorkEntry& b) {
+    if (a.id != b.id || a.date != b.date || a.description != b.description || a.photos != b.photos ||
+        a.shifts.size() != b.shifts.size())
+        return false;
+    for (qsizetype i = 0; i < a.shifts.size(); ++i) {
+        const WorkerShift& x = a.shifts[i];
+        const WorkerShift& y = b.shifts[i];
+        if (x.workerName != y.workerName || x.startMinutes != y.startMinutes || x.endMinutes != y.endMinutes ||
+            x.breakMinutes != y.breakMinutes || x.note != y.note)
+            return false;
+    }
+    return true;
+}
+
 void setMono(ui::Text* text, int weight) {
     auto apply = [text, weight] {
         text->setFont(MonoTextStyle::mono(ui::Theme::of().textTheme).withWeight(weight).font());
@@ -181,7 +197,15 @@ EntryCard::EntryCard(state::ProviderContainer& container, const SiteLogActions& 
 }
 
 void EntryCard::setEntry(const WorkEntry& entry, const QList<CustomColumn>& columns, const AppL10n& l10n) {
+    QList<VisibleCustomValue> values = visibleCustomValues(entry, columns);
+    // The list comes again after every write anywhere and whenever the columns or the language
+    // are delivered: a card whose row shows the same keeps its widgets.
+    const bool same = filled_ && language_ == l10n.localeName() && values == shownValues_ && sameOnCard(entry_, entry);
     entry_ = entry;
+    if (same) return;
+    filled_ = true;
+    language_ = l10n.localeName();
+    shownValues_ = values;
     const QString day = QString::number(entry.date.day());
     static_cast<DayBadge*>(findChild<QWidget*>(u"dayBadge"_s))->setDay(day);
     day_->setText(day);
@@ -235,7 +259,6 @@ void EntryCard::setEntry(const WorkEntry& entry, const QList<CustomColumn>& colu
         delete item->widget();
         delete item;
     }
-    const auto values = visibleCustomValues(entry, columns);
     for (const auto& value : values) pills_->addWidget(new AppPill({.label = value.label + u": "_s + value.value}));
     pillsBox_->setVisible(!values.isEmpty());
 
@@ -300,12 +323,13 @@ void SiteLogCards::refresh() {
     for (int i = 0; i < entries_.size(); ++i) {
         const WorkEntry& entry = entries_[i];
         EntryCard* card = cards_.take(entry.id);
-        if (card)
-            column_->removeWidget(card);
-        else
-            card = new EntryCard(watcher_.container(), actions_, this);
+        if (!card) card = new EntryCard(watcher_.container(), actions_, this);
         card->setEntry(entry, columns_, l10n);
-        column_->insertWidget(i, card);
+        // (itemAt, not indexOf: a search per card would make a long list cost its length squared)
+        if (QLayoutItem* item = column_->itemAt(i); !item || item->widget() != card) {
+            column_->removeWidget(card);
+            column_->insertWidget(i, card);
+        }
         card->show();
         kept.insert(entry.id, card);
     }

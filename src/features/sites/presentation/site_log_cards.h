@@ -71,6 +71,10 @@ private:
     state::ProviderContainer& container_;
     SiteLogActions actions_;
     WorkEntry entry_;
+    // What the card shows besides the entry: a new list that changes none of it rebuilds nothing.
+    bool filled_ = false;
+    QString language_;
+    QList<VisibleCustomValue> shownValues_;
     ui::Text* day_;
     ui::Text* weekday_;
     ui::Text* date_;

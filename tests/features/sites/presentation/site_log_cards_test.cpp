@@ -7,6 +7,7 @@
 
 #include <QLabel>
 #include <QMenu>
+#include <QPointer>
 #include <QToolButton>
 
 using namespace site_screens;
@@ -95,6 +96,42 @@ TEST_F(SiteLogCardsTest, ACardShowsTheRowAndHandsBackItsActions) {
     EXPECT_EQ(items[2]->text(), u"Zeile löschen"_s);
     for (auto* item : items) item->trigger();
     EXPECT_EQ(calls, (QStringList{u"open e1"_s, u"edit e1"_s, u"duplicate e1"_s, u"delete e1"_s}));
+}
+
+// The list comes again after every write and whenever the columns or the language are delivered:
+// a card whose row shows the same keeps its widgets (a busy site has thousands of them), and
+// whatever it shows that changed builds them anew.
+TEST_F(SiteLogCardsTest, ACardKeepsItsWidgetsWhileItsRowShowsTheSame) {
+    auto* cards = open();
+    columns.add({CustomColumn{.id = u"c1"_s, .label = u"Material"_s}});
+    WorkEntry a = sample();
+    cards->setEntries({a});
+    ASSERT_TRUE(testing_support::waitUntil([&] { return !cards->cards().isEmpty() && !cards->cards()[0]->customPills().isEmpty(); }));
+    auto* card = cards->cards().first();
+    auto firstBox = [card] { return QPointer<QWidget>(card->findChild<QWidget*>(u"shiftBox"_s)); };
+    QPointer<QWidget> box = firstBox();
+    ASSERT_TRUE(box);
+
+    // The same row, and a change the card does not show (its author): the same widgets, and the
+    // actions hand back the latest row.
+    cards->setEntries({a});
+    a.createdByName = u"Jorin"_s;
+    cards->setEntries({a});
+    EXPECT_TRUE(box) << "the shift boxes were built anew";
+    EXPECT_EQ(cards->cards(), QList<EntryCard*>{card});
+    EXPECT_EQ(card->entry().createdByName, u"Jorin"_s);
+
+    // A changed shift shows.
+    a.shifts[1].workerName = u"Tomas"_s;
+    cards->setEntries({a});
+    EXPECT_FALSE(box);
+    EXPECT_EQ(card->shiftTexts().value(1).value(0), u"Tomas"_s);
+
+    // A renamed column shows on its pill.
+    box = firstBox();
+    columns.add({CustomColumn{.id = u"c1"_s, .label = u"Menge"_s}});
+    ASSERT_TRUE(testing_support::waitUntil([&] { return card->customPills() == QStringList{u"Menge:  12 "_s}; }));
+    EXPECT_FALSE(box);
 }
 
 TEST_F(SiteLogCardsTest, ANewListUpdatesTheCardsOfItsRowsInPlace) {
