@@ -41,7 +41,7 @@ TEST_F(SupabaseCalendarTest, ReadsAppointmentsWithJoinedNames) {
     const auto r = service.requests("GET", "/rest/v1/appointments").first();
     EXPECT_EQ(r.param(u"select"_s),
               u"id,day,time_of_day,title,note,site_id,customer_id,sites(name),customers(display_name)"_s);
-    EXPECT_EQ(r.param(u"order"_s), u"day.desc.nullslast"_s);
+    EXPECT_EQ(r.param(u"order"_s), u"day.desc.nullslast,id.asc"_s);
 }
 
 TEST_F(SupabaseCalendarTest, AnInvalidDayFailsTheList) {

@@ -34,7 +34,7 @@ TEST_F(SupabaseColumnsTest, ReadsColumnsBySortIndex) {
     EXPECT_EQ(columns[1].type, CustomColumnType::text);
     EXPECT_EQ(columns[1].sortIndex, 0);
     const auto r = service.requests("GET", "/rest/v1/custom_columns").first();
-    EXPECT_EQ(r.param(u"order"_s), u"sort_index.asc"_s);
+    EXPECT_EQ(r.param(u"order"_s), u"sort_index.asc,id.asc"_s);
 
     testing_support::StreamRecorder<QList<CustomColumn>> live(repo().watchColumns());
     ASSERT_TRUE(live.waitFor(1));

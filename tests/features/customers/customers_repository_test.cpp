@@ -73,7 +73,7 @@ TEST_F(SupabaseCustomersTest, ListsByDisplayNameDescendingAndFailsOnARowWithoutI
     EXPECT_EQ(all.last()[0].city, u""_s);
     const auto request = service.requests("GET", "/rest/v1/customers").first();
     EXPECT_EQ(request.param(u"select"_s), u"*"_s);
-    EXPECT_EQ(request.param(u"order"_s), u"display_name.desc.nullslast"_s);
+    EXPECT_EQ(request.param(u"order"_s), u"display_name.desc.nullslast,id.asc"_s);
     all.cancel();
 
     service.on("GET", "/rest/v1/customers", FakeReply::json(QJsonArray{QJsonObject{{u"last_name"_s, u"X"_s}}}));

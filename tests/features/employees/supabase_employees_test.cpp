@@ -21,7 +21,7 @@ TEST_F(SupabaseEmployeesTest, ListIsReadByNameDescending) {
     EXPECT_EQ(list[0].email, "");
     EXPECT_TRUE(list[0].isActive);
     EXPECT_TRUE(list[0].hasAccount);
-    EXPECT_EQ(service.requests("GET", "/rest/v1/employees").last().param("order"), "full_name.desc.nullslast");
+    EXPECT_EQ(service.requests("GET", "/rest/v1/employees").last().param("order"), "full_name.desc.nullslast,id.asc");
 }
 
 TEST_F(SupabaseEmployeesTest, SaveAndRemove) {

@@ -103,7 +103,7 @@ TEST_F(SupabaseEntriesTest, FetchesRowsWithShiftsPhotosAndOneBatchOfSignedUrls) 
               u"entry_shifts(id,employee_id,worker_name,start_minutes,end_minutes,break_minutes,note,position),"
               u"entry_photos(id,storage_path,captured_at)"_s);
     EXPECT_EQ(fetch.param(u"site_id"_s), u"eq.s1"_s);
-    EXPECT_EQ(fetch.param(u"order"_s), u"work_date.asc"_s);
+    EXPECT_EQ(fetch.param(u"order"_s), u"work_date.asc,id.asc"_s);
     const auto signing = service.requests("POST", "/storage/v1/object/sign/entry-photos");
     ASSERT_EQ(signing.size(), 1) << "one request for all photos";
     EXPECT_EQ(signing[0].json()[u"paths"_s].toArray(),

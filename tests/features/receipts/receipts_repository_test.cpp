@@ -151,7 +151,7 @@ TEST_F(SupabaseReceiptsTest, FetchesEveryReceiptWithItsPhotosAndSignsThemOnce) {
     const auto read = service.requests("GET", "/rest/v1/receipts").first();
     EXPECT_EQ(read.param(u"select"_s), u"id,kind,title,supplier,receipt_date,gross,vat_rate,note,created_by_name,"
                                        u"receipt_photos(id,storage_path,captured_at)"_s);
-    EXPECT_EQ(read.param(u"order"_s), u"receipt_date.desc.nullslast"_s);
+    EXPECT_EQ(read.param(u"order"_s), u"receipt_date.desc.nullslast,id.asc"_s);
     const auto signs = service.requests("POST", "/storage/v1/object/sign/receipt-photos");
     ASSERT_EQ(signs.size(), 1);
     EXPECT_EQ(signs[0].json()[u"paths"_s].toArray(), (QJsonArray{u"r2/f1.jpg"_s, u"r1/f2.jpg"_s}));

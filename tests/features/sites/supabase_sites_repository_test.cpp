@@ -36,7 +36,7 @@ TEST_F(SupabaseSitesTest, ListsAllSitesByName) {
     EXPECT_EQ(all.last()[1].month, 4);
     const auto r = service.requests("GET", "/rest/v1/sites").first();
     EXPECT_EQ(r.param(u"select"_s), u"*"_s);
-    EXPECT_EQ(r.param(u"order"_s), u"name.asc"_s);
+    EXPECT_EQ(r.param(u"order"_s), u"name.asc,id.asc"_s);
 }
 
 TEST_F(SupabaseSitesTest, AMalformedRowFailsTheWholeList) {
