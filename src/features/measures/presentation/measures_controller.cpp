@@ -115,6 +115,10 @@ QCoro::Task<MeasureSheet> MeasureEditor::save() {
     auto saving = repo->save(sheet);
     const MeasureSheet saved = co_await std::move(saving);
     setState(saved);  // does nothing once the editor is gone
+    // The sheet list holds the copy from before the save until it reads the
+    // store again (a re-read follows every write, but only a moment later):
+    // read now, so that an editor opened next starts from the saved sheet.
+    if (mounted()) ref().invalidate(allSheetsProvider);
     co_return saved;
 }
 

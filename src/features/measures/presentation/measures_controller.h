@@ -51,8 +51,9 @@ public:
     MeasureSheet updatePhoto(const MeasurePhoto& photo);
 
     // Stores the working copy without its empty surfaces (no label and no
-    // side above 0) and makes the stored sheet the working copy. Not
-    // guarded: a failure reaches the caller and leaves the copy as it was.
+    // side above 0) and makes the stored sheet the working copy; the sheet
+    // list then reads the store again. Not guarded: a failure reaches the
+    // caller and leaves the copy as it was.
     QCoro::Task<MeasureSheet> save();
 
     const MeasureEditorKey& key() const { return key_; }
