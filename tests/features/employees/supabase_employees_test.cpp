@@ -1,4 +1,8 @@
+#include "core/data/deletes.h"
+#include "features/auth/data/supabase_auth_repository.h"
+#include "features/employees/data/account_linking.h"
 #include "features/employees/data/supabase_employees_repository.h"
+#include "features/auth/auth_failure_of.h"
 #include "features/hosted_fixture.h"
 
 namespace {
@@ -26,14 +30,20 @@ TEST_F(SupabaseEmployeesTest, ListIsReadByNameDescending) {
 
 TEST_F(SupabaseEmployeesTest, SaveAndRemove) {
     service.on("POST", "/rest/v1/employees", FakeReply::empty(201));
-    service.on("DELETE", "/rest/v1/employees", FakeReply::empty());
+    service.on("DELETE", "/rest/v1/employees", FakeReply::json(QJsonArray{QJsonObject{{"id", "e1"}}}));
     run(repo->save(Employee{.id = "e1", .name = " Ana ", .email = " a@b.c ", .isActive = false, .hasAccount = true}));
     const auto upsert = service.requests("POST", "/rest/v1/employees").last();
     EXPECT_EQ(upsert.json().toObject(),
               (QJsonObject{{"id", "e1"}, {"full_name", "Ana"}, {"email", "a@b.c"}, {"is_active", false}}));
     EXPECT_TRUE(upsert.header("prefer").contains("resolution=merge-duplicates"));
     run(repo->remove("e1"));
-    EXPECT_EQ(service.requests("DELETE", "/rest/v1/employees").last().param("id"), "eq.e1");
+    const auto removal = service.requests("DELETE", "/rest/v1/employees").last();
+    EXPECT_EQ(removal.param("id"), "eq.e1");
+    EXPECT_TRUE(removal.header("prefer").contains("return=representation")) << "the deleted row is asked back";
+
+    // No row back: gone already, or not this account's to delete.
+    service.on("DELETE", "/rest/v1/employees", FakeReply::json(QJsonArray{}));
+    EXPECT_THROW(run(repo->remove("e1")), NotDeletedError);
 }
 
 TEST_F(SupabaseEmployeesTest, EnsureNamesInsertsOnlyNamesNotStoredExactly) {

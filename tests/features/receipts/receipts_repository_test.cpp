@@ -1,3 +1,4 @@
+#include "core/data/deletes.h"
 #include "features/platform/presentation/reload_company_scoped_data.h"
 #include "features/receipts/data/providers.h"
 
@@ -71,6 +72,7 @@ TEST(LocalReceiptsRepositoryTest, SeedsTheDemoReceiptAndAppendsNewOnesAfterIt) {
     await(repo.remove(u"b"_s));
     ASSERT_TRUE(all.waitFor(5));
     EXPECT_EQ(ids(all.last()), (QStringList{u"receipt-1"_s, u"c"_s}));
+    EXPECT_THROW(await(repo.remove(u"b"_s)), NotDeletedError) << "nothing left to delete";
 }
 
 TEST(LocalReceiptsRepositoryTest, RefusesAmountsThatAreNoNumber) {
@@ -258,6 +260,11 @@ TEST_F(SupabaseReceiptsTest, DeleteWithoutPhotosSendsNoStorageRequestAndAFailedD
                FakeReply::json(QJsonArray{QJsonObject{{u"storage_path"_s, u"r1/a.jpg"_s}}}));
     service.on("DELETE", "/rest/v1/receipts", FakeReply::error(403, u"42501"_s, u"denied"_s));
     EXPECT_THROW(run(repo.remove(u"r1"_s)), backend::ServiceError);
+    EXPECT_EQ(service.count("DELETE", "/storage/v1/object/receipt-photos"), 0);
+
+    // Gone already, or not this account's to delete: no row back, no file removed.
+    service.on("DELETE", "/rest/v1/receipts", FakeReply::json(QJsonArray{}));
+    EXPECT_THROW(run(repo.remove(u"r1"_s)), NotDeletedError);
     EXPECT_EQ(service.count("DELETE", "/storage/v1/object/receipt-photos"), 0);
 }
 

@@ -1,3 +1,4 @@
+#include "core/data/deletes.h"
 #include "features/sites/data/supabase_sites_repository.h"
 
 #include "platform/backend/client_fixture.h"
@@ -115,9 +116,13 @@ TEST_F(SupabaseSitesTest, SaveUpsertsTheTrimmedRowAndReadsItBack) {
 }
 
 TEST_F(SupabaseSitesTest, RemoveDeletesById) {
-    service.on("DELETE", "/rest/v1/sites", FakeReply::empty());
+    service.on("DELETE", "/rest/v1/sites", FakeReply::json(QJsonArray{QJsonObject{{u"id"_s, u"s1"_s}}}));
     run(repo().remove(u"s1"_s));
     EXPECT_EQ(service.requests("DELETE", "/rest/v1/sites").first().param(u"id"_s), u"eq.s1"_s);
+
+    // No row back: nothing was deleted.
+    service.on("DELETE", "/rest/v1/sites", FakeReply::json(QJsonArray{}));
+    EXPECT_THROW(run(repo().remove(u"s1"_s)), NotDeletedError);
 
     service.on("DELETE", "/rest/v1/sites", FakeReply::error(403, u"42501"_s, u"permission denied"_s));
     EXPECT_THROW(run(repo().remove(u"s1"_s)), backend::ServiceError);

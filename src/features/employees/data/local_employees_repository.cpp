@@ -1,5 +1,6 @@
 #include "features/employees/data/local_employees_repository.h"
 
+#include "core/data/deletes.h"
 #include "core/utils/new_id.h"
 #include "features/auth/data/demo_accounts.h"
 
@@ -31,7 +32,7 @@ QCoro::Task<void> LocalEmployeesRepository::save(Employee employee) {
 }
 
 QCoro::Task<void> LocalEmployeesRepository::remove(QString id) {
-    table_.remove([&](const Employee& e) { return e.id == id; });
+    requireDeleted(table_.remove([&](const Employee& e) { return e.id == id; }));
     co_return;
 }
 

@@ -1,5 +1,6 @@
 #include "features/employees/data/supabase_employees_repository.h"
 
+#include "core/data/deletes.h"
 #include "core/data/watch_query.h"
 #include "core/utils/new_id.h"
 
@@ -36,8 +37,7 @@ QCoro::Task<void> SupabaseEmployeesRepository::save(Employee employee) {
 }
 
 QCoro::Task<void> SupabaseEmployeesRepository::remove(QString id) {
-    auto client = client_;
-    co_await client->from(u"employees"_s).remove().eq(u"id"_s, id).execute();
+    return deleteById(client_, u"employees"_s, std::move(id));
 }
 
 QCoro::Task<void> SupabaseEmployeesRepository::ensureNames(QStringList names) {

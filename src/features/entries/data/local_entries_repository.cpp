@@ -1,5 +1,7 @@
 #include "features/entries/data/local_entries_repository.h"
 
+#include "core/data/deletes.h"
+
 #include <algorithm>
 
 using namespace Qt::Literals::StringLiterals;
@@ -63,7 +65,7 @@ QCoro::Task<WorkEntry> LocalEntriesRepository::save(WorkEntry row, bool) {
 }
 
 QCoro::Task<void> LocalEntriesRepository::remove(QString id) {
-    table_.remove([&id](const WorkEntry& r) { return r.id == id; });
+    requireDeleted(table_.remove([&id](const WorkEntry& r) { return r.id == id; }));
     co_return;
 }
 

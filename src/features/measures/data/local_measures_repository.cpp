@@ -1,5 +1,7 @@
 #include "features/measures/data/local_measures_repository.h"
 
+#include "core/data/deletes.h"
+
 #include <algorithm>
 
 using namespace Qt::Literals::StringLiterals;
@@ -56,7 +58,7 @@ QCoro::Task<MeasureSheet> LocalMeasuresRepository::save(MeasureSheet sheet) {
 }
 
 QCoro::Task<void> LocalMeasuresRepository::remove(QString id) {
-    table_.remove([&id](const MeasureSheet& s) { return s.id == id; });
+    requireDeleted(table_.remove([&id](const MeasureSheet& s) { return s.id == id; }));
     co_return;
 }
 

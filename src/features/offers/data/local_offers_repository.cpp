@@ -1,5 +1,7 @@
 #include "features/offers/data/local_offers_repository.h"
 
+#include "core/data/deletes.h"
+
 #include <algorithm>
 
 using namespace Qt::Literals::StringLiterals;
@@ -59,7 +61,7 @@ QCoro::Task<Offer> LocalOffersRepository::save(Offer offer) {
 }
 
 QCoro::Task<void> LocalOffersRepository::remove(QString id) {
-    table_.remove([&id](const Offer& o) { return o.id == id; });
+    requireDeleted(table_.remove([&id](const Offer& o) { return o.id == id; }));
     co_return;
 }
 

@@ -1,5 +1,7 @@
 #include "features/receipts/data/local_receipts_repository.h"
 
+#include "core/data/deletes.h"
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
@@ -39,7 +41,7 @@ QCoro::Task<Receipt> LocalReceiptsRepository::save(Receipt receipt) {
 }
 
 QCoro::Task<void> LocalReceiptsRepository::remove(QString id) {
-    table_.remove([&id](const Receipt& r) { return r.id == id; });
+    requireDeleted(table_.remove([&id](const Receipt& r) { return r.id == id; }));
     co_return;
 }
 
