@@ -60,6 +60,12 @@ QCoro::Task<Employee> LocalEmployeesRepository::ensureAccountEmployee(QString em
     co_return linked;
 }
 
+QCoro::Task<bool> LocalEmployeesRepository::hasAccountEmployee(QString /*userId*/, QString email) {
+    // Employees here keep no account id: the account's e-mail tells.
+    const QString key = email.trimmed().toLower();
+    co_return table_.find([&](const Employee& e) { return e.hasAccount && e.email.toLower() == key; }).has_value();
+}
+
 QCoro::Task<bool> LocalEmployeesRepository::sendInvitation(QString, QString, QString) { co_return true; }
 
 void LocalEmployeesRepository::dispose() { table_.dispose(); }

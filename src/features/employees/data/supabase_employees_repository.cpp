@@ -76,6 +76,13 @@ QCoro::Task<Employee> SupabaseEmployeesRepository::ensureAccountEmployee(QString
     co_return Employee::fromRow(stored);
 }
 
+QCoro::Task<bool> SupabaseEmployeesRepository::hasAccountEmployee(QString userId, QString /*email*/) {
+    auto client = client_;
+    auto request = client->from(u"employees"_s).select(u"id"_s).eq(u"user_id"_s, userId).limit(1).rows();
+    const QJsonArray linked = co_await std::move(request);
+    co_return !linked.isEmpty();
+}
+
 QCoro::Task<bool> SupabaseEmployeesRepository::sendInvitation(QString email, QString name, QString language) {
     auto client = client_;
     const QJsonObject body{{u"email"_s, email.trimmed()}, {u"name"_s, name.trimmed()}, {u"language"_s, language}};
