@@ -90,8 +90,9 @@ public:
         emit();
     }
 
-    // Removes every row that passes `test`, keeping the order of the others.
-    void remove(const Test& test) {
+    // Removes every row that passes `test`, keeping the order of the others;
+    // answers how many went.
+    qsizetype remove(const Test& test) {
         ensureWritable();
         QList<T> kept;
         {
@@ -99,8 +100,10 @@ public:
             for (const T& row : rows_)
                 if (!test(row)) kept.append(row);
         }
+        const qsizetype removed = rows_.size() - kept.size();
         rows_ = std::move(kept);
         emit();
+        return removed;
     }
 
     // Closes the change source; open watch streams end. Later mutations throw.

@@ -1,5 +1,7 @@
 #include "core/data/storage_sync.h"
 
+#include "core/data/deletes.h"
+
 #include "log/developer_log.h"
 
 #include <QSet>
@@ -169,12 +171,10 @@ QCoro::Task<void> deleteRowWithPhotos(std::shared_ptr<backend::SupabaseClient> c
     auto readPaths =
         client->from(tables.photosTable).select(QStringLiteral("storage_path")).eq(tables.linkColumn, id).rows();
     const QJsonArray photoRows = co_await std::move(readPaths);
-    // The deleted row comes back: a row that was not deleted (gone already,
-    // or not ours to delete) keeps its files.
-    auto removeRow =
-        client->from(tables.table).remove().eq(QStringLiteral("id"), id).select(QStringLiteral("id")).execute();
-    const QJsonValue deleted = co_await std::move(removeRow);
-    if (deleted.toArray().isEmpty()) co_return;
+    // A record that was not deleted (gone already, or not ours to delete)
+    // fails here and keeps its files.
+    auto removeRow = deleteById(client, tables.table, id);
+    co_await std::move(removeRow);
     auto removeFiles = removeStoredFiles(tables.bucket, client, storagePathsOf(photoRows), tables.logName);
     co_await std::move(removeFiles);
 }

@@ -79,7 +79,8 @@ struct PhotoOwnerTables {
 // Deletes the record `id` with its photos: reads the photo rows' paths,
 // deletes the record (its child rows go with it), then removes the files,
 // so a failed delete leaves no record whose pictures are gone. When the
-// service deleted no row, the files stay.
+// service deleted no row, the files stay and the delete fails with
+// NotDeletedError (core/data/deletes.h).
 QCoro::Task<void> deleteRowWithPhotos(std::shared_ptr<backend::SupabaseClient> client, PhotoOwnerTables tables,
                                       QString id);
 

@@ -8,6 +8,8 @@
 #include <QDateTime>
 #include <QJsonDocument>
 
+#include <algorithm>
+
 
 namespace backend {
 
@@ -241,9 +243,17 @@ HttpRequest QueryBuilder::request() const {
     return req;
 }
 
+HttpRequest QueryBuilder::pagedRequest() const {
+    QueryBuilder paged = *this;
+    const bool byId = std::any_of(order_.cbegin(), order_.cend(),
+                                  [](const QString& term) { return term.startsWith(QStringLiteral("id.")); });
+    if (!byId) paged.order(QStringLiteral("id"));
+    return paged.request();
+}
+
 QCoro::Task<QJsonValue> QueryBuilder::execute() const {
     if (kind_ == Kind::read && !limit_) {
-        auto task = readAll(client_, request());
+        auto task = readAll(client_, pagedRequest());
         const QJsonArray rows = co_await std::move(task);
         co_return QJsonValue(rows);
     }
@@ -254,7 +264,7 @@ QCoro::Task<QJsonValue> QueryBuilder::execute() const {
 
 QCoro::Task<QJsonArray> QueryBuilder::rows() const {
     if (kind_ == Kind::read && !limit_) {
-        auto task = readAll(client_, request());
+        auto task = readAll(client_, pagedRequest());
         const QJsonArray rows = co_await std::move(task);
         co_return rows;
     }

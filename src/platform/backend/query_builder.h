@@ -72,7 +72,11 @@ public:
     QCoro::Task<QJsonValue> execute() const;
     // Runs a read and answers its rows. Without limit() it reads every row:
     // the service answers a capped number of rows at a time, so the rows
-    // are asked for in pages (Range) until a page comes back short.
+    // are asked for in pages (Range) until a page comes back short. Such a
+    // read is ordered by `id` last (ascending, unless an order() names it):
+    // rows that agree on every other sort key keep one order from page to
+    // page, so none is answered twice or left out. The table must have an
+    // `id` column.
     QCoro::Task<QJsonArray> rows() const;
     // Exactly one row; none or several fail with the service's error.
     QCoro::Task<QJsonObject> single() const;
@@ -89,6 +93,8 @@ public:
 
 private:
     enum class Kind { read, insert, upsert, update, remove };
+    // The request of a read of every row, page by page: the order ends with `id`.
+    HttpRequest pagedRequest() const;
     QueryBuilder& filter(const QString& column, const QString& op, const QString& value);
     static QString text(const QVariant& value);
 

@@ -44,8 +44,10 @@ TEST(InMemoryTableTest, MutationsFollowTheirRules) {
         {"upsert without a match appends", [](auto& t) { t.upsert(byId("9"), {"9", "n"}); },
          {"1:a", "2:b", "1:c", "9:n"}},
         {"insert appends even a duplicate id", [](auto& t) { t.insert({"2", "d"}); }, {"1:a", "2:b", "1:c", "2:d"}},
-        {"remove takes every match and keeps the order", [](auto& t) { t.remove(byId("1")); }, {"2:b"}},
-        {"remove without a match changes nothing", [](auto& t) { t.remove(byId("9")); }, {"1:a", "2:b", "1:c"}},
+        {"remove takes every match and keeps the order", [](auto& t) { EXPECT_EQ(t.remove(byId("1")), 2); },
+         {"2:b"}},
+        {"remove without a match changes nothing", [](auto& t) { EXPECT_EQ(t.remove(byId("9")), 0); },
+         {"1:a", "2:b", "1:c"}},
     };
     for (const auto& tc : cases) {
         SCOPED_TRACE(tc.name);

@@ -31,6 +31,9 @@ public:
         }
         return inner.ensureAccountEmployee(std::move(email), std::move(name), std::move(userId));
     }
+    QCoro::Task<bool> hasAccountEmployee(QString userId, QString email) override {
+        return inner.hasAccountEmployee(std::move(userId), std::move(email));
+    }
     QCoro::Task<bool> sendInvitation(QString, QString, QString) override { co_return true; }
     void dispose() override { inner.dispose(); }
 
@@ -75,7 +78,8 @@ TEST_F(AdminControllerTest, CreatingAnAccountLinksItToAnEmployee) {
 }
 
 TEST_F(AdminControllerTest, ARegisteredAddressFailsBeforeAnyEmployeeIsTouched) {
-    EXPECT_FALSE(await(controller().createAccount(u"jorin@veltrano.demo"_s, u"J"_s, u"secret1"_s, UserRole::worker)));
+    // The demo worker's account, linked to an employee already.
+    EXPECT_FALSE(await(controller().createAccount(u"telo@veltrano.demo"_s, u"T"_s, u"secret1"_s, UserRole::worker)));
     ASSERT_TRUE(state().hasError());
     EXPECT_EQ(authErrorMessage(AppL10nEn(), state().error()), u"This email is already registered"_s);
     EXPECT_EQ(employees->inner.rows().size(), 3);

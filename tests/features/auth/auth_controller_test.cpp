@@ -54,6 +54,7 @@ public:
     QCoro::Task<AppUser> createAccount(QString e, QString n, QString p, UserRole r) override {
         return inner->createAccount(e, n, p, r);
     }
+    QCoro::Task<std::optional<AppUser>> findAccount(QString e) override { return inner->findAccount(e); }
     QCoro::Task<void> updateRole(QString id, UserRole r) override { return inner->updateRole(id, r); }
     QCoro::Task<void> setStatus(QString id, MembershipStatus s) override { return inner->setStatus(id, s); }
     QCoro::Task<void> setPassword(QString id, QString p) override { return inner->setPassword(id, p); }

@@ -284,7 +284,7 @@ TEST_F(SupabaseAuthTest, AccountsAreTheActiveProfilesByName) {
     EXPECT_FALSE(accounts[0].isCompanyOwner);
     const auto r = service.requests("GET", "/rest/v1/profiles").last();
     EXPECT_EQ(r.param("is_active"), "eq.true");
-    EXPECT_EQ(r.param("order"), "full_name.asc");
+    EXPECT_EQ(r.param("order"), "full_name.asc,id.asc");
 }
 
 namespace {

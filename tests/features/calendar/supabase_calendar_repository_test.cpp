@@ -1,3 +1,4 @@
+#include "core/data/deletes.h"
 #include "features/calendar/data/supabase_calendar_repository.h"
 
 #include "platform/backend/client_fixture.h"
@@ -41,7 +42,7 @@ TEST_F(SupabaseCalendarTest, ReadsAppointmentsWithJoinedNames) {
     const auto r = service.requests("GET", "/rest/v1/appointments").first();
     EXPECT_EQ(r.param(u"select"_s),
               u"id,day,time_of_day,title,note,site_id,customer_id,sites(name),customers(display_name)"_s);
-    EXPECT_EQ(r.param(u"order"_s), u"day.desc.nullslast"_s);
+    EXPECT_EQ(r.param(u"order"_s), u"day.desc.nullslast,id.asc"_s);
 }
 
 TEST_F(SupabaseCalendarTest, AnInvalidDayFailsTheList) {
@@ -53,6 +54,7 @@ TEST_F(SupabaseCalendarTest, AnInvalidDayFailsTheList) {
 
 TEST_F(SupabaseCalendarTest, SaveSendsTrimmedTextsAndYieldsWhatItWasGiven) {
     service.on("*", "/rest/v1/appointments", FakeReply::empty(201));
+    service.on("DELETE", "/rest/v1/appointments", FakeReply::json(QJsonArray{QJsonObject{{u"id"_s, u"a1"_s}}}));
     const Appointment given{.id = u"a1"_s, .day = QDate(2026, 2, 3), .timeOfDay = u" 08:00"_s,
                             .title = u"  Abnahme "_s, .siteName = u"Hof"_s, .customerId = u"c1"_s};
     const Appointment saved = run(repo().save(given));
@@ -68,4 +70,8 @@ TEST_F(SupabaseCalendarTest, SaveSendsTrimmedTextsAndYieldsWhatItWasGiven) {
     EXPECT_EQ(r[0].header("prefer"), "resolution=merge-duplicates");
     EXPECT_EQ(r[1].method, "DELETE");
     EXPECT_EQ(r[1].param(u"id"_s), u"eq.a1"_s);
+
+    // No row back: deleted elsewhere meanwhile, or not this account's to delete.
+    service.on("DELETE", "/rest/v1/appointments", FakeReply::json(QJsonArray{}));
+    EXPECT_THROW(run(repo().remove(u"a1"_s)), NotDeletedError);
 }

@@ -1,3 +1,4 @@
+#include "core/data/deletes.h"
 #include "features/columns/data/supabase_custom_columns_repository.h"
 
 #include "platform/backend/client_fixture.h"
@@ -34,7 +35,7 @@ TEST_F(SupabaseColumnsTest, ReadsColumnsBySortIndex) {
     EXPECT_EQ(columns[1].type, CustomColumnType::text);
     EXPECT_EQ(columns[1].sortIndex, 0);
     const auto r = service.requests("GET", "/rest/v1/custom_columns").first();
-    EXPECT_EQ(r.param(u"order"_s), u"sort_index.asc"_s);
+    EXPECT_EQ(r.param(u"order"_s), u"sort_index.asc,id.asc"_s);
 
     testing_support::StreamRecorder<QList<CustomColumn>> live(repo().watchColumns());
     ASSERT_TRUE(live.waitFor(1));
@@ -43,6 +44,7 @@ TEST_F(SupabaseColumnsTest, ReadsColumnsBySortIndex) {
 
 TEST_F(SupabaseColumnsTest, WritesUpsertTrimmedRows) {
     service.on("*", "/rest/v1/custom_columns", FakeReply::empty(201));
+    service.on("DELETE", "/rest/v1/custom_columns", FakeReply::json(QJsonArray{QJsonObject{{u"id"_s, u"a"_s}}}));
     run(repo().save(CustomColumn{.id = u"a"_s, .label = u"  Fläche "_s, .type = CustomColumnType::number, .sortIndex = 3}));
     run(repo().saveAll({CustomColumn{.id = u"b"_s, .label = u"B"_s, .sortIndex = 0},
                         CustomColumn{.id = u"a"_s, .label = u"A"_s, .sortIndex = 1}}));
@@ -61,6 +63,10 @@ TEST_F(SupabaseColumnsTest, WritesUpsertTrimmedRows) {
     EXPECT_EQ(r[1].header("prefer"), "resolution=merge-duplicates");
     EXPECT_EQ(r[2].method, "DELETE");
     EXPECT_EQ(r[2].param(u"id"_s), u"eq.a"_s);
+
+    // No row back: nothing was deleted.
+    service.on("DELETE", "/rest/v1/custom_columns", FakeReply::json(QJsonArray{}));
+    EXPECT_THROW(run(repo().remove(u"a"_s)), NotDeletedError);
 }
 
 TEST_F(SupabaseColumnsTest, AFailedWriteReachesTheCaller) {

@@ -1,3 +1,4 @@
+#include "core/data/deletes.h"
 #include "features/customers/data/providers.h"
 
 #include "platform/backend/client_fixture.h"
@@ -53,7 +54,7 @@ TEST(LocalCustomersRepositoryTest, SaveReplacesByIdUntrimmedAndDeleteRemoves) {
     ASSERT_EQ(all.last().size(), 2);
     EXPECT_EQ(all.last()[1].firstName, u" Zora "_s);
     await(repo.remove(u"customer-1"_s));
-    await(repo.remove(u"nobody"_s));
+    EXPECT_THROW(await(repo.remove(u"nobody"_s)), NotDeletedError);
     ASSERT_TRUE(all.waitFor(4));
     ASSERT_EQ(all.last().size(), 1);
     EXPECT_EQ(all.last()[0].id, u"customer-2"_s);
@@ -73,7 +74,7 @@ TEST_F(SupabaseCustomersTest, ListsByDisplayNameDescendingAndFailsOnARowWithoutI
     EXPECT_EQ(all.last()[0].city, u""_s);
     const auto request = service.requests("GET", "/rest/v1/customers").first();
     EXPECT_EQ(request.param(u"select"_s), u"*"_s);
-    EXPECT_EQ(request.param(u"order"_s), u"display_name.desc.nullslast"_s);
+    EXPECT_EQ(request.param(u"order"_s), u"display_name.desc.nullslast,id.asc"_s);
     all.cancel();
 
     service.on("GET", "/rest/v1/customers", FakeReply::json(QJsonArray{QJsonObject{{u"last_name"_s, u"X"_s}}}));
@@ -98,13 +99,18 @@ TEST_F(SupabaseCustomersTest, SaveUpsertsTrimmedAndAnswersTheGivenCustomer) {
     EXPECT_THROW(run(repo.save(given)), backend::ServiceError);
 }
 
-TEST_F(SupabaseCustomersTest, DeleteFiltersById) {
-    service.on("DELETE", "/rest/v1/customers", FakeReply::empty(204));
+TEST_F(SupabaseCustomersTest, DeleteFiltersByIdAndFailsWhenNoRowWasDeleted) {
+    service.on("DELETE", "/rest/v1/customers", FakeReply::json(QJsonArray{QJsonObject{{u"id"_s, u"c9"_s}}}));
     SupabaseCustomersRepository repo(client);
     run(repo.remove(u"c9"_s));
     const auto deletes = service.requests("DELETE", "/rest/v1/customers");
     ASSERT_EQ(deletes.size(), 1);
     EXPECT_EQ(deletes[0].param(u"id"_s), u"eq.c9"_s);
+    EXPECT_TRUE(deletes[0].header("prefer").contains("return=representation"));
+
+    // Deleted elsewhere meanwhile, or not this account's to delete: no row back.
+    service.on("DELETE", "/rest/v1/customers", FakeReply::json(QJsonArray{}));
+    EXPECT_THROW(run(repo.remove(u"c9"_s)), NotDeletedError);
 }
 
 TEST(CustomerProvidersTest, CustomerByIdFollowsTheList) {

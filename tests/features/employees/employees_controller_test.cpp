@@ -55,6 +55,9 @@ public:
         }
         return inner.ensureAccountEmployee(std::move(email), std::move(name), std::move(userId));
     }
+    QCoro::Task<bool> hasAccountEmployee(QString userId, QString email) override {
+        return inner.hasAccountEmployee(std::move(userId), std::move(email));
+    }
     QCoro::Task<bool> sendInvitation(QString email, QString name, QString language) override {
         invitations << Invitation{email, name, language};
         if (inviteThrows) throw std::runtime_error("no connection");
@@ -81,6 +84,11 @@ protected:
         o.passwords = demo_accounts::Passwords{};
         o.pause = [](std::chrono::milliseconds) -> QCoro::Task<void> { co_return; };
         auth = std::make_shared<LocalAuthRepository>(o);
+        start();
+    }
+    // The app's state over the stores; again: the app started anew.
+    void start() {
+        sub.cancel();
         container = std::make_unique<state::ProviderContainer>(state::ContainerOptions{
             .overrides = {sharedPreferencesProvider.overrideWithValue(store),
                           authRepositoryProvider.overrideWithValue(std::static_pointer_cast<AuthRepository>(auth)),
@@ -152,7 +160,8 @@ TEST_F(EmployeesControllerTest, AFailedInvitationDoesNotFailTheAdd) {
 }
 
 TEST_F(EmployeesControllerTest, ARegisteredAddressFailsWithItsMessageAndTouchesNoEmployee) {
-    EXPECT_FALSE(await(controller().addWorker(u"Admin@Veltrano.demo"_s, u"X"_s, std::nullopt)));
+    // The demo worker's account, linked to the employee Telo Quarnet.
+    EXPECT_FALSE(await(controller().addWorker(u"Telo@Veltrano.demo"_s, u"X"_s, std::nullopt)));
     ASSERT_TRUE(state().hasError());
     EXPECT_EQ(employeeErrorMessage(AppL10nEn(), state().error()), u"This email is already registered"_s);
     EXPECT_TRUE(employees->links.isEmpty());
@@ -181,6 +190,24 @@ TEST_F(EmployeesControllerTest, AFailedLinkSaysSoAndTheSecondTryLinksTheAccountM
     // Once linked, the address is an ordinary registered one again.
     EXPECT_FALSE(await(controller().addWorker(u"lina@firma.ch"_s, u"Lina"_s, u"secret1"_s)));
     EXPECT_EQ(employeeErrorMessage(AppL10nEn(), state().error()), u"This email is already registered"_s);
+}
+
+TEST_F(EmployeesControllerTest, AfterARestartTheNextTryLinksTheAccountWhoseLinkFailed) {
+    employees->failLinks = 1;
+    EXPECT_FALSE(await(controller().addWorker(u"lina@firma.ch"_s, u"Lina"_s, u"secret1"_s)));
+    const int accountsAfterFirst = int(accounts().size());
+    start();
+
+    EXPECT_TRUE(await(controller().addWorker(u"Lina@Firma.ch "_s, u"Lina Berg"_s, u"secret1"_s)))
+        << "not refused as already registered";
+    EXPECT_FALSE(state().hasError());
+    EXPECT_EQ(accounts().size(), accountsAfterFirst) << "no second account";
+    ASSERT_EQ(employees->links.size(), 2);
+    EXPECT_EQ(employees->links[0], employees->links[1]) << "the account made before is linked";
+    EXPECT_EQ(rows().last().name, u"Lina Berg"_s);
+    EXPECT_EQ(rows().last().email, u"lina@firma.ch"_s);
+    EXPECT_TRUE(rows().last().hasAccount);
+    EXPECT_EQ(employees->invitations.size(), 1);
 }
 
 TEST_F(EmployeesControllerTest, SaveDeleteAndActiveSwitchRunGuarded) {

@@ -1,3 +1,7 @@
+#include "core/data/deletes.h"
+#include "features/auth/auth_failure_of.h"
+#include "features/auth/data/supabase_auth_repository.h"
+#include "features/employees/data/account_linking.h"
 #include "features/employees/data/supabase_employees_repository.h"
 #include "features/hosted_fixture.h"
 
@@ -21,19 +25,25 @@ TEST_F(SupabaseEmployeesTest, ListIsReadByNameDescending) {
     EXPECT_EQ(list[0].email, "");
     EXPECT_TRUE(list[0].isActive);
     EXPECT_TRUE(list[0].hasAccount);
-    EXPECT_EQ(service.requests("GET", "/rest/v1/employees").last().param("order"), "full_name.desc.nullslast");
+    EXPECT_EQ(service.requests("GET", "/rest/v1/employees").last().param("order"), "full_name.desc.nullslast,id.asc");
 }
 
 TEST_F(SupabaseEmployeesTest, SaveAndRemove) {
     service.on("POST", "/rest/v1/employees", FakeReply::empty(201));
-    service.on("DELETE", "/rest/v1/employees", FakeReply::empty());
+    service.on("DELETE", "/rest/v1/employees", FakeReply::json(QJsonArray{QJsonObject{{"id", "e1"}}}));
     run(repo->save(Employee{.id = "e1", .name = " Ana ", .email = " a@b.c ", .isActive = false, .hasAccount = true}));
     const auto upsert = service.requests("POST", "/rest/v1/employees").last();
     EXPECT_EQ(upsert.json().toObject(),
               (QJsonObject{{"id", "e1"}, {"full_name", "Ana"}, {"email", "a@b.c"}, {"is_active", false}}));
     EXPECT_TRUE(upsert.header("prefer").contains("resolution=merge-duplicates"));
     run(repo->remove("e1"));
-    EXPECT_EQ(service.requests("DELETE", "/rest/v1/employees").last().param("id"), "eq.e1");
+    const auto removal = service.requests("DELETE", "/rest/v1/employees").last();
+    EXPECT_EQ(removal.param("id"), "eq.e1");
+    EXPECT_TRUE(removal.header("prefer").contains("return=representation")) << "the deleted row is asked back";
+
+    // No row back: gone already, or not this account's to delete.
+    service.on("DELETE", "/rest/v1/employees", FakeReply::json(QJsonArray{}));
+    EXPECT_THROW(run(repo->remove("e1")), NotDeletedError);
 }
 
 TEST_F(SupabaseEmployeesTest, EnsureNamesInsertsOnlyNamesNotStoredExactly) {
@@ -95,4 +105,64 @@ TEST_F(SupabaseEmployeesTest, InvitationsGoThroughTheServerFunction) {
               (QJsonObject{{"email", "a@b.c"}, {"name", "Ana"}, {"language", "sq"}}));
     service.on("POST", "/functions/v1/send-invite", FakeReply::json(QJsonObject{{"error", "x"}}, 500));
     EXPECT_THROW(run(repo->sendInvitation("a@b.c", "Ana", "de")), backend::FunctionsError);
+}
+
+namespace {
+
+// A profile row of the firm's account of that e-mail.
+QJsonObject profileRow(const QString& id, const QString& email) {
+    return {{"id", id}, {"email", email}, {"full_name", "Lina Berg"}, {"role", "worker"}, {"status", "active"},
+            {"is_active", true}};
+}
+
+}  // namespace
+
+TEST_F(SupabaseEmployeesTest, ARegisteredAddressOfTheFirmsUnlinkedAccountIsLinkedOnTheNextTry) {
+    // The account was made in an earlier run, whose link to an employee failed.
+    const AccountLinker linker{std::make_shared<SupabaseAuthRepository>(client), repo};
+    const QJsonObject refusal{{"error", "A user with this email address has already been registered"}};
+    service.on("POST", "/functions/v1/admin-users", FakeReply::json(refusal, 422));
+    service.on("GET", "/rest/v1/profiles", FakeReply::json(QJsonArray{profileRow("u-7", "Lina@Firma.ch")}));
+    service.on("GET", "/rest/v1/employees", FakeReply::json(QJsonArray{}));
+    service.on("POST", "/rest/v1/employees", [](const testing_support::RecordedRequest& r) {
+        return FakeReply::json(QJsonArray{r.json()}, 201);
+    });
+
+    const Employee linked = run(linker.createLinked(" LINA@firma.ch", "Lina Berg", "", UserRole::worker));
+
+    EXPECT_TRUE(linked.hasAccount);
+    EXPECT_EQ(linked.email, "lina@firma.ch");
+    const auto lookup = service.requests("GET", "/rest/v1/profiles").value(0);
+    EXPECT_EQ(lookup.param("email"), "ilike.lina@firma.ch");
+    EXPECT_EQ(lookup.param("is_active"), "eq.true");
+    EXPECT_EQ(service.requests("GET", "/rest/v1/employees").value(0).param("user_id"), "eq.u-7")
+        << "whether an employee has the account already";
+    EXPECT_EQ(service.requests("POST", "/rest/v1/employees").last().json()["user_id"], "u-7");
+}
+
+TEST_F(SupabaseEmployeesTest, ARegisteredAddressStaysRefusedWhenNotTheFirmsOrLinkedAlready) {
+    const AccountLinker linker{std::make_shared<SupabaseAuthRepository>(client), repo};
+    const QJsonObject refusal{{"error", "email already in use"}};
+    service.on("POST", "/functions/v1/admin-users", FakeReply::json(refusal, 400));
+    service.on("POST", "/rest/v1/employees", FakeReply::json(QJsonArray{}, 201));
+    struct Case {
+        const char* what;
+        QJsonArray profiles;
+        QJsonArray linkedEmployees;
+    };
+    const Case cases[] = {
+        {"an account of another firm (none of ours has the address)", {}, {}},
+        {"a row the pattern let through that is another address", {profileRow("u-8", "lina@firma_ch")}, {}},
+        {"the firm's account, with an employee already", {profileRow("u-7", "lina@firma.ch")},
+         {QJsonObject{{"id", "e9"}}}},
+    };
+    for (const Case& c : cases) {
+        service.clearRequests();
+        service.on("GET", "/rest/v1/profiles", FakeReply::json(c.profiles));
+        service.on("GET", "/rest/v1/employees", FakeReply::json(c.linkedEmployees));
+        EXPECT_EQ(testing_support::failureOf(linker.createLinked("lina@firma.ch", "Lina", "", UserRole::worker)),
+                  AuthFailure::emailAlreadyUsed)
+            << c.what;
+        EXPECT_TRUE(service.requests("POST", "/rest/v1/employees").isEmpty()) << c.what << ": no employee touched";
+    }
 }

@@ -1,3 +1,4 @@
+#include "core/data/deletes.h"
 #include "features/entries/data/supabase_entries_repository.h"
 
 #include "platform/backend/client_fixture.h"
@@ -103,7 +104,7 @@ TEST_F(SupabaseEntriesTest, FetchesRowsWithShiftsPhotosAndOneBatchOfSignedUrls) 
               u"entry_shifts(id,employee_id,worker_name,start_minutes,end_minutes,break_minutes,note,position),"
               u"entry_photos(id,storage_path,captured_at)"_s);
     EXPECT_EQ(fetch.param(u"site_id"_s), u"eq.s1"_s);
-    EXPECT_EQ(fetch.param(u"order"_s), u"work_date.asc"_s);
+    EXPECT_EQ(fetch.param(u"order"_s), u"work_date.asc,id.asc"_s);
     const auto signing = service.requests("POST", "/storage/v1/object/sign/entry-photos");
     ASSERT_EQ(signing.size(), 1) << "one request for all photos";
     EXPECT_EQ(signing[0].json()[u"paths"_s].toArray(),
@@ -317,12 +318,12 @@ TEST_F(SupabaseEntriesTest, AFailedRowDeleteKeepsTheFilesAndAFailedFileRemovalIs
     EXPECT_EQ(log.entries.first().name, u"entries"_s);
 }
 
-TEST_F(SupabaseEntriesTest, ADeleteThatRemovedNoRowKeepsTheFiles) {
+TEST_F(SupabaseEntriesTest, ADeleteThatRemovedNoRowFailsAndKeepsTheFiles) {
     // Gone already, or not this account's to delete: the service deletes
     // nothing and says so only through the rows it answers.
     service.on("GET", "/rest/v1/entry_photos", FakeReply::json(QJsonArray{QJsonObject{{u"storage_path"_s, u"e1/p1.jpg"_s}}}));
     service.on("DELETE", "/rest/v1/entries", FakeReply::json(QJsonArray{}));
-    run(repo().remove(u"e1"_s));
+    EXPECT_THROW(run(repo().remove(u"e1"_s)), NotDeletedError);
     const auto del = service.requests("DELETE", "/rest/v1/entries").last();
     EXPECT_EQ(del.param(u"select"_s), u"id"_s);
     EXPECT_TRUE(del.header("prefer").contains("return=representation"));
@@ -337,11 +338,12 @@ TEST_F(SupabaseEntriesTest, DeleteForSiteRemovesRowsThenTheirFiles) {
                    QJsonObject{{u"id"_s, u"e3"_s}, {u"entry_photos"_s, QJsonArray{QJsonObject{{u"storage_path"_s, u"e3/p9.jpg"_s}}}}},
                    QJsonObject{{u"id"_s, u"e4"_s}, {u"entry_photos"_s, QJsonArray{QJsonObject{{u"storage_path"_s, u"e4/p1.jpg"_s}}}}},
                }));
-    // e4 is not this account's to delete: the service keeps it.
+    // e4 is not this account's to delete: the service keeps it, and the
+    // site (deleted next) must not go while it has a row.
     service.on("DELETE", "/rest/v1/entries",
                FakeReply::json(QJsonArray{QJsonObject{{u"id"_s, u"e1"_s}}, QJsonObject{{u"id"_s, u"e2"_s}},
                                           QJsonObject{{u"id"_s, u"e3"_s}}}));
-    run(repo().deleteForSite(u"s1"_s));
+    EXPECT_THROW(run(repo().deleteForSite(u"s1"_s)), NotDeletedError);
     EXPECT_EQ(trail({u"/rest/v1/entries"_s, u"/storage/v1/object/entry-photos"_s}),
               (QStringList{u"GET /rest/v1/entries"_s, u"DELETE /rest/v1/entries"_s,
                            u"DELETE /storage/v1/object/entry-photos"_s}));
@@ -352,6 +354,7 @@ TEST_F(SupabaseEntriesTest, DeleteForSiteRemovesRowsThenTheirFiles) {
 
     service.clearRequests();
     service.on("GET", "/rest/v1/entries", FakeReply::json(QJsonArray{}));
+    service.on("DELETE", "/rest/v1/entries", FakeReply::json(QJsonArray{}));
     run(repo().deleteForSite(u"empty"_s));
     EXPECT_EQ(service.count("DELETE", "/storage/v1/object/entry-photos"), 0) << "a site without rows removes no files";
 }

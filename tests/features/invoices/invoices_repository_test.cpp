@@ -245,7 +245,7 @@ TEST_F(SupabaseInvoicesTest, ListReadsInvoicesWithCustomerAndOrderedPositions) {
               u"created_by_name,reference,service_from,service_to,payment_days,discount_percent,paid_at,design,"
               u"customers(display_name),"
               u"invoice_positions(id,position,description,quantity,unit,unit_price,vat_rate,discount_percent)"_s);
-    EXPECT_EQ(read.param(u"order"_s), u"invoice_date.desc.nullslast"_s);
+    EXPECT_EQ(read.param(u"order"_s), u"invoice_date.desc.nullslast,id.asc"_s);
 }
 
 TEST_F(SupabaseInvoicesTest, AMalformedRowFailsTheListWhichStaysOpen) {
@@ -402,7 +402,7 @@ TEST_F(SupabaseInvoicesTest, MaterialsAreReadByNameDescending) {
                                    {.id = u"m1"_s, .name = u"Abdeckfolie"_s, .unit = u"Stk"_s, .unitPrice = 0}}));
     const RecordedRequest read = service.requests("GET", "/rest/v1/materials").first();
     EXPECT_EQ(read.param(u"select"_s), u"*"_s);
-    EXPECT_EQ(read.param(u"order"_s), u"name.desc.nullslast"_s);
+    EXPECT_EQ(read.param(u"order"_s), u"name.desc.nullslast,id.asc"_s);
 }
 
 TEST_F(SupabaseInvoicesTest, RememberLooksTheNameUpLiterallyThenInserts) {

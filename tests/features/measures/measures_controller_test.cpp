@@ -200,7 +200,9 @@ TEST_F(MeasureEditorTest, DeleteIsGuarded) {
     auto& controller = c->read(measuresControllerProvider.notifier());
     subs.push_back(c->listen(measuresControllerProvider, [](const auto&) {}, true));
     EXPECT_TRUE(await(controller.remove(u"sheet-1"_s)));
-    EXPECT_TRUE(await(controller.remove(u"no-such-sheet"_s)));
+    EXPECT_FALSE(await(controller.remove(u"sheet-1"_s))) << "a delete that deletes nothing fails";
+    EXPECT_FALSE(await(controller.remove(u"no-such-sheet"_s)));
+    EXPECT_TRUE(c->read(measuresControllerProvider).hasError());
     store->fail = true;
     EXPECT_FALSE(await(controller.remove(u"sheet-x"_s)));
     EXPECT_TRUE(c->read(measuresControllerProvider).hasError());

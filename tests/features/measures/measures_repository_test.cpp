@@ -160,7 +160,7 @@ TEST_F(SupabaseMeasuresTest, FetchesAMonthInOneRequestOrderedByNameDescending) {
               u"id,year,month,name,description,created_by_name,"
               u"measure_items(id,label,length_m,height_m,first_dim,second_dim,position),"
               u"measure_photos(id,storage_path,caption,captured_at,measure_lines(id,x1,y1,x2,y2,label))"_s);
-    EXPECT_EQ(read.param(u"order"_s), u"name.desc.nullslast"_s);
+    EXPECT_EQ(read.param(u"order"_s), u"name.desc.nullslast,id.asc"_s);
     EXPECT_EQ(read.param(u"year"_s), u"eq.2026"_s);
     EXPECT_EQ(read.param(u"month"_s), u"eq.12"_s);
     EXPECT_EQ(service.count("POST", "/storage/v1/object/sign/measure-photos"), 1);

@@ -186,7 +186,7 @@ TEST_F(SupabaseOffersTest, FetchesOneMonthWithEmbeddedRowsAndSignsPhotosOnce) {
               u"offer_photos(id,storage_path,captured_at)"_s);
     EXPECT_EQ(read.param(u"year"_s), u"eq.2025"_s);
     EXPECT_EQ(read.param(u"month"_s), u"eq.4"_s);
-    EXPECT_EQ(read.param(u"order"_s), u"offer_date.desc.nullslast"_s);
+    EXPECT_EQ(read.param(u"order"_s), u"offer_date.desc.nullslast,id.asc"_s);
     const auto signs = service.requests("POST", "/storage/v1/object/sign/offer-photos");
     ASSERT_EQ(signs.size(), 1);
     EXPECT_EQ(signs[0].json()[u"paths"_s].toArray(), (QJsonArray{u"o1/f1.jpg"_s, u"o2/f2.jpg"_s}));

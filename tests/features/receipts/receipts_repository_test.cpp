@@ -1,3 +1,4 @@
+#include "core/data/deletes.h"
 #include "features/platform/presentation/reload_company_scoped_data.h"
 #include "features/receipts/data/providers.h"
 
@@ -71,6 +72,7 @@ TEST(LocalReceiptsRepositoryTest, SeedsTheDemoReceiptAndAppendsNewOnesAfterIt) {
     await(repo.remove(u"b"_s));
     ASSERT_TRUE(all.waitFor(5));
     EXPECT_EQ(ids(all.last()), (QStringList{u"receipt-1"_s, u"c"_s}));
+    EXPECT_THROW(await(repo.remove(u"b"_s)), NotDeletedError) << "nothing left to delete";
 }
 
 TEST(LocalReceiptsRepositoryTest, AnEditorsSaveKeepsPhotosAddedElsewhere) {
@@ -176,7 +178,7 @@ TEST_F(SupabaseReceiptsTest, FetchesEveryReceiptWithItsPhotosAndSignsThemOnce) {
     const auto read = service.requests("GET", "/rest/v1/receipts").first();
     EXPECT_EQ(read.param(u"select"_s), u"id,kind,title,supplier,receipt_date,gross,vat_rate,note,created_by_name,"
                                        u"receipt_photos(id,storage_path,captured_at)"_s);
-    EXPECT_EQ(read.param(u"order"_s), u"receipt_date.desc.nullslast"_s);
+    EXPECT_EQ(read.param(u"order"_s), u"receipt_date.desc.nullslast,id.asc"_s);
     const auto signs = service.requests("POST", "/storage/v1/object/sign/receipt-photos");
     ASSERT_EQ(signs.size(), 1);
     EXPECT_EQ(signs[0].json()[u"paths"_s].toArray(), (QJsonArray{u"r2/f1.jpg"_s, u"r1/f2.jpg"_s}));
@@ -311,6 +313,11 @@ TEST_F(SupabaseReceiptsTest, DeleteWithoutPhotosSendsNoStorageRequestAndAFailedD
                FakeReply::json(QJsonArray{QJsonObject{{u"storage_path"_s, u"r1/a.jpg"_s}}}));
     service.on("DELETE", "/rest/v1/receipts", FakeReply::error(403, u"42501"_s, u"denied"_s));
     EXPECT_THROW(run(repo.remove(u"r1"_s)), backend::ServiceError);
+    EXPECT_EQ(service.count("DELETE", "/storage/v1/object/receipt-photos"), 0);
+
+    // Gone already, or not this account's to delete: no row back, no file removed.
+    service.on("DELETE", "/rest/v1/receipts", FakeReply::json(QJsonArray{}));
+    EXPECT_THROW(run(repo.remove(u"r1"_s)), NotDeletedError);
     EXPECT_EQ(service.count("DELETE", "/storage/v1/object/receipt-photos"), 0);
 }
 

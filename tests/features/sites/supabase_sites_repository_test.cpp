@@ -1,3 +1,4 @@
+#include "core/data/deletes.h"
 #include "features/sites/data/supabase_sites_repository.h"
 
 #include "platform/backend/client_fixture.h"
@@ -36,7 +37,7 @@ TEST_F(SupabaseSitesTest, ListsAllSitesByName) {
     EXPECT_EQ(all.last()[1].month, 4);
     const auto r = service.requests("GET", "/rest/v1/sites").first();
     EXPECT_EQ(r.param(u"select"_s), u"*"_s);
-    EXPECT_EQ(r.param(u"order"_s), u"name.asc"_s);
+    EXPECT_EQ(r.param(u"order"_s), u"name.asc,id.asc"_s);
 }
 
 TEST_F(SupabaseSitesTest, AMalformedRowFailsTheWholeList) {
@@ -163,9 +164,13 @@ TEST_F(SupabaseSitesTest, SavingAStoredSiteKeepsItsAuthor) {
 }
 
 TEST_F(SupabaseSitesTest, RemoveDeletesById) {
-    service.on("DELETE", "/rest/v1/sites", FakeReply::empty());
+    service.on("DELETE", "/rest/v1/sites", FakeReply::json(QJsonArray{QJsonObject{{u"id"_s, u"s1"_s}}}));
     run(repo().remove(u"s1"_s));
     EXPECT_EQ(service.requests("DELETE", "/rest/v1/sites").first().param(u"id"_s), u"eq.s1"_s);
+
+    // No row back: nothing was deleted.
+    service.on("DELETE", "/rest/v1/sites", FakeReply::json(QJsonArray{}));
+    EXPECT_THROW(run(repo().remove(u"s1"_s)), NotDeletedError);
 
     service.on("DELETE", "/rest/v1/sites", FakeReply::error(403, u"42501"_s, u"permission denied"_s));
     EXPECT_THROW(run(repo().remove(u"s1"_s)), backend::ServiceError);

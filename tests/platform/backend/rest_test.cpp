@@ -1,7 +1,11 @@
 #include "client_fixture.h"
 
 #include <QJsonArray>
+#include <QRandomGenerator>
+#include <QSet>
 #include <QTcpServer>
+
+#include <algorithm>
 
 using backend::OrderOptions;
 using backend::QueryBuilder;
@@ -32,23 +36,23 @@ TEST_F(ClientTest, QueryBuilderWritesTheServiceQueryParameters) {
     const QList<Case> cases = {
         {"embedded resources, spaces outside quotes removed",
          [](QueryBuilder q) { return q.select("id, work_date,\n entry_shifts(id, note), sites(name)"); },
-         {{"select", "id,work_date,entry_shifts(id,note),sites(name)"}}},
+         {{"select", "id,work_date,entry_shifts(id,note),sites(name)"}, {"order", "id.asc"}}},
         {"filters in call order",
          [](QueryBuilder q) {
              return q.select().eq("site_id", "s 1").neq("n", 3).gte("d", QDate(2026, 3, 1)).is("paid_at", QVariant())
                  .is("active", true);
          },
          {{"select", "*"}, {"site_id", "eq.s 1"}, {"n", "neq.3"}, {"d", "gte.2026-03-01"}, {"paid_at", "is.null"},
-          {"active", "is.true"}}},
+          {"active", "is.true"}, {"order", "id.asc"}}},
         {"in quotes values with reserved signs",
          [](QueryBuilder q) { return q.select("id").in("id", {"a", "b,c", "(x)", "say \"hi\"", "back\\slash"}); },
-         {{"select", "id"}, {"id", R"x(in.(a,"b,c","(x)","say \"hi\"","back\\slash"))x"}}},
+         {{"select", "id"}, {"id", R"x(in.(a,"b,c","(x)","say \"hi\"","back\\slash"))x"}, {"order", "id.asc"}}},
         {"not in front of any filter",
          [](QueryBuilder q) { return q.select().not_().in("id", {"a", "b"}).not_().is("x", QVariant()).eq("y", 1); },
-         {{"select", "*"}, {"id", "not.in.(a,b)"}, {"x", "not.is.null"}, {"y", "eq.1"}}},
+         {{"select", "*"}, {"id", "not.in.(a,b)"}, {"x", "not.is.null"}, {"y", "eq.1"}, {"order", "id.asc"}}},
         {"ilike of a literal escapes the wildcards",
          [](QueryBuilder q) { return q.select("id").ilike("name", QueryBuilder::likeLiteral(R"(50%_off*\x)")); },
-         {{"select", "id"}, {"name", R"(ilike.50\%\_off_\\x)"}}},
+         {{"select", "id"}, {"name", R"(ilike.50\%\_off_\\x)"}, {"order", "id.asc"}}},
         {"several order columns, nulls placement, limit",
          [](QueryBuilder q) {
              return q.select()
@@ -58,6 +62,12 @@ TEST_F(ClientTest, QueryBuilderWritesTheServiceQueryParameters) {
                  .limit(2);
          },
          {{"select", "*"}, {"order", "invoice_date.desc.nullslast,name.asc,n.asc.nullsfirst"}, {"limit", "2"}}},
+        {"a read of every row ends its order with id",
+         [](QueryBuilder q) { return q.select().order("name", {.ascending = false}); },
+         {{"select", "*"}, {"order", "name.desc,id.asc"}}},
+        {"an order that names id already is kept as it is",
+         [](QueryBuilder q) { return q.select().order("id", {.ascending = false}).order("name"); },
+         {{"select", "*"}, {"order", "id.desc,name.asc"}}},
     };
     service.on("GET", "/rest/v1/t", FakeReply::json(QJsonArray{}));
     for (const auto& c : cases) {
@@ -214,7 +224,7 @@ TEST_F(ClientTest, ReadsOfWholeTablesPageThroughUntilEveryRowHasArrived) {
         for (int p = 0; p < pages.size(); ++p) {
             EXPECT_EQ(pages[p].header("range-unit"), "items");
             EXPECT_EQ(pages[p].header("range"), QByteArray::number(p * 1000) + '-' + QByteArray::number(p * 1000 + 999));
-            EXPECT_EQ(pages[p].param("order"), "n.asc");
+            EXPECT_EQ(pages[p].param("order"), "n.asc,id.asc");
         }
     }
 
@@ -232,4 +242,58 @@ TEST_F(ClientTest, ReadsOfWholeTablesPageThroughUntilEveryRowHasArrived) {
         return ++served == 2 ? FakeReply::error(503, "", "busy") : FakeReply::json(numberedRows(2500));
     });
     EXPECT_THROW(run(client->from("entries").select().rows()), ServiceError);
+}
+
+namespace {
+
+// -1, 0 or 1 as `a` sorts before, with or after `b` (numbers by value, else as text).
+int compareValues(const QJsonValue& a, const QJsonValue& b) {
+    if (a.isDouble() && b.isDouble()) return a.toDouble() < b.toDouble() ? -1 : a.toDouble() > b.toDouble() ? 1 : 0;
+    return a.toString().compare(b.toString());
+}
+
+// The rows sorted as the request's `order` asks, as the service sorts them:
+// rows that agree on every key it names come in no fixed order, here a new
+// shuffle for every request.
+QJsonArray sortedAsAsked(const QJsonArray& rows, const testing_support::RecordedRequest& r, QRandomGenerator& random) {
+    QList<QPair<quint32, QJsonObject>> shuffled;
+    for (const QJsonValue& row : rows) shuffled.append({random.generate(), row.toObject()});
+    const QStringList terms = r.param("order").split(',', Qt::SkipEmptyParts);
+    std::sort(shuffled.begin(), shuffled.end(), [&](const auto& a, const auto& b) {
+        for (const QString& term : terms) {
+            const QStringList parts = term.split('.');
+            const int c = compareValues(a.second.value(parts[0]), b.second.value(parts[0]));
+            if (c != 0) return parts.value(1) == "desc" ? c > 0 : c < 0;
+        }
+        return a.first < b.first;
+    });
+    QJsonArray sorted;
+    for (const auto& [rank, row] : shuffled) sorted.append(row);
+    return sorted;
+}
+
+}  // namespace
+
+TEST_F(ClientTest, PagesOfRowsThatShareTheirSortValuesNeitherRepeatNorSkipARow) {
+    // 2,500 rows in three runs of equal `n`: two page boundaries fall inside a run.
+    QJsonArray rows;
+    for (int i = 0; i < 2500; ++i)
+        rows.append(QJsonObject{{"id", QString("r%1").arg(i, 4, 10, QChar('0'))}, {"n", i % 3}});
+    QRandomGenerator random(43);
+    service.on("GET", "/rest/v1/entries", [&](const testing_support::RecordedRequest& r) {
+        return FakeReply::json(sortedAsAsked(rows, r, random));
+    });
+
+    const QJsonArray read = run(client->from("entries").select("id,n").order("n").rows());
+
+    ASSERT_EQ(read.size(), 2500);
+    QSet<QString> ids;
+    int previous = -1;
+    for (const QJsonValue& row : read) {
+        ids.insert(row["id"].toString());
+        EXPECT_GE(row["n"].toInt(), previous) << "in the order asked for";
+        previous = row["n"].toInt();
+    }
+    EXPECT_EQ(ids.size(), 2500) << "every row exactly once";
+    EXPECT_EQ(service.requests().size(), 3);
 }

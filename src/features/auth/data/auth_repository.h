@@ -38,6 +38,8 @@ public:
     // A manager creates another person's account; the session does not change.
     virtual QCoro::Task<AppUser> createAccount(QString email, QString fullName, QString password,
                                                UserRole role) = 0;
+    // The firm's account (not switched off) with this e-mail, any case, or none.
+    virtual QCoro::Task<std::optional<AppUser>> findAccount(QString email) = 0;
     virtual QCoro::Task<void> updateRole(QString userId, UserRole role) = 0;
     virtual QCoro::Task<void> setStatus(QString userId, MembershipStatus status) = 0;
     virtual QCoro::Task<void> setPassword(QString userId, QString password) = 0;

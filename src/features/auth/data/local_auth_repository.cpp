@@ -173,6 +173,15 @@ QCoro::Task<AppUser> LocalAuthRepository::createAccount(QString email, QString f
     co_return user;
 }
 
+QCoro::Task<std::optional<AppUser>> LocalAuthRepository::findAccount(QString email) {
+    auto self = shared_from_this();
+    co_await wait();
+    const auto account = findByEmail(keyOf(email));
+    if (!account) co_return std::nullopt;
+    const AppUser user = account->user;
+    co_return user;
+}
+
 QCoro::Task<void> LocalAuthRepository::updateRole(QString userId, UserRole role) {
     auto self = shared_from_this();
     co_await wait();

@@ -274,6 +274,24 @@ QCoro::Task<AppUser> SupabaseAuthRepository::createAccount(QString email, QStrin
                       .role = role};
 }
 
+QCoro::Task<std::optional<AppUser>> SupabaseAuthRepository::findAccount(QString email) {
+    auto self = shared_from_this();
+    const QString key = email.trimmed().toLower();
+    // Matched ignoring case as the stored address may carry capitals; the
+    // pattern can match more than the address itself (see likeLiteral).
+    auto request = client_->from(QStringLiteral("profiles"))
+                       .select()
+                       .ilike(QStringLiteral("email"), backend::QueryBuilder::likeLiteral(key))
+                       .eq(QStringLiteral("is_active"), true)
+                       .rows();
+    const QJsonArray rows = co_await std::move(request);
+    for (const QJsonValue& row : rows) {
+        const AppUser account = AppUser::fromRow(row.toObject());
+        if (account.email.trimmed().toLower() == key) co_return account;
+    }
+    co_return std::nullopt;
+}
+
 QCoro::Task<void> SupabaseAuthRepository::updateRole(QString userId, UserRole role) {
     auto self = shared_from_this();
     const QJsonObject args{{u"target_user"_s, userId}, {u"target_role"_s, roleName(role)}};

@@ -30,6 +30,7 @@ public:
     QCoro::Task<void> sendWelcomeMail(QString language) override;
 
     QCoro::Task<AppUser> createAccount(QString email, QString fullName, QString password, UserRole role) override;
+    QCoro::Task<std::optional<AppUser>> findAccount(QString email) override;
     QCoro::Task<void> updateRole(QString userId, UserRole role) override;
     QCoro::Task<void> setStatus(QString userId, MembershipStatus status) override;
     QCoro::Task<void> setPassword(QString userId, QString password) override;

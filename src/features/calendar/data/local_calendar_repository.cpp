@@ -1,5 +1,7 @@
 #include "features/calendar/data/local_calendar_repository.h"
 
+#include "core/data/deletes.h"
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
@@ -33,7 +35,7 @@ QCoro::Task<Appointment> LocalCalendarRepository::save(Appointment appointment) 
 }
 
 QCoro::Task<void> LocalCalendarRepository::remove(QString id) {
-    table_.remove([&id](const Appointment& a) { return a.id == id; });
+    requireDeleted(table_.remove([&id](const Appointment& a) { return a.id == id; }));
     co_return;
 }
 

@@ -1,5 +1,6 @@
 #include "features/calendar/data/supabase_calendar_repository.h"
 
+#include "core/data/deletes.h"
 #include "core/data/watch_query.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -41,6 +42,5 @@ QCoro::Task<Appointment> SupabaseCalendarRepository::save(Appointment appointmen
 }
 
 QCoro::Task<void> SupabaseCalendarRepository::remove(QString id) {
-    auto request = client_->from(table).remove().eq(u"id"_s, id).execute();
-    co_await std::move(request);
+    return deleteById(client_, table, std::move(id));
 }

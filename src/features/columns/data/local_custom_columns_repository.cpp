@@ -1,5 +1,7 @@
 #include "features/columns/data/local_custom_columns_repository.h"
 
+#include "core/data/deletes.h"
+
 #include <algorithm>
 
 QList<CustomColumn> sortedBySortIndex(QList<CustomColumn> columns) {
@@ -31,7 +33,7 @@ QCoro::Task<void> LocalCustomColumnsRepository::saveAll(QList<CustomColumn> colu
 }
 
 QCoro::Task<void> LocalCustomColumnsRepository::remove(QString id) {
-    table_.remove([&id](const CustomColumn& c) { return c.id == id; });
+    requireDeleted(table_.remove([&id](const CustomColumn& c) { return c.id == id; }));
     co_return;
 }
 

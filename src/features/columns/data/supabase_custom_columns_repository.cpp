@@ -1,5 +1,6 @@
 #include "features/columns/data/supabase_custom_columns_repository.h"
 
+#include "core/data/deletes.h"
 #include "core/data/watch_query.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -45,6 +46,5 @@ QCoro::Task<void> SupabaseCustomColumnsRepository::saveAll(QList<CustomColumn> c
 }
 
 QCoro::Task<void> SupabaseCustomColumnsRepository::remove(QString id) {
-    auto request = client_->from(table).remove().eq(u"id"_s, id).execute();
-    co_await std::move(request);
+    return deleteById(client_, table, std::move(id));
 }

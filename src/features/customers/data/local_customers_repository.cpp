@@ -1,5 +1,7 @@
 #include "features/customers/data/local_customers_repository.h"
 
+#include "core/data/deletes.h"
+
 #include <algorithm>
 
 using namespace Qt::Literals::StringLiterals;
@@ -48,7 +50,7 @@ QCoro::Task<Customer> LocalCustomersRepository::save(Customer customer) {
 }
 
 QCoro::Task<void> LocalCustomersRepository::remove(QString id) {
-    table_.remove([&id](const Customer& c) { return c.id == id; });
+    requireDeleted(table_.remove([&id](const Customer& c) { return c.id == id; }));
     co_return;
 }
 

@@ -1,5 +1,6 @@
 #include "features/customers/data/supabase_customers_repository.h"
 
+#include "core/data/deletes.h"
 #include "core/data/watch_query.h"
 
 #include <QJsonArray>
@@ -38,7 +39,5 @@ QCoro::Task<Customer> SupabaseCustomersRepository::save(Customer customer) {
 }
 
 QCoro::Task<void> SupabaseCustomersRepository::remove(QString id) {
-    auto client = client_;
-    auto request = client->from(customersTable).remove().eq(u"id"_s, id).execute();
-    co_await std::move(request);
+    return deleteById(client_, customersTable, std::move(id));
 }

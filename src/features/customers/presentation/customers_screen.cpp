@@ -10,6 +10,7 @@
 #include "routing/app_router.h"
 #include "ui/buttons.h"
 #include "ui/icons.h"
+#include "ui/snack_bar.h"
 #include "ui/text.h"
 #include "ui/theme.h"
 
@@ -18,6 +19,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSet>
@@ -200,6 +202,17 @@ CustomersScreen::CustomersScreen(state::ProviderContainer& container, QWidget* p
     });
 }
 
+QCoro::Task<void> CustomersScreen::remove(QString id) {
+    // The row leaves with the next list; a failure keeps it and says so.
+    QPointer<CustomersScreen> self = this;
+    auto removing = watcher_.container().read(customersControllerProvider.notifier()).remove(id);
+    const bool removed = co_await std::move(removing);
+    if (removed || !self) co_return;
+    const AppL10n l10n = watcher_.read(appL10nProvider);
+    ui::hideSnackBars(this);
+    ui::showSnackBar(this, l10n.pick(u"Etwas ist schiefgelaufen"_s, u"Something went wrong"_s, u"Diçka shkoi keq"_s));
+}
+
 void CustomersScreen::render() {
     if (!rowsLayout_) return;
     const AppL10n l10n = watcher_.read(appL10nProvider);
@@ -219,9 +232,7 @@ void CustomersScreen::render() {
                      watcher_.read(goRouterProvider)->goNamed(u"customerEdit"_s, {{u"customerId"_s, x.id}});
                  },
                  .onDelete = [this](const Customer& x) {
-                     // The row leaves with the next list; a failure is not reported.
-                     async::spawn(watcher_.container().read(customersControllerProvider.notifier()).remove(x.id),
-                                  u"deleting a customer failed"_s, u"customers"_s);
+                     async::spawn(remove(x.id), u"deleting a customer failed"_s, u"customers"_s);
                  }},
                 listBody_);
             row->retext(l10n);

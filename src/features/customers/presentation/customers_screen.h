@@ -7,6 +7,8 @@
 #include <QHash>
 #include <QWidget>
 
+#include <QCoro/QCoroTask>
+
 #include <functional>
 
 class AppL10n;
@@ -85,6 +87,8 @@ public:
 private:
     void render();
     void retext(const AppL10n& l10n);
+    // Deletes at once, without asking; a failure shows the generic error.
+    QCoro::Task<void> remove(QString id);
 
     state::Watcher watcher_;
     PageHeader* header_ = nullptr;

@@ -1,5 +1,7 @@
 #include "features/employees/data/account_linking.h"
 
+#include "features/auth/domain/auth_failure.h"
+
 #include <QString>
 
 using namespace Qt::StringLiterals;
@@ -23,20 +25,29 @@ AccountNotLinkedError::AccountNotLinkedError(QString userId, std::exception_ptr 
       cause_(std::move(cause)),
       text_("account created, but linking it to an employee failed: " + causeText(cause_)) {}
 
-std::optional<QString> UnlinkedAccounts::find(const QString& email) const {
-    const auto at = ids_.constFind(keyOf(email));
-    if (at == ids_.cend()) return std::nullopt;
-    return *at;
-}
-
 QCoro::Task<Employee> AccountLinker::createLinked(QString email, QString fullName, QString password,
                                                   UserRole role) const {
     const AccountLinker self = *this;  // the caller's object may be gone after the first suspension
-    std::optional<QString> userId = self.unlinked->find(email);
-    if (!userId) {
+    std::optional<QString> userId;
+    std::exception_ptr refused;
+    try {
         auto creating = self.auth->createAccount(email, fullName, password, role);
         const AppUser created = co_await std::move(creating);
         userId = created.id;
+    } catch (const AuthException& e) {
+        if (e.failure() != AuthFailure::emailAlreadyUsed) throw;
+        refused = std::current_exception();
+    }
+    if (!userId) {
+        // Registered already: linked only when it is the firm's own account
+        // and no employee has it yet; otherwise the refusal stands.
+        auto finding = self.auth->findAccount(email);
+        const std::optional<AppUser> existing = co_await std::move(finding);
+        if (!existing) std::rethrow_exception(refused);
+        auto checking = self.employees->hasAccountEmployee(existing->id, email);
+        const bool linkedAlready = co_await std::move(checking);
+        if (linkedAlready) std::rethrow_exception(refused);
+        userId = existing->id;
     }
     std::exception_ptr failure;
     std::optional<Employee> linked;
@@ -46,21 +57,7 @@ QCoro::Task<Employee> AccountLinker::createLinked(QString email, QString fullNam
     } catch (...) {
         failure = std::current_exception();
     }
-    if (failure) {
-        self.unlinked->remember(email, *userId);
-        throw AccountNotLinkedError(*userId, failure);
-    }
-    self.unlinked->forget(email);
+    if (failure) throw AccountNotLinkedError(*userId, failure);
     const Employee copy = *linked;
     co_return copy;
 }
-
-const state::Provider<std::shared_ptr<UnlinkedAccounts>> unlinkedAccountsProvider =
-    state::provider<std::shared_ptr<UnlinkedAccounts>>(
-        "unlinkedAccountsProvider",
-        [](state::Ref& ref) {
-            ref.watch(authRepositoryProvider);
-            ref.watch(employeesRepositoryProvider);
-            return std::make_shared<UnlinkedAccounts>();
-        },
-        state::keepAlive);

@@ -5,7 +5,6 @@
 #include "features/employees/data/providers.h"
 
 #include <QCoro/QCoroTask>
-#include <QHash>
 #include <QString>
 
 #include <exception>
@@ -28,34 +27,19 @@ private:
     std::string text_;
 };
 
-// Accounts created in this run whose link to an employee failed, by e-mail
-// (trimmed, lower case). Lives as long as the account and employee stores.
-class UnlinkedAccounts {
-public:
-    static QString keyOf(const QString& email) { return email.trimmed().toLower(); }
-    void remember(const QString& email, const QString& userId) { ids_.insert(keyOf(email), userId); }
-    std::optional<QString> find(const QString& email) const;
-    void forget(const QString& email) { ids_.remove(keyOf(email)); }
-
-private:
-    QHash<QString, QString> ids_;
-};
-
-extern const state::Provider<std::shared_ptr<UnlinkedAccounts>> unlinkedAccountsProvider;
-
 // Creates a sign-in account of the firm and links it to an employee
-// (`ensureAccountEmployee` with the new account's id). When an account made
-// here earlier for this e-mail is still unlinked, only the link is made
-// again. A refused account touches no employee and fails with the account
+// (`ensureAccountEmployee` with the new account's id). When the account
+// service answers that the e-mail is registered already and the firm has an
+// account with it that no employee is linked to (one whose link failed
+// earlier, in this run or an earlier one), that account is linked instead.
+// A refused account touches no employee and fails with the account
 // service's error; a failed link fails with AccountNotLinkedError.
 struct AccountLinker {
     std::shared_ptr<AuthRepository> auth;
     std::shared_ptr<EmployeesRepository> employees;
-    std::shared_ptr<UnlinkedAccounts> unlinked;
 
     static AccountLinker of(state::Ref& ref) {
-        return {ref.read(authRepositoryProvider), ref.read(employeesRepositoryProvider),
-                ref.read(unlinkedAccountsProvider)};
+        return {ref.read(authRepositoryProvider), ref.read(employeesRepositoryProvider)};
     }
 
     QCoro::Task<Employee> createLinked(QString email, QString fullName, QString password, UserRole role) const;

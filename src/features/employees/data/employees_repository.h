@@ -24,6 +24,10 @@ public:
     // existing one when found, otherwise a new one.
     virtual QCoro::Task<Employee> ensureAccountEmployee(QString email, QString name,
                                                         std::optional<QString> userId = std::nullopt) = 0;
+    // Whether an employee is linked to this sign-in account already: by the
+    // account's id where the store keeps it (hosted), else by an employee
+    // with the account's e-mail that has an account.
+    virtual QCoro::Task<bool> hasAccountEmployee(QString userId, QString email) = 0;
     // True when the invitation mail was accepted.
     virtual QCoro::Task<bool> sendInvitation(QString email, QString name, QString language) = 0;
     virtual void dispose() = 0;

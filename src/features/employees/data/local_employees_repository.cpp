@@ -1,5 +1,6 @@
 #include "features/employees/data/local_employees_repository.h"
 
+#include "core/data/deletes.h"
 #include "core/utils/new_id.h"
 #include "features/auth/data/demo_accounts.h"
 
@@ -31,7 +32,7 @@ QCoro::Task<void> LocalEmployeesRepository::save(Employee employee) {
 }
 
 QCoro::Task<void> LocalEmployeesRepository::remove(QString id) {
-    table_.remove([&](const Employee& e) { return e.id == id; });
+    requireDeleted(table_.remove([&](const Employee& e) { return e.id == id; }));
     co_return;
 }
 
@@ -57,6 +58,12 @@ QCoro::Task<Employee> LocalEmployeesRepository::ensureAccountEmployee(QString em
     const Employee linked = base.copyWith({.name = trimmedName, .email = key, .hasAccount = true});
     table_.upsert([&](const Employee& e) { return e.id == linked.id; }, linked);
     co_return linked;
+}
+
+QCoro::Task<bool> LocalEmployeesRepository::hasAccountEmployee(QString /*userId*/, QString email) {
+    // Employees here keep no account id: the account's e-mail tells.
+    const QString key = email.trimmed().toLower();
+    co_return table_.find([&](const Employee& e) { return e.hasAccount && e.email.toLower() == key; }).has_value();
 }
 
 QCoro::Task<bool> LocalEmployeesRepository::sendInvitation(QString, QString, QString) { co_return true; }

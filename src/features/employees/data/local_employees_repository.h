@@ -15,6 +15,7 @@ public:
     QCoro::Task<void> ensureNames(QStringList names) override;
     QCoro::Task<Employee> ensureAccountEmployee(QString email, QString name,
                                                 std::optional<QString> userId = std::nullopt) override;
+    QCoro::Task<bool> hasAccountEmployee(QString userId, QString email) override;
     QCoro::Task<bool> sendInvitation(QString email, QString name, QString language) override;
     void dispose() override;
 

@@ -1,5 +1,6 @@
 #include "features/employees/data/supabase_employees_repository.h"
 
+#include "core/data/deletes.h"
 #include "core/data/watch_query.h"
 #include "core/utils/new_id.h"
 
@@ -36,8 +37,7 @@ QCoro::Task<void> SupabaseEmployeesRepository::save(Employee employee) {
 }
 
 QCoro::Task<void> SupabaseEmployeesRepository::remove(QString id) {
-    auto client = client_;
-    co_await client->from(u"employees"_s).remove().eq(u"id"_s, id).execute();
+    return deleteById(client_, u"employees"_s, std::move(id));
 }
 
 QCoro::Task<void> SupabaseEmployeesRepository::ensureNames(QStringList names) {
@@ -74,6 +74,13 @@ QCoro::Task<Employee> SupabaseEmployeesRepository::ensureAccountEmployee(QString
     const QJsonObject row{{u"id"_s, id}, {u"full_name"_s, name.trimmed()}, {u"email"_s, key}, {u"user_id"_s, linkedUser}};
     const QJsonObject stored = co_await client->from(u"employees"_s).upsert(row).select().single();
     co_return Employee::fromRow(stored);
+}
+
+QCoro::Task<bool> SupabaseEmployeesRepository::hasAccountEmployee(QString userId, QString /*email*/) {
+    auto client = client_;
+    auto request = client->from(u"employees"_s).select(u"id"_s).eq(u"user_id"_s, userId).limit(1).rows();
+    const QJsonArray linked = co_await std::move(request);
+    co_return !linked.isEmpty();
 }
 
 QCoro::Task<bool> SupabaseEmployeesRepository::sendInvitation(QString email, QString name, QString language) {

@@ -1,5 +1,6 @@
 #include "features/entries/data/local_entries_repository.h"
 
+#include "core/data/deletes.h"
 #include "core/data/edited_children.h"
 
 #include <algorithm>
@@ -83,7 +84,7 @@ QCoro::Task<WorkEntry> LocalEntriesRepository::saveEdited(WorkEntry row, WorkEnt
 }
 
 QCoro::Task<void> LocalEntriesRepository::remove(QString id) {
-    table_.remove([&id](const WorkEntry& r) { return r.id == id; });
+    requireDeleted(table_.remove([&id](const WorkEntry& r) { return r.id == id; }));
     co_return;
 }
 

@@ -1,6 +1,7 @@
 #include "features/entries/data/supabase_entries_repository.h"
 
 #include "async/task.h"
+#include "core/data/deletes.h"
 #include "core/data/edited_children.h"
 #include "core/data/storage_sync.h"
 #include "core/data/signed_in_user.h"
@@ -146,4 +147,7 @@ QCoro::Task<void> SupabaseEntriesRepository::deleteForSite(QString siteId) {
     const QStringList paths = embeddedStoragePaths(deletedRows, photosTable);
     auto removeFiles = removeStoredFiles(bucket, client, paths, logName);
     co_await std::move(removeFiles);
+    // A row that is still there (not this account's to delete) must not be
+    // left without its site: the site's delete stops here.
+    if (deletedRows.size() < rows.size()) throw NotDeletedError();
 }

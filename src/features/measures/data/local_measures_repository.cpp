@@ -1,5 +1,6 @@
 #include "features/measures/data/local_measures_repository.h"
 
+#include "core/data/deletes.h"
 #include "core/data/edited_children.h"
 
 #include <algorithm>
@@ -73,7 +74,7 @@ QCoro::Task<MeasureSheet> LocalMeasuresRepository::saveEdited(MeasureSheet sheet
 }
 
 QCoro::Task<void> LocalMeasuresRepository::remove(QString id) {
-    table_.remove([&id](const MeasureSheet& s) { return s.id == id; });
+    requireDeleted(table_.remove([&id](const MeasureSheet& s) { return s.id == id; }));
     co_return;
 }
 

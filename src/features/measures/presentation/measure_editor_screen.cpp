@@ -500,9 +500,11 @@ MeasureEditorScreen::MeasureEditorScreen(state::ProviderContainer& container, st
         return;
     }
     // Which sheet this is can only be told once the list is there; after that
-    // it never changes, whatever the list does.
+    // it never changes, whatever the list does. A list that is being read
+    // again, or whose last read failed, may hold a copy from before the
+    // last save: the editor waits for the list as it is stored now.
     watcher_.watch(allSheetsProvider, [this](const state::AsyncValue<QList<MeasureSheet>>& value) {
-        if (key_ || mode_ == Mode::notFound || !value.hasValue()) return;
+        if (key_ || mode_ == Mode::notFound || !value.hasValue() || value.isLoading() || value.hasError()) return;
         for (const MeasureSheet& s : value.requireValue())
             if (s.id == *sheetId_) return fixKey({.year = s.year, .month = s.month, .sheetId = s.id});
         mode_ = Mode::notFound;

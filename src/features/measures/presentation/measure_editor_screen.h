@@ -126,12 +126,13 @@ private:
 }  // namespace measure_editor_detail
 
 // Creates and edits one measurement sheet ("/measure/new", "/measure/:sheetId").
-// With a sheet id it waits for the sheet list and fixes, once, which working
-// copy it edits: a sheet that is not there shows "not found", never a blank
-// new sheet. Later changes of the list (the sheet renamed or deleted
-// elsewhere) leave the working copy alone; but when the stored sheet
-// changed since it was loaded, Save first asks whether to overwrite it or
-// to load it again. While a save runs the page takes no input.
+// With a sheet id it waits for the sheet list (read completely, not being
+// read again) and fixes, once, which working copy it edits: a sheet that is
+// not there shows "not found", never a blank new sheet. Later changes of the
+// list (the sheet renamed or deleted elsewhere) leave the working copy
+// alone; but when the stored sheet changed since it was loaded, Save first
+// asks whether to overwrite it or to load it again. While a save runs the
+// page takes no input.
 class MeasureEditorScreen : public QWidget {
     Q_OBJECT
 public:

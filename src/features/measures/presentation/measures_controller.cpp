@@ -120,6 +120,10 @@ QCoro::Task<MeasureSheet> MeasureEditor::save() {
     const MeasureSheet saved = co_await std::move(saving);
     if (mounted()) loaded_ = saved;
     setState(saved);  // does nothing once the editor is gone
+    // The sheet list holds the copy from before the save until it reads the
+    // store again (a re-read follows every write, but only a moment later):
+    // read now, so that an editor opened next starts from the saved sheet.
+    if (mounted()) ref().invalidate(allSheetsProvider);
     co_return saved;
 }
 

@@ -51,10 +51,10 @@ public:
     MeasureSheet updatePhoto(const MeasurePhoto& photo);
 
     // Stores the working copy without its empty surfaces (no label and no
-    // side above 0) and makes the stored sheet the working copy. Not
-    // guarded: a failure reaches the caller and leaves the copy as it was.
-    // A sheet loaded from the store is written as an edit of it
-    // (MeasuresRepository::saveEdited).
+    // side above 0) and makes the stored sheet the working copy; the sheet
+    // list then reads the store again. Not guarded: a failure reaches the
+    // caller and leaves the copy as it was. A sheet loaded from the store is
+    // written as an edit of it (MeasuresRepository::saveEdited).
     QCoro::Task<MeasureSheet> save();
     // Drops the edits: `stored` becomes the working copy and the sheet loaded.
     MeasureSheet reload(const MeasureSheet& stored);

@@ -1,5 +1,6 @@
 #include "features/offers/data/local_offers_repository.h"
 
+#include "core/data/deletes.h"
 #include "core/data/edited_children.h"
 
 #include <algorithm>
@@ -81,7 +82,7 @@ QCoro::Task<Offer> LocalOffersRepository::saveEdited(Offer offer, Offer loaded) 
 }
 
 QCoro::Task<void> LocalOffersRepository::remove(QString id) {
-    table_.remove([&id](const Offer& o) { return o.id == id; });
+    requireDeleted(table_.remove([&id](const Offer& o) { return o.id == id; }));
     co_return;
 }
 

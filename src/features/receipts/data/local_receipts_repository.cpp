@@ -1,5 +1,6 @@
 #include "features/receipts/data/local_receipts_repository.h"
 
+#include "core/data/deletes.h"
 #include "core/data/edited_children.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -53,7 +54,7 @@ QCoro::Task<Receipt> LocalReceiptsRepository::saveEdited(Receipt receipt, Receip
 }
 
 QCoro::Task<void> LocalReceiptsRepository::remove(QString id) {
-    table_.remove([&id](const Receipt& r) { return r.id == id; });
+    requireDeleted(table_.remove([&id](const Receipt& r) { return r.id == id; }));
     co_return;
 }
 

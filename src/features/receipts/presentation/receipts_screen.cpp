@@ -16,6 +16,7 @@
 #include "routing/app_router.h"
 #include "ui/buttons.h"
 #include "ui/icons.h"
+#include "ui/snack_bar.h"
 #include "ui/text.h"
 #include "ui/theme.h"
 
@@ -23,6 +24,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSet>
@@ -309,7 +311,10 @@ void ReceiptsScreen::render() {
         ReceiptRow* row = rowsById_.value(r.id);
         if (!row) {
             row = new ReceiptRow({.onEdit = [this](const Receipt& x) { openEditor(x); },
-                                  .onDelete = [this](const Receipt& x) { remove(x); }},
+                                  .onDelete =
+                                      [this](const Receipt& x) {
+                                          async::spawn(remove(x.id), u"deleting a receipt failed"_s, u"receipts"_s);
+                                      }},
                                  rowsBox_);
             rowsById_.insert(r.id, row);
         }
@@ -359,9 +364,13 @@ void ReceiptsScreen::openEditor(const Receipt& receipt) {
     watcher_.read(goRouterProvider)->goNamed(u"receiptEdit"_s, {{u"receiptId"_s, receipt.id}});
 }
 
-void ReceiptsScreen::remove(const Receipt& receipt) {
-    // Deleted at once, without asking; the outcome is not shown (a failed
-    // delete leaves the receipt in the list).
-    auto removing = watcher_.container().read(receiptsControllerProvider.notifier()).remove(receipt.id);
-    async::spawn(std::move(removing), u"deleting a receipt failed"_s, u"receipts"_s);
+QCoro::Task<void> ReceiptsScreen::remove(QString id) {
+    // The receipt leaves with the next list; a failure keeps it and says so.
+    QPointer<ReceiptsScreen> self = this;
+    auto removing = watcher_.container().read(receiptsControllerProvider.notifier()).remove(id);
+    const bool removed = co_await std::move(removing);
+    if (removed || !self) co_return;
+    const AppL10n l10n = watcher_.read(appL10nProvider);
+    ui::hideSnackBars(this);
+    ui::showSnackBar(this, l10n.pick(u"Etwas ist schiefgelaufen"_s, u"Something went wrong"_s, u"Diçka shkoi keq"_s));
 }

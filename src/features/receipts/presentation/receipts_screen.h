@@ -9,6 +9,8 @@
 #include <QHash>
 #include <QWidget>
 
+#include <QCoro/QCoroTask>
+
 #include <functional>
 
 class AppL10n;
@@ -117,7 +119,8 @@ private:
     void render();
     void retext(const AppL10n& l10n);
     void openEditor(const Receipt& receipt);
-    void remove(const Receipt& receipt);
+    // Deletes at once, without asking; a failure shows the generic error.
+    QCoro::Task<void> remove(QString id);
 
     state::Watcher watcher_;
     PageHeader* header_ = nullptr;

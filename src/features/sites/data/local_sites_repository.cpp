@@ -1,5 +1,7 @@
 #include "features/sites/data/local_sites_repository.h"
 
+#include "core/data/deletes.h"
+
 using namespace Qt::Literals::StringLiterals;
 
 const QString LocalSitesRepository::firstDemoSiteId = u"site-1"_s;
@@ -50,7 +52,7 @@ QCoro::Task<Site> LocalSitesRepository::save(Site site) {
 }
 
 QCoro::Task<void> LocalSitesRepository::remove(QString id) {
-    table_.remove([&id](const Site& s) { return s.id == id; });
+    requireDeleted(table_.remove([&id](const Site& s) { return s.id == id; }));
     co_return;
 }
 

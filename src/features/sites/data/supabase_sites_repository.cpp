@@ -1,5 +1,6 @@
 #include "features/sites/data/supabase_sites_repository.h"
 
+#include "core/data/deletes.h"
 #include "core/data/row_fields.h"
 #include "core/data/signed_in_user.h"
 #include "core/data/watch_query.h"
@@ -95,7 +96,4 @@ QCoro::Task<Site> SupabaseSitesRepository::save(Site site) {
     co_return Site::fromRow(stored);
 }
 
-QCoro::Task<void> SupabaseSitesRepository::remove(QString id) {
-    auto request = client_->from(table).remove().eq(u"id"_s, id).execute();
-    co_await std::move(request);
-}
+QCoro::Task<void> SupabaseSitesRepository::remove(QString id) { return deleteById(client_, table, std::move(id)); }

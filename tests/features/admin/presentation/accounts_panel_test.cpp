@@ -176,14 +176,15 @@ TEST_F(AccountsPanelTest, ATakenAddressKeepsTheDialogOpenAndSaysWhy) {
     QTest::mouseClick(panel->addButton(), Qt::LeftButton);
     auto* dialog = openDialog<AccountDialog>();
     ASSERT_NE(dialog, nullptr);
-    typeInto(dialog->nameField()->edit(), u"Jorin Zwei"_s);
-    typeInto(dialog->emailField()->edit(), u"jorin@veltrano.demo"_s);
+    // The demo worker's address: its account is linked to an employee.
+    typeInto(dialog->nameField()->edit(), u"Telo Zwei"_s);
+    typeInto(dialog->emailField()->edit(), u"telo@veltrano.demo"_s);
     typeInto(dialog->passwordField()->edit(), u"secret1"_s);
     QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return !snackText().isEmpty(); }));
     EXPECT_EQ(snackText(), u"Diese E-Mail ist bereits registriert"_s);
     EXPECT_TRUE(dialog->isVisible());
-    EXPECT_EQ(dialog->nameField()->text(), u"Jorin Zwei"_s);
+    EXPECT_EQ(dialog->nameField()->text(), u"Telo Zwei"_s);
     EXPECT_TRUE(dialog->saveButton()->isEnabled());
     EXPECT_EQ(employees->rows().size(), 3);
     QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);

@@ -103,6 +103,7 @@ public:
     QCoro::Task<AppUser> createAccount(QString email, QString fullName, QString password, UserRole role) override {
         return inner->createAccount(email, fullName, password, role);
     }
+    QCoro::Task<std::optional<AppUser>> findAccount(QString email) override { return inner->findAccount(email); }
     QCoro::Task<void> updateRole(QString userId, UserRole role) override {
         if (roleFailure) std::rethrow_exception(roleFailure);
         return inner->updateRole(userId, role);

@@ -96,6 +96,7 @@ public:
     QCoro::Task<void> remove(QString) override { co_return; }
     QCoro::Task<void> ensureNames(QStringList) override { co_return; }
     QCoro::Task<Employee> ensureAccountEmployee(QString, QString, std::optional<QString>) override { co_return Employee{}; }
+    QCoro::Task<bool> hasAccountEmployee(QString, QString) override { co_return false; }
     QCoro::Task<bool> sendInvitation(QString, QString, QString) override { co_return true; }
     void dispose() override {}
     async::StreamController<QList<Employee>> failing;

@@ -80,6 +80,7 @@ public:
     QCoro::Task<AppUser> createAccount(QString e, QString n, QString p, UserRole r) override {
         return inner_->createAccount(e, n, p, r);
     }
+    QCoro::Task<std::optional<AppUser>> findAccount(QString e) override { return inner_->findAccount(e); }
     QCoro::Task<void> updateRole(QString id, UserRole r) override { return inner_->updateRole(id, r); }
     QCoro::Task<void> setStatus(QString id, MembershipStatus s) override { return inner_->setStatus(id, s); }
     QCoro::Task<void> setPassword(QString id, QString p) override { return inner_->setPassword(id, p); }

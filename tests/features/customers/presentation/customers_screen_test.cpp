@@ -93,12 +93,13 @@ TEST_F(CustomersScreenTest, RowsLeadToThePageAndTheEditorAndDeleteWithoutAsking)
     drainEvents();
     EXPECT_EQ(location(), u"/customers/customer-1/edit"_s);
 
-    // A failed delete is not reported; the customer stays.
+    // A failed delete says so; the customer stays.
     customers->failWrites = true;
     venmoor->menu()->actions()[1]->trigger();
     drainEvents();
     EXPECT_EQ(screen->rows().size(), 2);
-    EXPECT_TRUE(snackText().isEmpty());
+    EXPECT_EQ(snackText(), u"Etwas ist schiefgelaufen"_s);
+    ui::hideSnackBars(screen);
     customers->failWrites = false;
     venmoor->menu()->actions()[1]->trigger();
     ASSERT_TRUE(waitUntil([&] { return screen->rows().size() == 1; }));
@@ -111,6 +112,24 @@ TEST_F(CustomersScreenTest, RowsLeadToThePageAndTheEditorAndDeleteWithoutAsking)
     QTest::mouseClick(screen->header()->backButton(), Qt::LeftButton);
     drainEvents();
     EXPECT_EQ(location(), u"/"_s);
+}
+
+TEST_F(CustomersScreenTest, DeletingACustomerThatIsGoneAlreadySaysSo) {
+    auto* screen = open(2);
+    QAction* remove = screen->rows()[0]->menu()->actions()[1];
+    remove->trigger();
+    // Again before the list has caught up: there is nothing left to delete.
+    remove->trigger();
+    ASSERT_TRUE(waitUntil([&] { return !snackText().isEmpty(); }));
+    EXPECT_EQ(snackText(), u"Etwas ist schiefgelaufen"_s);
+    ASSERT_TRUE(waitUntil([&] { return screen->rows().size() == 1; }));
+    EXPECT_EQ(names(screen), QStringList{u"Selvar Quarnet"_s});
+
+    setLanguage(QLocale::Albanian);
+    remove = screen->rows()[0]->menu()->actions()[1];
+    remove->trigger();
+    remove->trigger();
+    ASSERT_TRUE(waitUntil([&] { return snackText() == u"Diçka shkoi keq"_s; }));
 }
 
 }  // namespace

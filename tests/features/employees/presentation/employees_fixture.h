@@ -60,6 +60,9 @@ public:
     QCoro::Task<Employee> ensureAccountEmployee(QString email, QString name, std::optional<QString> userId) override {
         return inner.ensureAccountEmployee(std::move(email), std::move(name), std::move(userId));
     }
+    QCoro::Task<bool> hasAccountEmployee(QString userId, QString email) override {
+        return inner.hasAccountEmployee(std::move(userId), std::move(email));
+    }
     QCoro::Task<bool> sendInvitation(QString email, QString, QString) override {
         invited << email;
         co_return true;

@@ -232,12 +232,13 @@ TEST_F(EmployeesScreenTest, ARegisteredAddressKeepsTheSheetOpenWithItsMessage) {
     signInForeman();
     auto* screen = open();
     EmployeeForm* f = openForm(screen);
-    typeInto(f->nameField()->edit(), u"Zweiter Jorin"_s);
-    typeInto(f->emailField()->edit(), QString::fromLatin1(demo_accounts::foremanEmail));
+    // The demo worker's address: its account is linked to an employee.
+    typeInto(f->nameField()->edit(), u"Zweiter Telo"_s);
+    typeInto(f->emailField()->edit(), QString::fromLatin1(demo_accounts::workerEmail));
     save(f);
     ASSERT_TRUE(waitUntil([&] { return snackText() == u"Diese E-Mail ist bereits registriert"_s; }));
     ASSERT_EQ(form(), f) << "the sheet stays open";
-    EXPECT_EQ(f->nameField()->text(), u"Zweiter Jorin"_s);
+    EXPECT_EQ(f->nameField()->text(), u"Zweiter Telo"_s);
     EXPECT_TRUE(f->saveButton()->isEnabled());
 }
 

@@ -113,6 +113,9 @@ public:
     QCoro::Task<Employee> ensureAccountEmployee(QString email, QString name, std::optional<QString> userId) override {
         return inner->ensureAccountEmployee(email, name, userId);
     }
+    QCoro::Task<bool> hasAccountEmployee(QString userId, QString email) override {
+        return inner->hasAccountEmployee(userId, email);
+    }
     QCoro::Task<bool> sendInvitation(QString email, QString name, QString language) override {
         return inner->sendInvitation(email, name, language);
     }

@@ -459,6 +459,35 @@ TEST_F(EditorScreenTest, AFailedPickSaysSoAndClearsBusy) {
     EXPECT_TRUE(e->sheet().photos.isEmpty());
 }
 
+TEST_F(EditorScreenTest, ASheetReopenedRightAfterItsSaveShowsWhatWasSaved) {
+    // The sheet list stays open (as the list screen keeps it) and is read
+    // again only when the test says so: the re-read that follows a write
+    // comes a moment after it.
+    measures->holdList = true;
+    auto keepList = container->listen(allSheetsProvider, [](const state::AsyncValue<QList<MeasureSheet>>&) {});
+    measures->held->add(stored());
+    auto* e = openSheet(u"sheet-1"_s);
+    ASSERT_TRUE(waitUntil([&] { return e->mode() == MeasureEditorScreen::Mode::editing; }));
+    typeInto(e->nameField(), u"Haus Nord"_s);
+    save(e);
+    ASSERT_TRUE(waitUntil([&] { return location() == u"/measure"_s; }));
+    window.reset();
+    drainEvents();
+
+    auto* again = openSheet(u"sheet-1"_s);
+    drainEvents();
+    EXPECT_EQ(again->mode(), MeasureEditorScreen::Mode::loading) << "the list's copy is from before the save";
+    measures->held->add(stored());
+    ASSERT_TRUE(waitUntil([&] { return again->mode() == MeasureEditorScreen::Mode::editing; }));
+    EXPECT_EQ(again->nameField()->text(), u"Haus Nord"_s);
+
+    again->descriptionField()->setPlainText(u"Sockel"_s);
+    save(again);
+    ASSERT_TRUE(waitUntil([&] { return location() == u"/measure"_s && measures->saves == 2; }));
+    EXPECT_EQ(storedSheet(u"sheet-1"_s)->name, u"Haus Nord"_s) << "the second save does not write the old name back";
+    EXPECT_EQ(storedSheet(u"sheet-1"_s)->description, u"Sockel"_s);
+}
+
 TEST_F(EditorScreenTest, BackLeavesWithoutSaving) {
     auto* e = openSheet(u"sheet-1"_s);
     ASSERT_TRUE(waitUntil([&] { return e->mode() == MeasureEditorScreen::Mode::editing; }));

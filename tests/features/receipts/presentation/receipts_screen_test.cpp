@@ -170,16 +170,21 @@ TEST_F(ReceiptsScreenTest, RowsEditAndDeleteThroughTheirMenuAndAChangeKeepsTheRo
     ASSERT_TRUE(waitUntil([&] { return demo->titleText() == u"Farbe"_s; }));
     EXPECT_TRUE(screen->rows().contains(demo));
 
-    // A failed delete says nothing and keeps the row.
+    // A failed delete says so and keeps the row.
     receipts->failWrites = true;
     menuOf(demo)->actions()[1]->trigger();
     drainEvents();
     EXPECT_EQ(screen->rows().size(), 2);
-    EXPECT_TRUE(snackText().isEmpty());
+    EXPECT_EQ(snackText(), u"Etwas ist schiefgelaufen"_s);
+    ui::hideSnackBars(screen);
     receipts->failWrites = false;
-    menuOf(demo)->actions()[1]->trigger();
+    QAction* remove = menuOf(demo)->actions()[1];
+    remove->trigger();
+    // Again before the list has caught up: nothing is left to delete.
+    remove->trigger();
     ASSERT_TRUE(waitUntil([&] { return screen->rows().size() == 1; }));
     EXPECT_EQ(titles(screen), QStringList{u"Band"_s});
+    EXPECT_EQ(snackText(), u"Etwas ist schiefgelaufen"_s);
 
     QTest::mouseClick(screen->newButton(), Qt::LeftButton);
     EXPECT_EQ(location(), u"/receipts/new"_s);
