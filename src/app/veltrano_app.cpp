@@ -3,8 +3,10 @@
 #include "app/qt_texts.h"
 #include "app/refresh_on_resume.h"
 #include "core/l10n/providers.h"
+#include "core/services/native_services.h"
 #include "core/theme/app_fonts.h"
 #include "core/theme/theme_binding.h"
+#include "features/auth/data/providers.h"
 #include "routing/app_router.h"
 #include "ui/theme.h"
 
@@ -31,6 +33,13 @@ VeltranoApp::VeltranoApp(state::ProviderContainer& container, AppLifecycle* life
     watcher_.watch(appL10nProvider, [qtTexts](const AppL10n& l10n) {
         QLocale::setDefault(l10n.locale());
         qtTexts->use(l10n.localeName());
+    });
+    // Links of the app's scheme that wait for a listener came for the account
+    // signed in now (or the next one); once it signs out they must not reach
+    // whoever signs in after it.
+    watcher_.watch(currentUserProvider, [this, &container](const std::optional<AppUser>& user) {
+        if (signedIn_ && !user) container.read(deepLinksProvider)->dropPending();
+        signedIn_ = user.has_value();
     });
 
     auto* layout = new QVBoxLayout(this);

@@ -10,7 +10,8 @@ class QLabel;
 
 // The root view: the app's one window. Shows the router's page, applies the
 // theme of the chosen mode (a change fades over 200 ms) and the language,
-// and reloads the open lists when the app returns to the foreground.
+// reloads the open lists when the app returns to the foreground, and drops
+// the app links still waiting when an account signs out.
 class VeltranoApp : public QWidget {
     Q_OBJECT
 public:
@@ -24,4 +25,5 @@ private:
 
     state::Watcher watcher_;
     QPointer<QLabel> fade_;
+    bool signedIn_ = false;
 };

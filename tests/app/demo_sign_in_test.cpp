@@ -5,8 +5,10 @@
 #include "app/sign_in_page.h"
 #include "app/veltrano_app.h"
 #include "core/l10n/providers.h"
+#include "core/services/native_services.h"
 #include "core/utils/duration_format.h"
 #include "features/auth/data/demo_accounts.h"
+#include "features/auth/data/providers.h"
 #include "features/auth/presentation/auth_field.h"
 #include "features/auth/presentation/sign_in_screen.h"
 #include "features/entries/data/providers.h"
@@ -14,12 +16,15 @@
 #include "features/measures/data/providers.h"
 #include "features/offers/data/providers.h"
 #include "routing/app_router.h"
+#include "support/await.h"
 #include "support/event_loop.h"
+#include "support/stream_recorder.h"
 #include "ui/text.h"
 
 #include <gtest/gtest.h>
 
 #include <QDate>
+#include <QFileOpenEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -101,6 +106,37 @@ TEST(DemoAccounts, EachSignsInAndLandsOnTheHomeHubWithTodaysMonth) {
                                u".png"_s);
         }
     }
+}
+
+TEST(DemoAccounts, AppLinksThatWaitedDoNotOutliveASignOut) {
+    QTemporaryDir dir;
+    auto links = std::make_shared<net::ApplicationDeepLinks>(appLinkScheme);
+    auto startup = app::prepare(std::make_shared<QSettings>(dir.filePath(u"p.ini"_s), QSettings::IniFormat), {},
+                                {deepLinksProvider.overrideWithValue(std::static_pointer_cast<net::DeepLinks>(links))});
+    auto& c = *startup.container;
+    VeltranoApp window(c);
+    window.resize(1280, 820);
+    window.show();
+    const auto send = [](const QString& link) {
+        QFileOpenEvent event{QUrl(link)};
+        QCoreApplication::sendEvent(qApp, &event);
+    };
+
+    send(u"veltrano://plan"_s);
+    const auto pw = demo_accounts::Passwords::fromEnvironment();
+    ASSERT_TRUE(testing_support::signInOnThePage(window, QString::fromLatin1(demo_accounts::workerEmail), pw.worker));
+    ASSERT_TRUE(waitUntil([&] { return c.read(currentUserProvider).has_value(); }));
+    send(u"veltrano://calendar"_s);
+    testing_support::await(c.read(authRepositoryProvider)->signOut());
+    ASSERT_TRUE(waitUntil([&] { return !c.read(currentUserProvider).has_value(); }));
+
+    // Whoever listens next hears only what came after the sign-out.
+    send(u"veltrano://customers"_s);
+    testing_support::StreamRecorder<QUrl> recorder(links->links());
+    ASSERT_TRUE(recorder.waitFor(1));
+    testing_support::drainEvents();
+    ASSERT_EQ(recorder.values.size(), 1);
+    EXPECT_EQ(recorder.values.first(), QUrl(u"veltrano://customers"_s));
 }
 
 }  // namespace

@@ -97,6 +97,23 @@ TEST(DeepLinksTest, LinksOfTheAppsSchemeArriveAndAreKeptUntilSomeoneListens) {
     EXPECT_EQ(recorder.values[1].host(), u"plan"_s);
 }
 
+TEST(DeepLinksTest, OnlyTheNewestFewWaitForAListener) {
+    net::ApplicationDeepLinks links(u"veltrano"_s);
+    // Links sent while nothing takes them (a page that fires link after
+    // link) cannot pile up: the newest few wait.
+    const int sent = net::ApplicationDeepLinks::kMaxPending + 3;
+    for (int i = 0; i < sent; ++i) {
+        QFileOpenEvent open(QUrl(u"veltrano://plan/site/s%1"_s.arg(i)));
+        QCoreApplication::sendEvent(qApp, &open);
+    }
+    testing_support::StreamRecorder<QUrl> recorder(links.links());
+    ASSERT_TRUE(recorder.waitFor(net::ApplicationDeepLinks::kMaxPending));
+    testing_support::drainEvents();
+    ASSERT_EQ(recorder.values.size(), net::ApplicationDeepLinks::kMaxPending);
+    EXPECT_EQ(recorder.values.first(), QUrl(u"veltrano://plan/site/s3"_s));
+    EXPECT_EQ(recorder.values.last(), QUrl(u"veltrano://plan/site/s%1"_s.arg(sent - 1)));
+}
+
 TEST(UrlLauncherTest, OnlyWebLinksAreOpened) {
     const struct {
         const char* url;

@@ -6,6 +6,7 @@ const state::Provider<std::shared_ptr<net::DeepLinks>> deepLinksProvider =
         [](state::Ref&) -> std::shared_ptr<net::DeepLinks> {
             struct NoLinks final : net::DeepLinks {
                 async::Stream<QUrl> links() const override { return controller.stream(); }
+                void dropPending() override {}
                 async::StreamController<QUrl> controller{async::StreamOptions{.broadcast = true}};
             };
             return std::make_shared<NoLinks>();

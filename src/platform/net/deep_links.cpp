@@ -30,6 +30,7 @@ bool ApplicationDeepLinks::eventFilter(QObject* watched, QEvent* event) {
             if (listened_) {
                 controller_.add(url);
             } else {
+                if (pending_.size() >= kMaxPending) pending_.removeFirst();
                 pending_.append(url);
             }
             return true;

@@ -18,19 +18,26 @@ public:
     // The links in the order they arrive (broadcast, delivered in a later
     // turn of the event loop).
     virtual async::Stream<QUrl> links() const = 0;
+    // Forgets the links kept for a later listener (the account they came
+    // for has gone).
+    virtual void dropPending() = 0;
 };
 
 // Receives the links of `scheme` from the application's file-open events
 // while it exists. Other URLs and files are left to whoever else handles
 // them. Links that arrive while nobody listens (the link that started the
-// app comes before any screen) are kept for the next first listener.
-// Needs a QCoreApplication.
+// app comes before any screen) are kept for the next first listener: the
+// newest kMaxPending of them, so that links sent while nothing takes them
+// cannot pile up. Needs a QCoreApplication.
 class ApplicationDeepLinks final : public QObject, public DeepLinks {
 public:
+    static constexpr qsizetype kMaxPending = 5;
+
     explicit ApplicationDeepLinks(QString scheme);
     ~ApplicationDeepLinks() override;
 
     async::Stream<QUrl> links() const override { return controller_.stream(); }
+    void dropPending() override { pending_.clear(); }
     QString scheme() const { return scheme_; }
 
 protected:
