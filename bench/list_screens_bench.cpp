@@ -1,7 +1,7 @@
 // The long-list screens of a firm with a big month, opened as the app opens them: the whole app
 // on the in-memory store, signed in as the demo foreman, 1280 x 820 (the site log's cards at
-// 800 wide), the router going to the screen's location, until the screen shows every row and
-// its first frame is painted. Each screen in the light and in the dark theme, next to its floor
+// 800 wide), the router going to the screen's location, until the screen holds every row (the
+// lists make only the rows near the view) and its first frame is painted. Each screen in the light and in the dark theme, next to its floor
 // in the same run: a bare widget list (a scroll area holding one plain label per row) showing
 // the same texts in a window of the same size.
 //
@@ -153,7 +153,7 @@ struct Screen {
     int width;
     QString location;
     std::function<void(state::ProviderContainer&)> fill;
-    std::function<bool(QWidget& window)> shown;  // every row is on the screen
+    std::function<bool(QWidget& window)> shown;  // every row is listed, the first ones made
     std::function<QStringList()> texts;         // the bare list's rows
 };
 
@@ -199,7 +199,7 @@ QList<Screen> screens() {
     };
     auto cardsShown = [](QWidget& w) {
         auto* c = visible<SiteLogCards>(w);
-        return c && c->cards().size() == siteLogRows;
+        return c && c->entryCount() == siteLogRows && !c->cards().isEmpty();
     };
     return {
         {"site-log-table", "site log, table (2,000 rows)", siteLogRows, 1280, siteLog, fillSiteLog, tableShown,
@@ -218,7 +218,7 @@ QList<Screen> screens() {
          },
          [](QWidget& w) {
              auto* m = visible<MonthScreen>(w);
-             return m && m->siteCards().size() >= monthSites;
+             return m && m->listedCount() >= monthSites && !m->siteCards().isEmpty();
          },
          [] {
              const AppL10n l10n = AppL10nDe();
@@ -237,7 +237,7 @@ QList<Screen> screens() {
          },
          [](QWidget& w) {
              auto* s = visible<InvoicesScreen>(w);
-             return s && s->rows().size() >= invoiceCount;
+             return s && s->listedCount() >= invoiceCount && !s->rows().isEmpty();
          },
          [] {
              const AppL10n l10n = AppL10nDe();
@@ -257,7 +257,7 @@ QList<Screen> screens() {
          },
          [](QWidget& w) {
              auto* s = visible<CustomersScreen>(w);
-             return s && s->rows().size() >= customerCount;
+             return s && s->listedCount() >= customerCount && !s->rows().isEmpty();
          },
          [] {
              QStringList texts;
@@ -274,7 +274,7 @@ QList<Screen> screens() {
          },
          [](QWidget& w) {
              auto* s = visible<ReceiptsScreen>(w);
-             return s && s->rows().size() >= receiptCount;
+             return s && s->listedCount() >= receiptCount && !s->rows().isEmpty();
          },
          [] {
              const AppL10n l10n = AppL10nDe();

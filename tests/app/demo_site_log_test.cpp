@@ -12,6 +12,7 @@
 #include "core/widgets/stat_strip.h"
 #include "features/employees/presentation/foreman_console.h"
 #include "features/sites/presentation/month_screen.h"
+#include "features/sites/presentation/site_log_cards.h"
 #include "features/sites/presentation/site_log_screen.h"
 #include "features/sites/presentation/site_log_table.h"
 #include "routing/app_router.h"
@@ -141,6 +142,39 @@ TEST(DemoSiteLog, ABusySiteOpensInTheLightThemeAndScrollsToItsLastRow) {
     EXPECT_EQ(rows->rowAt(lastY + lastHeight / 2), int(rows->rows().size()) - 1);
     if (const QString shots = qEnvironmentVariable("VELTRANO_GALLERY_DIR"); !shots.isEmpty())
         window.grab().save(shots + u"/app-site-log-busy-end.png"_s);
+
+    // Narrow, the same rows as cards: the page holds all of them, makes the few in view, and
+    // scrolling reaches the last.
+    window.resize(700, 820);
+    SiteLogCards* cards = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        cards = screen->cards();
+        return cards && cards->isVisible() && cards->entryCount() == 2001 && !cards->cards().isEmpty();
+    }));
+    EXPECT_LT(cards->cards().size(), 200);
+    QScrollArea* cardPage = nullptr;
+    for (QWidget* w = cards->parentWidget(); w && !cardPage; w = w->parentWidget())
+        if (auto* area = qobject_cast<QScrollArea*>(w); area && area->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff)
+            cardPage = area;
+    ASSERT_TRUE(cardPage);
+    cardPage->verticalScrollBar()->setValue(0);
+    auto lastCardShows = [&] {
+        const QList<site_log_detail::EntryCard*> made = cards->cards();
+        if (made.isEmpty()) return false;
+        site_log_detail::EntryCard* last = made.last();
+        const int top = last->mapTo(cardPage->viewport(), QPoint(0, 0)).y();
+        return last->isVisible() && cards->revealCard(cards->entryCount() - 1) == last && top >= 0 &&
+               top + last->height() <= cardPage->viewport()->height();
+    };
+    ASSERT_TRUE(waitUntil([&] {
+        if (lastCardShows()) return true;
+        for (int i = 0; i < 10; ++i) cardPage->verticalScrollBar()->triggerAction(QAbstractSlider::SliderPageStepAdd);
+        window.repaint();
+        return false;
+    })) << "the last card was not reached by scrolling";
+    EXPECT_LT(cards->cards().size(), 200) << "cards far above the view go";
+    if (const QString shots = qEnvironmentVariable("VELTRANO_GALLERY_DIR"); !shots.isEmpty())
+        window.grab().save(shots + u"/app-site-log-busy-cards-end.png"_s);
 }
 
 }  // namespace

@@ -95,8 +95,9 @@ TEST(LocalReceiptsRepositoryTest, AnEditorsSaveKeepsPhotosAddedElsewhere) {
         return std::nullopt;
     };
     ASSERT_TRUE(testing_support::waitUntil([&] { return stored() && stored()->title == u"Neu"_s; }));
+    const std::optional<Receipt> saved = stored();
     QStringList photoIds;
-    for (const Attachment& a : stored()->photos) photoIds.append(a.id);
+    for (const Attachment& a : saved->photos) photoIds.append(a.id);
     EXPECT_EQ(photoIds, QStringList({u"b"_s, u"c"_s}));
 }
 

@@ -177,11 +177,27 @@ CustomersScreen::CustomersScreen(state::ProviderContainer& container, QWidget* p
     });
     list->addWidget(search_);
 
-    listBody_ = new QWidget(column);
-    rowsLayout_ = new QVBoxLayout(listBody_);
-    rowsLayout_->setContentsMargins(0, 0, 0, 0);
-    rowsLayout_->setSpacing(8);
-    list->addWidget(listBody_);
+    rows_ = new LazyRows<CustomerRow, Customer>(
+        {.make =
+             [this](const Customer& customer, QWidget* parent) {
+                 auto* row = new CustomerRow(
+                     {.onOpen = [this](const Customer& x) {
+                          watcher_.read(goRouterProvider)->goNamed(u"customerDetail"_s, {{u"customerId"_s, x.id}});
+                      },
+                      .onEdit = [this](const Customer& x) {
+                          watcher_.read(goRouterProvider)->goNamed(u"customerEdit"_s, {{u"customerId"_s, x.id}});
+                      },
+                      .onDelete = [this](const Customer& x) {
+                          async::spawn(remove(x.id), u"deleting a customer failed"_s, u"customers"_s);
+                      }},
+                     parent);
+                 row->retext(watcher_.read(appL10nProvider));
+                 row->setCustomer(customer);
+                 return row;
+             },
+         .refit = [](CustomerRow* row, const Customer& customer) { row->setCustomer(customer); }},
+        column);
+    list->addWidget(rows_);
 
     auto* emptyCard = new AppCard({.insets = {16, 28, 16, 28}}, column);
     emptyCard->setObjectName(u"customersEmpty"_s);
@@ -213,59 +229,25 @@ QCoro::Task<void> CustomersScreen::remove(QString id) {
     ui::showSnackBar(this, l10n.pick(u"Etwas ist schiefgelaufen"_s, u"Something went wrong"_s, u"Diçka shkoi keq"_s));
 }
 
+QList<CustomerRow*> CustomersScreen::rows() const { return rows_->rows(); }
+int CustomersScreen::listedCount() const { return rows_->count(); }
+CustomerRow* CustomersScreen::revealRow(int index) { return rows_->reveal(index); }
+
 void CustomersScreen::render() {
-    if (!rowsLayout_) return;
+    if (!rows_) return;
     const AppL10n l10n = watcher_.read(appL10nProvider);
-    QSet<QString> present;
-    QList<CustomerRow*> shown;
-    int at = 0;
-    for (const Customer& c : customers_) {
-        if (present.contains(c.id)) continue;
-        present.insert(c.id);
-        CustomerRow* row = rowsById_.value(c.id);
-        if (!row) {
-            row = new CustomerRow(
-                {.onOpen = [this](const Customer& x) {
-                     watcher_.read(goRouterProvider)->goNamed(u"customerDetail"_s, {{u"customerId"_s, x.id}});
-                 },
-                 .onEdit = [this](const Customer& x) {
-                     watcher_.read(goRouterProvider)->goNamed(u"customerEdit"_s, {{u"customerId"_s, x.id}});
-                 },
-                 .onDelete = [this](const Customer& x) {
-                     async::spawn(remove(x.id), u"deleting a customer failed"_s, u"customers"_s);
-                 }},
-                listBody_);
-            row->retext(l10n);
-            rowsById_.insert(c.id, row);
-        }
-        row->setCustomer(c);
-        const bool matches = c.matches(query_);
-        row->setVisible(matches);
-        if (matches) shown << row;
-        // (itemAt, not indexOf: a search per row would make a long list cost its length squared)
-        if (QLayoutItem* item = rowsLayout_->itemAt(at); !item || item->widget() != row) {
-            rowsLayout_->removeWidget(row);
-            rowsLayout_->insertWidget(at, row);
-        }
-        ++at;
-    }
-    for (auto it = rowsById_.begin(); it != rowsById_.end();) {
-        if (present.contains(it.key())) {
-            ++it;
-            continue;
-        }
-        rowsLayout_->removeWidget(it.value());
-        it.value()->hide();
-        it.value()->deleteLater();
-        it = rowsById_.erase(it);
-    }
-    shown_ = shown;
+    QList<Customer> shown;
+    for (const Customer& c : std::as_const(customers_))
+        if (c.matches(query_)) shown << c;
+    rows_->setItems(
+        shown, [](const Customer& c) { return c.id; },
+        [](const Customer& c) { return c.displayName() + u'\n' + CustomerRow::detailLine(c); });
     empty_->setMessage(customers_.isEmpty()
                            ? l10n.pick(u"Noch keine Kunden."_s, u"No customers yet."_s, u"Ende asnjë klient."_s)
                            : l10n.pick(u"Nichts gefunden. Filter anpassen."_s, u"Nothing found. Adjust the filters."_s,
                                        u"S'u gjet asgjë. Ndryshoni filtrat."_s));
     emptyCard_->setVisible(shown.isEmpty());
-    listBody_->setVisible(!shown.isEmpty());
+    rows_->setVisible(!shown.isEmpty());
 }
 
 void CustomersScreen::retext(const AppL10n& l) {
@@ -284,6 +266,6 @@ void CustomersScreen::retext(const AppL10n& l) {
     const QString hint = l.pick(u"Kunde suchen"_s, u"Search customers"_s, u"Kërko klient"_s);
     search_->setPlaceholderText(hint);
     search_->setAccessibleName(hint);
-    for (CustomerRow* row : std::as_const(rowsById_)) row->retext(l);
+    rows_->forEachRow([&l](CustomerRow* row, const Customer&) { row->retext(l); });
     render();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/widgets/app_card.h"
+#include "core/widgets/lazy_rows.h"
 #include "features/customers/domain/customer.h"
 #include "state/container.h"
 
@@ -79,8 +80,12 @@ public:
     PageHeader* header() const { return header_; }
     QPushButton* newButton() const { return new_; }
     QLineEdit* searchField() const { return search_; }
-    // The rows shown, in list order.
-    QList<Row*> rows() const { return shown_; }
+    // The rows that exist (those near the view), in list order.
+    QList<Row*> rows() const;
+    // The customers listed (the search applied).
+    int listedCount() const;
+    // Scrolls the row of listed customer `index` into view.
+    Row* revealRow(int index);
     QWidget* emptyCard() const { return emptyCard_; }
     EmptyState* emptyState() const { return empty_; }
 
@@ -96,12 +101,9 @@ private:
     ui::Text* subtitle_ = nullptr;
     QPushButton* new_ = nullptr;
     QLineEdit* search_ = nullptr;
-    QWidget* listBody_ = nullptr;
-    QVBoxLayout* rowsLayout_ = nullptr;
+    LazyRows<Row, Customer>* rows_ = nullptr;
     QWidget* emptyCard_ = nullptr;
     EmptyState* empty_ = nullptr;
-    QHash<QString, Row*> rowsById_;
-    QList<Row*> shown_;
     QList<Customer> customers_;
     QString query_;
 };

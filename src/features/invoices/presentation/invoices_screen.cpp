@@ -225,9 +225,10 @@ InvoicesScreen::InvoicesScreen(state::ProviderContainer& container, QWidget* par
         refresh();
     });
 
-    list_ = new QVBoxLayout();
-    list_->setSpacing(8);
-    column->addLayout(list_);
+    rows_ = new LazyRows<Row, Invoice>(
+        {.make = [this](const Invoice& inv, QWidget* parent) { return new Row(watcher_.container(), l10n_, inv, parent); }},
+        content);
+    column->addWidget(rows_);
     empty_ = new EmptyState({.icon = u"receipt_long"_s}, nullptr);
     emptyCard_ = new AppCard({.child = empty_}, content);
     column->addWidget(emptyCard_);
@@ -250,6 +251,10 @@ QStringList InvoicesScreen::sums() const {
     return out;
 }
 
+QList<InvoicesScreen::Row*> InvoicesScreen::rows() const { return rows_->rows(); }
+int InvoicesScreen::listedCount() const { return rows_->count(); }
+InvoicesScreen::Row* InvoicesScreen::revealRow(int index) { return rows_->reveal(index); }
+
 QString InvoicesScreen::emptyMessage() const { return emptyCard_->isHidden() ? QString() : empty_->message(); }
 bool InvoicesScreen::filterInOneRow() const {
     return static_cast<QBoxLayout*>(filterBar_->layout())->direction() == QBoxLayout::LeftToRight;
@@ -261,11 +266,11 @@ void InvoicesScreen::refresh() {
     sumValues_[1]->setText(formatPrice(l10n_, book.paid));
     sumValues_[2]->setText(formatPrice(l10n_, book.total));
 
-    rows_.update(
-        list_, book.invoices, [](const Invoice& inv) { return inv.id; },
-        [this](const Invoice& inv) { return Row::shownKey(inv, l10n_); },
-        [this](const Invoice& inv) { return new Row(watcher_.container(), l10n_, inv, this); });
-    emptyCard_->setVisible(rows_.rows().isEmpty());
+    rows_->setItems(
+        book.invoices, [](const Invoice& inv) { return inv.id; },
+        [this](const Invoice& inv) { return Row::shownKey(inv, l10n_); });
+    rows_->setVisible(rows_->count() > 0);
+    emptyCard_->setVisible(rows_->count() == 0);
     empty_->setMessage(all_.isEmpty() ? l10n_.pick(u"Noch keine Rechnung in diesem Monat."_s, u"No invoice this month yet."_s,
                                                    u"Ende asnjë faturë këtë muaj."_s)
                                       : l10n_.pick(u"Nichts gefunden. Filter anpassen."_s,

@@ -2,7 +2,7 @@
 
 #include "core/l10n/app_l10n.h"
 #include "core/widgets/app_pill.h"
-#include "core/widgets/keyed_rows.h"
+#include "core/widgets/lazy_rows.h"
 #include "core/widgets/period.h"
 #include "features/invoices/domain/invoice.h"
 #include "state/container.h"
@@ -58,7 +58,12 @@ public:
     PeriodPicker* periodPicker() const { return period_; }
     QLineEdit* searchField() const { return search_; }
     QComboBox* statusFilter() const { return status_; }
-    QList<Row*> rows() const { return rows_.rows(); }
+    // The rows that exist (those near the view), in list order.
+    QList<Row*> rows() const;
+    // The invoices listed (period, status and search applied).
+    int listedCount() const;
+    // Scrolls the row of listed invoice `index` into view.
+    Row* revealRow(int index);
     // "open|paid|total", formatted.
     QStringList sums() const;
     QString emptyMessage() const;
@@ -83,10 +88,9 @@ private:
     QWidget* filterBar_;
     QLineEdit* search_;
     QComboBox* status_;
-    QVBoxLayout* list_;
+    LazyRows<Row, Invoice>* rows_;
     QWidget* emptyCard_;
     EmptyState* empty_;
-    KeyedRows<Row> rows_;
 };
 
 // One invoice of the book: number, customer and date, status, amount; the

@@ -187,9 +187,23 @@ MeasureSheetsScreen::MeasureSheetsScreen(state::ProviderContainer& container, QW
     auto* box = new QVBoxLayout(listBox_);
     box->setContentsMargins(0, 0, 0, 24);
     box->setSpacing(0);
-    cardsLayout_ = new QVBoxLayout;
-    cardsLayout_->setSpacing(12);
-    box->addLayout(cardsLayout_);
+    cards_ = new LazyRows<SheetCard, MeasureSheet>(
+        {.make =
+             [this](const MeasureSheet& sheet, QWidget* parent) {
+                 auto* card = new SheetCard([this](const MeasureSheet& x) { openSheet(watcher_.container(), x.id); },
+                                            [this](const MeasureSheet& x) {
+                                                async::spawn(confirmDelete(x), u"deleting a sheet failed"_s,
+                                                             u"measures"_s);
+                                            },
+                                            parent);
+                 card->setSheet(sheet, watcher_.read(appL10nProvider));
+                 return card;
+             },
+         .refit = [this](SheetCard* card,
+                         const MeasureSheet& sheet) { card->setSheet(sheet, watcher_.read(appL10nProvider)); },
+         .spacing = 12},
+        listBox_);
+    box->addWidget(cards_);
     empty_ = new EmptyState({.icon = u"square_foot"_s}, listBox_);
     box->addWidget(empty_);
     list->addWidget(listBox_);
@@ -206,6 +220,8 @@ MeasureSheetsScreen::MeasureSheetsScreen(state::ProviderContainer& container, QW
     });
 }
 
+QList<MeasureSheetsScreen::Card*> MeasureSheetsScreen::cards() const { return cards_->rows(); }
+
 void MeasureSheetsScreen::setPeriod(Period period) {
     period_ = period;
     picker_->setValue(period);
@@ -213,7 +229,7 @@ void MeasureSheetsScreen::setPeriod(Period period) {
 }
 
 void MeasureSheetsScreen::render() {
-    if (!cardsLayout_) return;
+    if (!cards_) return;
     const AppL10n l10n = watcher_.read(appL10nProvider);
     const QDate today = QDate::currentDate();
     QList<MeasureSheet> kept;
@@ -233,16 +249,11 @@ void MeasureSheetsScreen::render() {
     sumPill_->setVisible(sum > 0);
 
     // A card is kept by its sheet and shows the sheet's latest state.
-    cards_.update(
-        cardsLayout_, kept, [](const MeasureSheet& s) { return s.id; }, [](const MeasureSheet&) { return QString(); },
-        [this](const MeasureSheet&) {
-            return new SheetCard([this](const MeasureSheet& x) { openSheet(watcher_.container(), x.id); },
-                                 [this](const MeasureSheet& x) {
-                                     async::spawn(confirmDelete(x), u"deleting a sheet failed"_s, u"measures"_s);
-                                 },
-                                 listBox_);
-        });
-    for (int i = 0; i < kept.size(); ++i) cards_.rows()[i]->setSheet(kept[i], l10n);
+    // A card is kept by its sheet and shows the sheet's latest state: every
+    // render hands the existing cards their sheet again.
+    const QString generation = QString::number(++generation_);
+    cards_->setItems(kept, [](const MeasureSheet& s) { return s.id; },
+                     [&generation](const MeasureSheet&) { return generation; });
     empty_->setVisible(kept.isEmpty());
 }
 

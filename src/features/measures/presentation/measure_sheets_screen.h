@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/widgets/app_card.h"
-#include "core/widgets/keyed_rows.h"
+#include "core/widgets/lazy_rows.h"
 #include "core/widgets/period.h"
 #include "features/measures/domain/measure_sheet.h"
 #include "state/container.h"
@@ -75,8 +75,8 @@ public:
     void setPeriod(Period period);
     AppPill* countPill() const { return countPill_; }
     AppPill* sumPill() const { return sumPill_; }
-    // The cards shown, in list order.
-    QList<Card*> cards() const { return cards_.rows(); }
+    // The cards that exist (those near the view), in list order.
+    QList<Card*> cards() const;
     EmptyState* emptyState() const { return empty_; }
 
     // The sum of the header pill: two decimals and a point, " m²" after it.
@@ -97,8 +97,8 @@ private:
     AppPill* sumPill_ = nullptr;
     QPushButton* new_ = nullptr;
     PeriodPicker* picker_ = nullptr;
-    QVBoxLayout* cardsLayout_ = nullptr;
     QWidget* listBox_ = nullptr;
+    LazyRows<Card, MeasureSheet>* cards_ = nullptr;
     EmptyState* empty_ = nullptr;
-    KeyedRows<Card> cards_;
+    quint64 generation_ = 0;
 };

@@ -182,9 +182,15 @@ OffersScreen::OffersScreen(state::ProviderContainer& container, QWidget* parent)
         searchText_ = t;
         refresh();
     });
-    list_ = new QVBoxLayout();
-    list_->setSpacing(12);
-    column->addLayout(list_);
+    cards_ = new LazyRows<Card, Offer>({.make =
+                                            [this](const Offer& o, QWidget* parent) {
+                                                auto* card = new Card(this, watcher_.container(), l10n_, o);
+                                                card->setParent(parent);
+                                                return card;
+                                            },
+                                        .spacing = 12},
+                                       content);
+    column->addWidget(cards_);
     empty_ = new EmptyState({.icon = u"description"_s}, nullptr);
     emptyCard_ = new AppCard({.child = empty_}, content);
     column->addWidget(emptyCard_);
@@ -203,6 +209,7 @@ OffersScreen::OffersScreen(state::ProviderContainer& container, QWidget* parent)
 
 QString OffersScreen::countText() const { return count_->label(); }
 QString OffersScreen::sumText() const { return sum_->isHidden() ? QString() : sum_->label(); }
+QList<OffersScreen::Card*> OffersScreen::cards() const { return cards_->rows(); }
 QString OffersScreen::emptyMessage() const { return emptyCard_->isHidden() ? QString() : empty_->message(); }
 
 void OffersScreen::refresh() {
@@ -212,11 +219,10 @@ void OffersScreen::refresh() {
     sum_->setVisible(book.sum > 0);
     sum_->setLabel(formatPrice(l10n_, book.sum));
 
-    cards_.update(
-        list_, book.offers, [](const Offer& o) { return o.id; },
-        [this](const Offer& o) { return Card::shownKey(o, l10n_); },
-        [this](const Offer& o) { return new Card(this, watcher_.container(), l10n_, o); });
-    emptyCard_->setVisible(cards_.rows().isEmpty());
+    cards_->setItems(book.offers, [](const Offer& o) { return o.id; },
+                     [this](const Offer& o) { return Card::shownKey(o, l10n_); });
+    cards_->setVisible(cards_->count() > 0);
+    emptyCard_->setVisible(cards_->count() == 0);
     empty_->setMessage(all_.isEmpty() ? l10n_.pick(u"Für diesen Monat gibt es noch kein Angebot."_s,
                                                    u"No quote for this month yet."_s, u"Ende asnjë ofertë për këtë muaj."_s)
                                       : l10n_.pick(u"Nichts gefunden. Filter anpassen."_s,

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/l10n/app_l10n.h"
-#include "core/widgets/keyed_rows.h"
+#include "core/widgets/lazy_rows.h"
 #include "core/widgets/period.h"
 #include "features/offers/domain/offer.h"
 #include "state/container.h"
@@ -40,7 +40,8 @@ public:
     QPushButton* newButton() const { return new_; }
     PeriodPicker* periodPicker() const { return period_; }
     QLineEdit* searchField() const { return search_; }
-    QList<Card*> cards() const { return cards_.rows(); }
+    // The cards that exist (those near the view), in list order.
+    QList<Card*> cards() const;
     QString countText() const;
     // Empty when no sum pill shows.
     QString sumText() const;
@@ -65,10 +66,9 @@ private:
     QPushButton* new_;
     PeriodPicker* period_;
     QLineEdit* search_;
-    QVBoxLayout* list_;
+    LazyRows<Card, Offer>* cards_;
     QWidget* emptyCard_;
     EmptyState* empty_;
-    KeyedRows<Card> cards_;
 };
 
 // One quote: day badge, heading and detail line, total, menu; the positions

@@ -261,11 +261,23 @@ ReceiptsScreen::ReceiptsScreen(state::ProviderContainer& container, QWidget* par
     sums->contentLayout()->addWidget(sumsBody);
     list->addWidget(sums);
 
-    rowsBox_ = new QWidget(column);
-    rowsLayout_ = new QVBoxLayout(rowsBox_);
-    rowsLayout_->setContentsMargins(0, 0, 0, 0);
-    rowsLayout_->setSpacing(8);
-    list->addWidget(rowsBox_);
+    rows_ = new LazyRows<ReceiptRow, Receipt>(
+        {.make =
+             [this](const Receipt& receipt, QWidget* parent) {
+                 auto* row = new ReceiptRow(
+                     {.onEdit = [this](const Receipt& x) { openEditor(x); },
+                      .onDelete =
+                          [this](const Receipt& x) {
+                              async::spawn(remove(x.id), u"deleting a receipt failed"_s, u"receipts"_s);
+                          }},
+                     parent);
+                 row->setReceipt(receipt, watcher_.read(appL10nProvider));
+                 return row;
+             },
+         .refit = [this](ReceiptRow* row,
+                         const Receipt& receipt) { row->setReceipt(receipt, watcher_.read(appL10nProvider)); }},
+        column);
+    list->addWidget(rows_);
 
     auto* emptyCard = new AppCard({.insets = {16, 28, 16, 28}}, column);
     emptyCard->setObjectName(u"receiptsEmpty"_s);
@@ -288,8 +300,12 @@ ReceiptsScreen::ReceiptsScreen(state::ProviderContainer& container, QWidget* par
 
 QString ReceiptsScreen::subtitle() const { return subtitle_->sourceText(); }
 
+QList<ReceiptRow*> ReceiptsScreen::rows() const { return rows_->rows(); }
+int ReceiptsScreen::listedCount() const { return rows_->count(); }
+ReceiptRow* ReceiptsScreen::revealRow(int index) { return rows_->reveal(index); }
+
 void ReceiptsScreen::render() {
-    if (!rowsLayout_) return;
+    if (!rows_) return;
     const AppL10n l10n = watcher_.read(appL10nProvider);
     const QDate today = QDate::currentDate();
 
@@ -304,44 +320,15 @@ void ReceiptsScreen::render() {
     income_->setFigure(l10n.pick(u"Einnahmen"_s, u"Income"_s, u"Të ardhurat"_s), sums.income, l10n);
     balance_->setFigure(l10n.pick(u"Saldo"_s, u"Balance"_s, u"Bilanci"_s), sums.balance(), l10n);
 
-    QSet<QString> present;
-    QList<ReceiptRow*> shown;
-    for (const Receipt& r : kept) {
-        present.insert(r.id);
-        ReceiptRow* row = rowsById_.value(r.id);
-        if (!row) {
-            row = new ReceiptRow({.onEdit = [this](const Receipt& x) { openEditor(x); },
-                                  .onDelete =
-                                      [this](const Receipt& x) {
-                                          async::spawn(remove(x.id), u"deleting a receipt failed"_s, u"receipts"_s);
-                                      }},
-                                 rowsBox_);
-            rowsById_.insert(r.id, row);
-        }
-        row->setReceipt(r, l10n);
-        row->show();
-        // Keeps the layout in list order; a row already in place stays.
-        const int at = int(shown.size());
-        // (itemAt, not indexOf: a search per row would make a long list cost its length squared)
-        if (QLayoutItem* item = rowsLayout_->itemAt(at); !item || item->widget() != row) {
-            rowsLayout_->removeWidget(row);
-            rowsLayout_->insertWidget(at, row);
-        }
-        shown << row;
-    }
-    for (auto it = rowsById_.begin(); it != rowsById_.end();) {
-        if (present.contains(it.key())) {
-            ++it;
-            continue;
-        }
-        rowsLayout_->removeWidget(it.value());
-        it.value()->hide();
-        it.value()->deleteLater();
-        it = rowsById_.erase(it);
-    }
-    shown_ = shown;
-    rowsBox_->setVisible(!shown.isEmpty());
-    emptyCard_->setVisible(shown.isEmpty());
+    // What a row shows of a receipt, in the language shown.
+    const auto shownOf = [&l10n](const Receipt& r) {
+        return QStringList{l10n.localeName(), QString::number(int(r.kind)), r.title, r.date.toString(Qt::ISODate),
+                           r.supplier, QString::number(r.photos.size()), QString::number(r.gross, 'g', 17)}
+            .join(u'\x1f');
+    };
+    rows_->setItems(kept, [](const Receipt& r) { return r.id; }, shownOf);
+    rows_->setVisible(!kept.isEmpty());
+    emptyCard_->setVisible(kept.isEmpty());
     empty_->setMessage(receipts_.isEmpty()
                            ? l10n.pick(u"Noch kein Beleg in diesem Monat."_s, u"No receipt this month yet."_s,
                                        u"Ende asnjë dëftesë këtë muaj."_s)

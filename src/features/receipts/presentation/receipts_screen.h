@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/widgets/app_card.h"
+#include "core/widgets/lazy_rows.h"
 #include "core/widgets/period.h"
 #include "features/receipts/domain/receipt.h"
 #include "state/container.h"
@@ -109,8 +110,12 @@ public:
     Sum* expensesSum() const { return expenses_; }
     Sum* incomeSum() const { return income_; }
     Sum* balanceSum() const { return balance_; }
-    // The rows shown, in list order.
-    QList<Row*> rows() const { return shown_; }
+    // The rows that exist (those near the view), in list order.
+    QList<Row*> rows() const;
+    // The receipts listed (period and search applied).
+    int listedCount() const;
+    // Scrolls the row of listed receipt `index` into view.
+    Row* revealRow(int index);
     // The card with the empty-state notice; hidden while rows show.
     QWidget* emptyCard() const { return emptyCard_; }
     EmptyState* emptyState() const { return empty_; }
@@ -132,12 +137,9 @@ private:
     Sum* expenses_ = nullptr;
     Sum* income_ = nullptr;
     Sum* balance_ = nullptr;
-    QVBoxLayout* rowsLayout_ = nullptr;
-    QWidget* rowsBox_ = nullptr;
+    LazyRows<Row, Receipt>* rows_ = nullptr;
     QWidget* emptyCard_ = nullptr;
     EmptyState* empty_ = nullptr;
-    QHash<QString, Row*> rowsById_;
-    QList<Row*> shown_;
 
     QList<Receipt> receipts_;
     Period periodValue_ = Period::thisMonth;

@@ -453,10 +453,18 @@ MonthScreen::MonthScreen(state::ProviderContainer& container, QWidget* parent)
     column->addWidget(search_);
     column->addSpacing(16);
 
-    cardsLayout_ = new QVBoxLayout;
-    cardsLayout_->setContentsMargins(0, 0, 0, 0);
-    cardsLayout_->setSpacing(12);
-    column->addLayout(cardsLayout_);
+    // Cards are kept by site: a listed site keeps its card (and what it has
+    // loaded), a site no longer listed loses it.
+    cards_ = new LazyRows<SiteCard, Site>(
+        {.make =
+             [this](const Site& site, QWidget* parent) {
+                 auto* card = new SiteCard(watcher_.container(), site, parent);
+                 giveRows(card);
+                 return card;
+             },
+         .refit = [](SiteCard* card, const Site& site) { card->setSite(site); },
+         .spacing = 12});
+    column->addWidget(cards_);
     empty_ = new EmptyState({.icon = u"construction"_s});
     empty_->hide();
     column->addWidget(empty_);
@@ -492,7 +500,7 @@ MonthScreen::MonthScreen(state::ProviderContainer& container, QWidget* parent)
     // realtime channel however many sites are listed.
     watcher_.watch(allEntriesProvider, [this](const auto&) {
         regroupRows();
-        for (SiteCard* card : std::as_const(cards_)) giveRows(card);
+        cards_->forEachRow([this](SiteCard* card, const Site&) { giveRows(card); });
     });
     watchSummaries();
 }
@@ -510,12 +518,8 @@ void MonthScreen::giveRows(SiteCard* card) const {
     card->setRows(rowsBySite_.value(card->site().id), rowsFailed_);
 }
 
-QList<SiteCard*> MonthScreen::siteCards() const {
-    QList<SiteCard*> out;
-    for (int i = 0; i < cardsLayout_->count(); ++i)
-        if (auto* card = qobject_cast<SiteCard*>(cardsLayout_->itemAt(i)->widget())) out << card;
-    return out;
-}
+QList<SiteCard*> MonthScreen::siteCards() const { return cards_->rows(); }
+SiteCard* MonthScreen::revealCard(int index) { return cards_->reveal(index); }
 
 QStringList MonthScreen::figures() const {
     QStringList out;
@@ -596,30 +600,8 @@ void MonthScreen::relist() {
         return std::pair(a.year, a.month) > std::pair(b.year, b.month);
     });
 
-    // Cards are kept by site: a listed site keeps its card (and what it has
-    // loaded), a site no longer listed loses it.
-    QHash<QString, SiteCard*> kept;
-    for (int i = 0; i < listed.size(); ++i) {
-        const Site& site = listed[i];
-        SiteCard* card = cards_.take(site.id);
-        if (!card) {
-            card = new SiteCard(c, site);
-            giveRows(card);
-        } else {
-            if (card->site().name != site.name || card->site().year != site.year || card->site().month != site.month)
-                card->setSite(site);
-            cardsLayout_->removeWidget(card);
-        }
-        cardsLayout_->insertWidget(i, card);
-        card->show();
-        kept.insert(site.id, card);
-    }
-    for (SiteCard* gone : std::as_const(cards_)) {
-        cardsLayout_->removeWidget(gone);
-        gone->hide();
-        gone->deleteLater();
-    }
-    cards_ = std::move(kept);
+    cards_->setItems(listed, [](const Site& site) { return site.id; },
+                     [](const Site& site) { return u"%1|%2|%3"_s.arg(site.name).arg(site.year).arg(site.month); });
     listed_ = int(listed.size());
 
     const bool manager = c.read(canManageTeamProvider);

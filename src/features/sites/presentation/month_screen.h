@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/widgets/app_card.h"
+#include "core/widgets/lazy_rows.h"
 #include "features/entries/domain/work_entry.h"
 #include "features/sites/domain/site.h"
 #include "state/container.h"
@@ -117,7 +118,12 @@ public:
     QLineEdit* searchField() const { return search_; }
     QPushButton* newSiteButton() const { return newSite_; }
     QPushButton* floatingButton() const { return fab_; }
+    // The cards that exist (those near the view), in list order.
     QList<month_screen_detail::SiteCard*> siteCards() const;
+    // The sites listed (month and search applied).
+    int listedCount() const { return listed_; }
+    // Scrolls the card of listed site `index` into view.
+    month_screen_detail::SiteCard* revealCard(int index);
     EmptyState* emptyState() const { return empty_; }
     ErrorView* errorView() const { return errorView_; }
     // The header figures as shown, in order.
@@ -155,8 +161,7 @@ private:
     QPushButton* fab_;
     MonthStepper* stepper_;
     QLineEdit* search_;
-    QVBoxLayout* cardsLayout_;
-    QHash<QString, month_screen_detail::SiteCard*> cards_;
+    LazyRows<month_screen_detail::SiteCard, Site>* cards_;
     QHash<QString, QList<WorkEntry>> rowsBySite_;  // oldest day first
     bool rowsFailed_ = false;
     EmptyState* empty_;

@@ -295,9 +295,20 @@ QStringList EntryCard::customPills() const {
 
 SiteLogCards::SiteLogCards(state::ProviderContainer& container, SiteLogActions actions, QWidget* parent)
     : QWidget(parent), watcher_(container), actions_(std::move(actions)) {
-    column_ = new QVBoxLayout(this);
-    column_->setContentsMargins(0, 0, 0, 0);
-    column_->setSpacing(12);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    cards_ = new LazyRows<EntryCard, WorkEntry>(
+        {.make =
+             [this](const WorkEntry& entry, QWidget* parent) {
+                 auto* card = new EntryCard(watcher_.container(), actions_, parent);
+                 card->setEntry(entry, columns_, watcher_.read(appL10nProvider));
+                 return card;
+             },
+         .refit = [this](EntryCard* card,
+                         const WorkEntry& entry) { card->setEntry(entry, columns_, watcher_.read(appL10nProvider)); },
+         .spacing = 12},
+        this);
+    column->addWidget(cards_);
     watcher_.watch(customColumnsStreamProvider, [this](const state::AsyncValue<QList<CustomColumn>>& v) {
         columns_ = v.valueOr({});
         refresh();
@@ -310,33 +321,14 @@ void SiteLogCards::setEntries(const QList<WorkEntry>& entries) {
     refresh();
 }
 
-QList<EntryCard*> SiteLogCards::cards() const {
-    QList<EntryCard*> out;
-    for (int i = 0; i < column_->count(); ++i)
-        if (auto* card = qobject_cast<EntryCard*>(column_->itemAt(i)->widget())) out << card;
-    return out;
-}
+QList<EntryCard*> SiteLogCards::cards() const { return cards_->rows(); }
+int SiteLogCards::entryCount() const { return cards_->count(); }
+EntryCard* SiteLogCards::revealCard(int index) { return cards_->reveal(index); }
 
 void SiteLogCards::refresh() {
-    const AppL10n l10n = watcher_.read(appL10nProvider);
-    QHash<QString, EntryCard*> kept;
-    for (int i = 0; i < entries_.size(); ++i) {
-        const WorkEntry& entry = entries_[i];
-        EntryCard* card = cards_.take(entry.id);
-        if (!card) card = new EntryCard(watcher_.container(), actions_, this);
-        card->setEntry(entry, columns_, l10n);
-        // (itemAt, not indexOf: a search per card would make a long list cost its length squared)
-        if (QLayoutItem* item = column_->itemAt(i); !item || item->widget() != card) {
-            column_->removeWidget(card);
-            column_->insertWidget(i, card);
-        }
-        card->show();
-        kept.insert(entry.id, card);
-    }
-    for (EntryCard* gone : std::as_const(cards_)) {
-        column_->removeWidget(gone);
-        gone->hide();
-        gone->deleteLater();
-    }
-    cards_ = std::move(kept);
+    // Every refresh hands the existing cards their row again; a card keeps
+    // its widgets where what it shows is unchanged.
+    const QString generation = QString::number(++generation_);
+    cards_->setItems(entries_, [](const WorkEntry& entry) { return entry.id; },
+                     [&generation](const WorkEntry&) { return generation; });
 }

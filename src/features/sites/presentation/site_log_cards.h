@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/widgets/app_card.h"
+#include "core/widgets/lazy_rows.h"
 #include "features/columns/domain/custom_column.h"
 #include "features/entries/domain/work_entry.h"
 #include "state/container.h"
@@ -91,15 +92,21 @@ private:
 
 }  // namespace site_log_detail
 
-// The rows of a site as cards, 12 apart, in the order given. Cards are kept
-// per row id: a new list updates the cards of changed rows in place.
+// The rows of a site as cards, 12 apart, in the order given. Only the cards
+// near the view exist (a big month holds thousands of rows); they are kept
+// per row id, and a new list hands each its row, which it shows anew only
+// where something changed.
 class SiteLogCards : public QWidget {
     Q_OBJECT
 public:
     SiteLogCards(state::ProviderContainer& container, SiteLogActions actions, QWidget* parent = nullptr);
 
     void setEntries(const QList<WorkEntry>& entries);
+    // The cards that exist (those near the view), in list order.
     QList<site_log_detail::EntryCard*> cards() const;
+    int entryCount() const;
+    // Scrolls the card of entry `index` into view.
+    site_log_detail::EntryCard* revealCard(int index);
 
 private:
     void refresh();
@@ -108,6 +115,6 @@ private:
     SiteLogActions actions_;
     QList<WorkEntry> entries_;
     QList<CustomColumn> columns_;
-    QVBoxLayout* column_;
-    QHash<QString, site_log_detail::EntryCard*> cards_;
+    LazyRows<site_log_detail::EntryCard, WorkEntry>* cards_;
+    quint64 generation_ = 0;
 };
