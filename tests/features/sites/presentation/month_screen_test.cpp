@@ -378,12 +378,19 @@ TEST_F(MonthScreenHostedTest, OpeningTheOverviewJoinsAFixedNumberOfChannelsWhate
         serve(count);
         service.clearRequests();
         auto* screen = open();
+        // (Only the cards near the view exist; the last one is scrolled into view.)
+        const auto showsItsRow = [](SiteCard* card) {
+            return card->entryCount() == u"1 Eintrag"_s && card->total() == u"1 Std."_s;
+        };
         ASSERT_TRUE(testing_support::waitUntil([&] {
             const auto cards = screen->siteCards();
-            return cards.size() == count && std::all_of(cards.cbegin(), cards.cend(), [](SiteCard* card) {
-                       return card->entryCount() == u"1 Eintrag"_s && card->total() == u"1 Std."_s;
-                   });
+            return screen->listedCount() == count && !cards.isEmpty() &&
+                   std::all_of(cards.cbegin(), cards.cend(), showsItsRow);
         })) << count << " sites: every card shows its row";
+        ASSERT_TRUE(testing_support::waitUntil([&] {
+            SiteCard* last = screen->revealCard(count - 1);
+            return last && showsItsRow(last);
+        })) << count << " sites: the last card shows its row";
         letJoinsArrive();
         EXPECT_EQ(channelsOn(u"entries"_s), 1) << count << " sites: one list of rows for every card";
         EXPECT_EQ(channelsOn(u"sites"_s), 1) << count;
