@@ -121,7 +121,16 @@ QString genericError(const AppL10n& l) {
 
 CustomerEditorScreen::CustomerEditorScreen(state::ProviderContainer& container, std::optional<QString> customerId,
                                            QWidget* parent)
-    : QWidget(parent), watcher_(container), customerId_(std::move(customerId)) {
+    : QWidget(parent),
+      watcher_(container),
+      customerId_(std::move(customerId)),
+      gate_({.storedForm = [](const Customer& c) { return c.toRow(); },
+             .storedNow = [this]() -> std::optional<Customer> {
+                 for (const Customer& c : watcher_.container().read(customersProvider).valueOr({}))
+                     if (c.id == customer_.id) return c;
+                 return std::nullopt;
+             },
+             .reload = [this](const Customer& stored) { reloadFrom(stored); }}) {
     setObjectName(u"customerEditorScreen"_s);
     ui::markSurface(this);
     setAutoFillBackground(true);
@@ -149,7 +158,6 @@ void CustomerEditorScreen::onList(const state::AsyncValue<QList<Customer>>& valu
         for (const Customer& c : value.requireValue())
             if (c.id == *customerId_) {
                 stored_ = true;
-                loadedVersion_ = StoredVersionCheck(c.toRow());
                 buildForm(c);
                 retext(watcher_.read(appL10nProvider));
                 return;
@@ -372,7 +380,6 @@ Customer CustomerEditorScreen::edited() const {
 
 void CustomerEditorScreen::reloadFrom(const Customer& stored) {
     customer_ = stored;
-    loadedVersion_ = StoredVersionCheck(stored.toRow());
     for (auto it = fields_.cbegin(); it != fields_.cend(); ++it) it.value()->setText(valueOf(stored, it.key()));
     note_->setPlainText(stored.note);
     chosenKind_.reset();
@@ -380,29 +387,13 @@ void CustomerEditorScreen::reloadFrom(const Customer& stored) {
 }
 
 QCoro::Task<void> CustomerEditorScreen::save() {
-    if (busy_ || !formPage_ || checking_) co_return;
+    if (busy_ || !formPage_ || gate_.isAsking()) co_return;
     QPointer<CustomerEditorScreen> self = this;
     auto& container = watcher_.container();
-    if (stored_) {
-        const QString id = customer_.id;
-        const auto storedNow = [&container, id]() -> std::optional<Customer> {
-            for (const Customer& c : container.read(customersProvider).valueOr({}))
-                if (c.id == id) return c;
-            return std::nullopt;
-        };
-        const std::optional<Customer> current = storedNow();
-        checking_ = true;
-        auto checking = checkStoredVersion(this, container.read(appL10nProvider), loadedVersion_,
-                                           current ? std::optional(current->toRow()) : std::nullopt);
-        const SaveDecision decision = co_await std::move(checking);
-        if (!self) co_return;
-        checking_ = false;
-        if (decision == SaveDecision::cancel) co_return;
-        if (decision == SaveDecision::reload) {
-            if (const std::optional<Customer> now = storedNow()) reloadFrom(*now);
-            co_return;
-        }
-    }
+    auto confirming = gate_.confirm(this, container.read(appL10nProvider),
+                                    stored_ ? std::optional(customer_) : std::nullopt);
+    const bool confirmed = co_await std::move(confirming);
+    if (!self || !confirmed) co_return;
     busy_ = true;
     save_->setEnabled(false);
     auto saving = container.read(customersControllerProvider.notifier()).save(edited());
@@ -411,7 +402,7 @@ QCoro::Task<void> CustomerEditorScreen::save() {
     busy_ = false;
     save_->setEnabled(true);
     if (saved) {
-        loadedVersion_ = StoredVersionCheck(saved->toRow());
+        customer_ = *saved;
         container.read(goRouterProvider)->goNamed(u"customers"_s);
         co_return;
     }

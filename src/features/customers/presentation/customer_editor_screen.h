@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/widgets/stored_version_check.h"
+#include "core/widgets/editor_save_gate.h"
 #include "features/customers/domain/customer.h"
 #include "state/async_value.h"
 #include "state/container.h"
@@ -69,8 +69,7 @@ private:
     std::optional<QString> customerId_;
     Customer customer_;  // the stored customer being edited, or the new one
     bool stored_ = false;
-    StoredVersionCheck loadedVersion_;  // of the stored customer the form was filled with
-    bool checking_ = false;             // the question about a changed customer is open
+    EditorSaveGate<Customer> gate_;
     std::optional<CustomerKind> chosenKind_;
     bool busy_ = false;
     Shown shown_ = Shown::loading;

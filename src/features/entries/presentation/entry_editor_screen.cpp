@@ -173,7 +173,20 @@ using entry_editor_detail::FieldLabel;
 using entry_editor_detail::SaveSpinner;
 
 EntryEditorScreen::EntryEditorScreen(state::ProviderContainer& container, EntryEditorArgs args, QWidget* parent)
-    : QWidget(parent), watcher_(container), loadWatcher_(container), args_(std::move(args)) {
+    : QWidget(parent),
+      watcher_(container),
+      loadWatcher_(container),
+      args_(std::move(args)),
+      gate_({.storedForm = editedForm,
+             .storedNow = [this]() -> std::optional<WorkEntry> {
+                 const std::optional<WorkEntry> loaded = editor().loaded();
+                 if (!loaded || !args_.siteId) return std::nullopt;
+                 for (const WorkEntry& row :
+                      watcher_.container().read(siteEntriesStreamProvider(*args_.siteId)).valueOr({}))
+                     if (row.id == loaded->id) return row;
+                 return std::nullopt;
+             },
+             .reload = [this](const WorkEntry& stored) { reloadFrom(stored); }}) {
     setObjectName(u"entryEditorScreen"_s);
     ui::markSurface(this);
     pages_ = new QStackedLayout(this);
@@ -620,27 +633,12 @@ void EntryEditorScreen::reloadFrom(const WorkEntry& stored) {
 }
 
 QCoro::Task<void> EntryEditorScreen::save() {
-    if (busy_ || !form_ || checking_) co_return;
+    if (busy_ || !form_ || gate_.isAsking()) co_return;
     QPointer<EntryEditorScreen> self = this;
-    if (const std::optional<WorkEntry> loaded = editor().loaded(); loaded && args_.siteId) {
-        const auto storedNow = [this, id = loaded->id]() -> std::optional<WorkEntry> {
-            for (const WorkEntry& row : watcher_.container().read(siteEntriesStreamProvider(*args_.siteId)).valueOr({}))
-                if (row.id == id) return row;
-            return std::nullopt;
-        };
-        const std::optional<WorkEntry> current = storedNow();
-        checking_ = true;
-        auto checking = checkStoredVersion(this, watcher_.read(appL10nProvider), StoredVersionCheck(editedForm(*loaded)),
-                                           current ? std::optional(editedForm(*current)) : std::nullopt);
-        const SaveDecision decision = co_await std::move(checking);
-        if (!self) co_return;
-        checking_ = false;
-        if (decision == SaveDecision::cancel) co_return;
-        if (decision == SaveDecision::reload) {
-            if (const std::optional<WorkEntry> now = storedNow()) reloadFrom(*now);
-            co_return;
-        }
-    }
+    auto confirming =
+        gate_.confirm(this, watcher_.read(appL10nProvider), args_.siteId ? editor().loaded() : std::nullopt);
+    const bool confirmed = co_await std::move(confirming);
+    if (!self || !confirmed) co_return;
     const EntryDraft draft = watcher_.read(entryEditorProvider(args_));
     if (draft.siteName.trimmed().isEmpty()) {
         setError(FormError::siteNameMissing);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/widgets/editor_save_gate.h"
 #include "features/columns/domain/custom_column.h"
 #include "features/entries/presentation/entry_editor.h"
 #include "state/container.h"
@@ -105,7 +106,7 @@ private:
     QList<CustomColumn> columns_;
     bool manager_ = false;
     bool busy_ = false;
-    bool checking_ = false;  // the question about a changed row is open
+    EditorSaveGate<WorkEntry> gate_;
     FormError error_ = FormError::none;
     std::exception_ptr failure_;  // of the last save, for its message
 

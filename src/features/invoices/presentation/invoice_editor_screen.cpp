@@ -155,7 +155,13 @@ private:
 
 InvoiceEditorScreen::InvoiceEditorScreen(state::ProviderContainer& container, std::optional<QString> invoiceId,
                                          QWidget* parent)
-    : QWidget(parent), watcher_(container), invoiceId_(std::move(invoiceId)), l10n_(container.read(appL10nProvider)) {
+    : QWidget(parent),
+      watcher_(container),
+      invoiceId_(std::move(invoiceId)),
+      l10n_(container.read(appL10nProvider)),
+      gate_({.storedForm = editedForm,
+             .storedNow = [this] { return storedInvoice(); },
+             .reload = [this](const Invoice& stored) { reload(stored); }}) {
     setObjectName(u"invoiceEditorScreen"_s);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -219,10 +225,7 @@ void InvoiceEditorScreen::onData() {
     if (!invoices_ || !companyLoaded_) return;
     if (invoiceId_) {
         draft_ = storedInvoice();
-        if (draft_) {
-            loaded_ = draft_;
-            loadedVersion_ = StoredVersionCheck(editedForm(*draft_));
-        }
+        if (draft_) loaded_ = draft_;
         if (!draft_) {
             state_ = State::notFound;
             auto* notFound = new NotFoundScreen(watcher_.container(), stack_);
@@ -250,7 +253,6 @@ std::optional<Invoice> InvoiceEditorScreen::storedInvoice() const {
 void InvoiceEditorScreen::reload(const Invoice& stored) {
     draft_ = stored;
     loaded_ = stored;
-    loadedVersion_ = StoredVersionCheck(editedForm(stored));
     if (editor_) {
         stack_->removeWidget(editor_);
         editor_->deleteLater();
@@ -611,7 +613,7 @@ QCoro::Task<void> InvoiceEditorScreen::pickDate(Slot slot) {
 }
 
 QCoro::Task<void> InvoiceEditorScreen::save() {
-    if (!draft_ || !save_->isEnabled() || checking_) co_return;
+    if (!draft_ || !save_->isEnabled() || gate_.isAsking()) co_return;
     QPointer<InvoiceEditorScreen> self = this;
     auto& c = watcher_.container();
     // A number field whose text is no usable number keeps the invoice from
@@ -628,20 +630,9 @@ QCoro::Task<void> InvoiceEditorScreen::save() {
         ui::showSnackBar(this, picker_->unchosenText());
         co_return;
     }
-    if (loaded_) {
-        const std::optional<Invoice> stored = storedInvoice();
-        checking_ = true;
-        auto checking = checkStoredVersion(this, l10n_, loadedVersion_,
-                                           stored ? std::optional(editedForm(*stored)) : std::nullopt);
-        const SaveDecision decision = co_await std::move(checking);
-        if (!self) co_return;
-        checking_ = false;
-        if (decision == SaveDecision::cancel) co_return;
-        if (decision == SaveDecision::reload) {
-            if (const std::optional<Invoice> now = storedInvoice()) reload(*now);
-            co_return;
-        }
-    }
+    auto confirming = gate_.confirm(this, l10n_, loaded_);
+    const bool confirmed = co_await std::move(confirming);
+    if (!self || !confirmed) co_return;
     const Invoice toStore = draft_->copyWith({.discountPercent = discount_->reading().value,
                                               .footerText = footerTextField()->toPlainText(),
                                               .headerText = headerTextField()->toPlainText(),
@@ -666,6 +657,5 @@ QCoro::Task<void> InvoiceEditorScreen::save() {
         co_return;
     }
     loaded_ = *saved;
-    loadedVersion_ = StoredVersionCheck(editedForm(*saved));
     c.read(goRouterProvider)->goNamed(u"invoiceDetail"_s, {{u"invoiceId"_s, saved->id}});
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/l10n/app_l10n.h"
-#include "core/widgets/stored_version_check.h"
+#include "core/widgets/editor_save_gate.h"
 #include "features/invoices/domain/invoice.h"
 #include "state/container.h"
 
@@ -112,8 +112,7 @@ private:
     bool companyLoaded_ = false;
     std::optional<Invoice> draft_;
     std::optional<Invoice> loaded_;  // the stored invoice the draft started from
-    StoredVersionCheck loadedVersion_;
-    bool checking_ = false;  // the question about a changed invoice is open
+    EditorSaveGate<Invoice> gate_;
 
     QStackedWidget* stack_;
     ErrorView* errorView_ = nullptr;

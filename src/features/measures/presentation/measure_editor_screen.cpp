@@ -10,7 +10,6 @@
 #include "core/widgets/number_input.h"
 #include "core/widgets/page_frame.h"
 #include "core/widgets/page_header.h"
-#include "core/widgets/stored_version_check.h"
 #include "features/entries/data/photo_service_provider.h"
 #include "features/entries/presentation/photo_grid.h"
 #include "features/measures/data/providers.h"
@@ -347,7 +346,18 @@ using measure_editor_detail::ItemsTable;
 
 MeasureEditorScreen::MeasureEditorScreen(state::ProviderContainer& container, std::optional<QString> sheetId,
                                          QWidget* parent)
-    : QWidget(parent), watcher_(container), sheetId_(std::move(sheetId)) {
+    : QWidget(parent),
+      watcher_(container),
+      sheetId_(std::move(sheetId)),
+      gate_({.storedForm = editedForm,
+             .storedNow = [this]() -> std::optional<MeasureSheet> {
+                 const std::optional<MeasureSheet> loaded = editor().loaded();
+                 if (!loaded) return std::nullopt;
+                 for (const MeasureSheet& s : watcher_.container().read(allSheetsProvider).valueOr({}))
+                     if (s.id == loaded->id) return s;
+                 return std::nullopt;
+             },
+             .reload = [this](const MeasureSheet& stored) { reloadFrom(stored); }}) {
     setObjectName(u"measureEditorScreen"_s);
     ui::markSurface(this);
     setAutoFillBackground(true);
@@ -688,7 +698,7 @@ void MeasureEditorScreen::reloadFrom(const MeasureSheet& stored) {
 }
 
 QCoro::Task<void> MeasureEditorScreen::save() {
-    if (busy_ || !key_ || checking_) co_return;
+    if (busy_ || !key_ || gate_.isAsking()) co_return;
     // A side that is no usable number is never stored as 0.
     if (NumberInput::firstInvalidIn(this)) {
         ui::hideSnackBars(this);
@@ -696,25 +706,9 @@ QCoro::Task<void> MeasureEditorScreen::save() {
         co_return;
     }
     QPointer<MeasureEditorScreen> self = this;
-    if (const std::optional<MeasureSheet> loaded = editor().loaded()) {
-        const auto storedNow = [this, id = loaded->id]() -> std::optional<MeasureSheet> {
-            for (const MeasureSheet& s : watcher_.container().read(allSheetsProvider).valueOr({}))
-                if (s.id == id) return s;
-            return std::nullopt;
-        };
-        const std::optional<MeasureSheet> current = storedNow();
-        checking_ = true;
-        auto checking = checkStoredVersion(this, watcher_.read(appL10nProvider), StoredVersionCheck(editedForm(*loaded)),
-                                           current ? std::optional(editedForm(*current)) : std::nullopt);
-        const SaveDecision decision = co_await std::move(checking);
-        if (!self) co_return;
-        checking_ = false;
-        if (decision == SaveDecision::cancel) co_return;
-        if (decision == SaveDecision::reload) {
-            if (const std::optional<MeasureSheet> now = storedNow()) reloadFrom(*now);
-            co_return;
-        }
-    }
+    auto confirming = gate_.confirm(this, watcher_.read(appL10nProvider), editor().loaded());
+    const bool confirmed = co_await std::move(confirming);
+    if (!self || !confirmed) co_return;
     setBusy(true);
     std::exception_ptr failure;
     try {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/widgets/editor_save_gate.h"
 #include "core/widgets/keyed_rows.h"
 #include "core/widgets/numbered_card.h"
 #include "features/measures/domain/measure_sheet.h"
@@ -190,7 +191,7 @@ private:
     MeasureSheet sheet_;
     bool filled_ = false;
     bool busy_ = false;
-    bool checking_ = false;  // the question about a changed sheet is open
+    EditorSaveGate<MeasureSheet> gate_;
     bool tableMode_ = false;
 
     PageHeader* header_ = nullptr;

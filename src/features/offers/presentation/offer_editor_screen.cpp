@@ -14,7 +14,6 @@
 #include "core/widgets/page_frame.h"
 #include "core/widgets/page_header.h"
 #include "core/widgets/pickers.h"
-#include "core/widgets/stored_version_check.h"
 #include "features/customers/presentation/customer_picker.h"
 #include "features/entries/data/photo_service_provider.h"
 #include "features/entries/presentation/photo_grid.h"
@@ -241,7 +240,19 @@ QLineEdit* PositionCard::unitPriceField() const { return unitPrice_->edit(); }
 
 OfferEditorScreen::OfferEditorScreen(state::ProviderContainer& container, std::optional<QString> offerId,
                                      QWidget* parent)
-    : QWidget(parent), watcher_(container), offerId_(std::move(offerId)), l10n_(container.read(appL10nProvider)) {
+    : QWidget(parent),
+      watcher_(container),
+      offerId_(std::move(offerId)),
+      l10n_(container.read(appL10nProvider)),
+      gate_({.storedForm = editedForm,
+             .storedNow = [this]() -> std::optional<Offer> {
+                 const std::optional<Offer> loaded = editor().loaded();
+                 if (!loaded) return std::nullopt;
+                 for (const Offer& o : watcher_.container().read(allOffersProvider).valueOr({}))
+                     if (o.id == loaded->id) return o;
+                 return std::nullopt;
+             },
+             .reload = [this](const Offer& stored) { reloadFrom(stored); }}) {
     setObjectName(u"offerEditorScreen"_s);
     ui::markSurface(this);
     setAutoFillBackground(true);
@@ -548,7 +559,7 @@ void OfferEditorScreen::reloadFrom(const Offer& stored) {
 }
 
 QCoro::Task<void> OfferEditorScreen::save() {
-    if (!key_ || busy_ || checking_) co_return;
+    if (!key_ || busy_ || gate_.isAsking()) co_return;
     const bool titled = std::any_of(offer_.positions.cbegin(), offer_.positions.cend(),
                                     [](const OfferPosition& p) { return !p.title.trimmed().isEmpty(); });
     if (NumberInput::firstInvalidIn(this)) {
@@ -567,25 +578,9 @@ QCoro::Task<void> OfferEditorScreen::save() {
         co_return;
     }
     QPointer<OfferEditorScreen> self = this;
-    if (const std::optional<Offer> loaded = editor().loaded()) {
-        const auto storedNow = [this, id = loaded->id]() -> std::optional<Offer> {
-            for (const Offer& o : watcher_.container().read(allOffersProvider).valueOr({}))
-                if (o.id == id) return o;
-            return std::nullopt;
-        };
-        const std::optional<Offer> current = storedNow();
-        checking_ = true;
-        auto checking = checkStoredVersion(this, l10n_, StoredVersionCheck(editedForm(*loaded)),
-                                           current ? std::optional(editedForm(*current)) : std::nullopt);
-        const SaveDecision decision = co_await std::move(checking);
-        if (!self) co_return;
-        checking_ = false;
-        if (decision == SaveDecision::cancel) co_return;
-        if (decision == SaveDecision::reload) {
-            if (const std::optional<Offer> now = storedNow()) reloadFrom(*now);
-            co_return;
-        }
-    }
+    auto confirming = gate_.confirm(this, l10n_, editor().loaded());
+    const bool confirmed = co_await std::move(confirming);
+    if (!self || !confirmed) co_return;
     setBusy(true);
     setError({});
     bool failed = false;

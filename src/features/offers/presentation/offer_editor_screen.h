@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/l10n/app_l10n.h"
+#include "core/widgets/editor_save_gate.h"
 #include "core/widgets/keyed_rows.h"
 #include "core/widgets/numbered_card.h"
 #include "features/offers/domain/offer.h"
@@ -145,7 +146,7 @@ private:
     Mode mode_ = Mode::loading;
     Offer offer_;
     bool busy_ = false;
-    bool checking_ = false;  // the question about a changed quote is open
+    EditorSaveGate<Offer> gate_;
     QString error_;
 
     PageHeader* header_ = nullptr;

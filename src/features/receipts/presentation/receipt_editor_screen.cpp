@@ -197,7 +197,21 @@ void AddPhotoTile::paintEvent(QPaintEvent*) {
 
 ReceiptEditorScreen::ReceiptEditorScreen(state::ProviderContainer& container, std::optional<QString> receiptId,
                                          QWidget* parent)
-    : QWidget(parent), watcher_(container), receiptId_(std::move(receiptId)) {
+    : QWidget(parent),
+      watcher_(container),
+      receiptId_(std::move(receiptId)),
+      gate_({.storedForm = editedForm,
+             .storedNow = [this]() -> std::optional<Receipt> {
+                 if (!loaded_) return std::nullopt;
+                 for (const Receipt& r : watcher_.container().read(allReceiptsProvider).valueOr({}))
+                     if (r.id == loaded_->id) return r;
+                 return std::nullopt;
+             },
+             .reload =
+                 [this](const Receipt& stored) {
+                     loaded_ = stored;
+                     startEditing(stored);
+                 }}) {
     setObjectName(u"receiptEditorScreen"_s);
     ui::markSurface(this);
     setAutoFillBackground(true);
@@ -355,7 +369,6 @@ void ReceiptEditorScreen::showStoredOrNotFound(const state::AsyncValue<QList<Rec
                                      [this](const Receipt& r) { return r.id == *receiptId_; });
         if (it != receipts.cend()) {
             loaded_ = *it;
-            loadedVersion_ = StoredVersionCheck(editedForm(*it));
             startEditing(*it);
         } else {
             pages_->setCurrentWidget(notFound_);
@@ -506,27 +519,9 @@ QCoro::Task<void> ReceiptEditorScreen::save() {
         toast(NumberInput::fixMarkedFields(watcher_.read(appL10nProvider)));
         co_return;
     }
-    if (loaded_) {
-        const QString id = loaded_->id;
-        std::optional<QJsonObject> current;
-        for (const Receipt& r : watcher_.container().read(allReceiptsProvider).valueOr({}))
-            if (r.id == id) current = editedForm(r);
-        checking_ = true;
-        auto checking = checkStoredVersion(this, watcher_.read(appL10nProvider), loadedVersion_, current);
-        const SaveDecision decision = co_await std::move(checking);
-        if (!self) co_return;
-        checking_ = false;
-        if (decision == SaveDecision::cancel) co_return;
-        if (decision == SaveDecision::reload) {
-            for (const Receipt& r : watcher_.container().read(allReceiptsProvider).valueOr({}))
-                if (r.id == id) {
-                    loaded_ = r;
-                    loadedVersion_ = StoredVersionCheck(editedForm(r));
-                    startEditing(r);
-                }
-            co_return;
-        }
-    }
+    auto confirming = gate_.confirm(this, watcher_.read(appL10nProvider), loaded_);
+    const bool confirmed = co_await std::move(confirming);
+    if (!self || !confirmed) co_return;
     setBusy(true);
     const Receipt receipt = draft_.copyWith({.title = title_->text(),
                                              .supplier = supplier_->text(),
@@ -541,6 +536,5 @@ QCoro::Task<void> ReceiptEditorScreen::save() {
         co_return;
     }
     loaded_ = *saved;
-    loadedVersion_ = StoredVersionCheck(editedForm(*saved));
     watcher_.read(goRouterProvider)->goNamed(u"receiptMonths"_s);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/widgets/stored_version_check.h"
+#include "core/widgets/editor_save_gate.h"
 #include "features/receipts/domain/receipt.h"
 #include "state/async_value.h"
 #include "state/container.h"
@@ -101,8 +101,7 @@ private:
     std::optional<QString> receiptId_;
     Receipt draft_;
     std::optional<Receipt> loaded_;  // the stored receipt the form started from
-    StoredVersionCheck loadedVersion_;
-    bool checking_ = false;  // the question about a changed receipt is open
+    EditorSaveGate<Receipt> gate_;
     bool editing_ = false;  // the form has its receipt
     bool busy_ = false;
 
