@@ -3,6 +3,7 @@
 #include "core/utils/new_id.h"
 #include "features/entries/data/photo_compression.h"
 #include "features/entries/data/photo_service_provider.h"
+#include "log/developer_log.h"
 
 #include <QDateTime>
 
@@ -28,6 +29,20 @@ QCoro::Task<QList<Attachment>> PhotoService::pickFrom(PhotoSource source) {
         });
     }
     co_return photos;
+}
+
+QCoro::Task<PickedPhotos> pickPhotosFor(std::shared_ptr<PhotoService> service, PhotoSource source, QString area) {
+    std::exception_ptr failure;
+    QList<Attachment> photos;
+    try {
+        auto picking = service->pickFrom(source);
+        photos = co_await std::move(picking);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) devlog::write(QStringLiteral("picking photos failed"), area, failure);
+    PickedPhotos picked{.photos = std::move(photos), .failed = failure != nullptr};
+    co_return picked;
 }
 
 QCoro::Task<std::optional<QByteArray>> PhotoService::pickImageBytes(PhotoSource source) {

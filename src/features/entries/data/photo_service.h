@@ -37,6 +37,18 @@ private:
     std::shared_ptr<PhotoPicker> picker_;
 };
 
+// What an editor's "add photos" got: the photos (none when the user
+// cancelled), or that the pick failed.
+struct PickedPhotos {
+    QList<Attachment> photos;
+    bool failed = false;
+};
+
+// `service->pickFrom(source)` for an editor: a failure is written to the
+// developer log ("picking photos failed" under `area`) and answered as
+// `failed`; it never escapes.
+QCoro::Task<PickedPhotos> pickPhotosFor(std::shared_ptr<PhotoService> service, PhotoSource source, QString area);
+
 // The user's words for why a picked picture was refused (a PhotoError: not
 // a picture, too large, unreadable); none for any other failure.
 std::optional<QString> photoErrorText(const AppL10n& l10n, std::exception_ptr error);

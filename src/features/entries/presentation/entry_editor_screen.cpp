@@ -693,18 +693,10 @@ QCoro::Task<void> EntryEditorScreen::addPhotos() {
     const std::optional<PhotoSource> source = co_await std::move(asking);
     if (!self || !source) co_return;
     setBusy(true);
-    const auto service = watcher_.read(photoServiceProvider);
-    std::exception_ptr failure;
-    QList<Attachment> picked;
-    try {
-        auto picking = service->pickFrom(*source);
-        picked = co_await std::move(picking);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure) devlog::write(u"picking photos failed"_s, u"entries"_s, failure);
+    auto picking = pickPhotosFor(watcher_.read(photoServiceProvider), *source, u"entries"_s);
+    const PickedPhotos picked = co_await std::move(picking);
     if (!self) co_return;
-    if (!failure && !picked.isEmpty()) editor().addPhotos(picked);
-    if (failure) setError(FormError::failed);
+    if (!picked.failed && !picked.photos.isEmpty()) editor().addPhotos(picked.photos);
+    if (picked.failed) setError(FormError::failed);
     setBusy(false);
 }

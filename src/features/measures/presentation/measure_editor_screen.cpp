@@ -671,23 +671,15 @@ QCoro::Task<void> MeasureEditorScreen::addPhotos() {
     const std::optional<PhotoSource> source = co_await std::move(asking);
     if (!self || !source || !key_) co_return;
     setBusy(true);
-    const auto service = watcher_.read(photoServiceProvider);
-    std::exception_ptr failure;
-    QList<Attachment> picked;
-    try {
-        auto picking = service->pickFrom(*source);
-        picked = co_await std::move(picking);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure) devlog::write(u"picking photos failed"_s, u"measures"_s, failure);
+    auto picking = pickPhotosFor(watcher_.read(photoServiceProvider), *source, u"measures"_s);
+    const PickedPhotos picked = co_await std::move(picking);
     if (!self) co_return;
     setBusy(false);
-    if (failure) {
+    if (picked.failed) {
         showError();
         co_return;
     }
-    if (!picked.isEmpty()) editor().addPhotos(picked);
+    if (!picked.photos.isEmpty()) editor().addPhotos(picked.photos);
 }
 
 void MeasureEditorScreen::reloadFrom(const MeasureSheet& stored) {

@@ -531,18 +531,11 @@ QCoro::Task<void> OfferEditorScreen::addPhotos() {
     const std::optional<PhotoSource> source = co_await std::move(asking);
     if (!self || !source) co_return;
     setBusy(true);
-    const auto service = watcher_.read(photoServiceProvider);
-    bool failed = false;
-    QList<Attachment> picked;
-    try {
-        auto picking = service->pickFrom(*source);
-        picked = co_await std::move(picking);
-    } catch (...) {
-        failed = true;
-    }
+    auto picking = pickPhotosFor(watcher_.read(photoServiceProvider), *source, u"offers"_s);
+    const PickedPhotos picked = co_await std::move(picking);
     if (!self) co_return;
-    if (failed) setError(genericError(l10n_));
-    else if (!picked.isEmpty()) editor().addPhotos(picked);
+    if (picked.failed) setError(genericError(l10n_));
+    else if (!picked.photos.isEmpty()) editor().addPhotos(picked.photos);
     setBusy(false);
 }
 

@@ -490,28 +490,20 @@ QCoro::Task<void> ReceiptEditorScreen::addPhotos() {
     const std::optional<PhotoSource> source = co_await std::move(asking);
     if (!self || !source) co_return;
     setBusy(true);
-    const auto service = watcher_.read(photoServiceProvider);
-    std::exception_ptr failure;
-    QList<Attachment> picked;
-    try {
-        auto picking = service->pickFrom(*source);
-        picked = co_await std::move(picking);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure) devlog::write(u"picking photos failed"_s, u"receipts"_s, failure);
+    auto picking = pickPhotosFor(watcher_.read(photoServiceProvider), *source, u"receipts"_s);
+    const PickedPhotos picked = co_await std::move(picking);
     if (!self) co_return;
-    if (failure) {
+    if (picked.failed) {
         toast(genericError(watcher_.read(appL10nProvider)));
-    } else if (!picked.isEmpty()) {
-        draft_ = draft_.copyWith({.photos = draft_.photos + picked});
+    } else if (!picked.photos.isEmpty()) {
+        draft_ = draft_.copyWith({.photos = draft_.photos + picked.photos});
         photos_->setPhotos(draft_.photos);
     }
     setBusy(false);
 }
 
 QCoro::Task<void> ReceiptEditorScreen::save() {
-    if (checking_) co_return;
+    if (gate_.isAsking()) co_return;
     QPointer<ReceiptEditorScreen> self = this;
     // A gross typed as "12,5" or "1.234,50" is read as the price fields read
     // it; what is no number keeps the receipt from being stored.

@@ -4,6 +4,7 @@
 #include "photo_fixtures.h"
 #include "support/await.h"
 #include "support/event_loop.h"
+#include "support/log_capture.h"
 
 #include <gtest/gtest.h>
 
@@ -100,6 +101,32 @@ TEST_F(PhotoServiceTest, PickerErrorsReachTheCaller) {
     picker->fail = true;
     EXPECT_THROW(testing_support::await(service.pickFrom(PhotoSource::gallery)), PhotoPickerError);
     EXPECT_THROW(testing_support::await(service.pickImageBytes(PhotoSource::camera)), PhotoPickerError);
+}
+
+// An editor's pick never throws: a failure is logged under the editor's
+// area and answered as failed; a cancel is no failure.
+TEST_F(PhotoServiceTest, AnEditorsPickLogsAFailureInsteadOfThrowing) {
+    const auto shared = std::make_shared<PhotoService>(picker);
+    testing_support::LogCapture log;
+    picker->files = {write(u"a.png"_s, png(plain(30, 20, Qt::blue)))};
+    const PickedPhotos picked = testing_support::await(pickPhotosFor(shared, PhotoSource::gallery, u"receipts"_s));
+    EXPECT_FALSE(picked.failed);
+    EXPECT_EQ(picked.photos.size(), 1);
+
+    picker->files = {};
+    const PickedPhotos cancelled = testing_support::await(pickPhotosFor(shared, PhotoSource::camera, u"receipts"_s));
+    EXPECT_FALSE(cancelled.failed);
+    EXPECT_TRUE(cancelled.photos.isEmpty());
+    EXPECT_TRUE(log.entries.isEmpty());
+
+    picker->files = {write(u"b.jpg"_s, jpeg(plain(40, 30))), dir.filePath(u"gone.jpg"_s)};
+    const PickedPhotos failed = testing_support::await(pickPhotosFor(shared, PhotoSource::gallery, u"measures"_s));
+    EXPECT_TRUE(failed.failed);
+    EXPECT_TRUE(failed.photos.isEmpty()) << "a failed pick adds none of its photos";
+    ASSERT_EQ(log.entries.size(), 1);
+    EXPECT_EQ(log.entries[0].name, u"measures"_s);
+    EXPECT_EQ(log.entries[0].message, u"picking photos failed"_s);
+    EXPECT_FALSE(log.entries[0].error.isEmpty());
 }
 
 TEST_F(PhotoServiceTest, OneUnreadablePictureFailsTheWholePick) {
