@@ -5,13 +5,23 @@
 
 #include <QCoro/QCoroTask>
 #include <QJsonObject>
+#include <QList>
 #include <QPointer>
+#include <QString>
 #include <QWidget>
 
 #include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
+
+// The record of `list` with `id`; none when the list holds no such record.
+template <typename T>
+std::optional<T> listedRecord(const QList<T>& list, const QString& id) {
+    for (const T& record : list)
+        if (record.id == id) return record;
+    return std::nullopt;
+}
 
 // What every editor of a stored record does before it writes the record
 // again: compare what it would write of the record it loaded with the
@@ -31,9 +41,9 @@ public:
         // What the editor writes of a record: its row, its children and the
         // stored form of its photos (no signed links, no bytes).
         std::function<QJsonObject(const T&)> storedForm;
-        // The watched list's version of the loaded record now; none when it
-        // is no longer listed.
-        std::function<std::optional<T>()> storedNow;
+        // The watched list as it is now (empty while it is not there); the
+        // gate looks the loaded record up in it by its id.
+        std::function<QList<T>()> storedList;
         // Drops the editor's changes and shows `stored` with fresh fields.
         std::function<void(const T&)> reload;
     };
@@ -54,7 +64,8 @@ public:
         if (!loaded) co_return true;
         const std::shared_ptr<bool> alive = alive_;
         QPointer<QWidget> self = editor;
-        const std::optional<T> current = options_.storedNow();
+        const QString id = loaded->id;
+        const std::optional<T> current = listedRecord(options_.storedList(), id);
         const StoredVersionCheck check(options_.storedForm(*loaded));
         std::optional<QJsonObject> currentForm;
         if (current) currentForm = options_.storedForm(*current);
@@ -65,7 +76,7 @@ public:
         asking_ = false;
         if (decision == SaveDecision::save) co_return true;
         if (decision == SaveDecision::reload) {
-            if (const std::optional<T> now = options_.storedNow()) options_.reload(*now);
+            if (const std::optional<T> now = listedRecord(options_.storedList(), id)) options_.reload(*now);
         }
         co_return false;
     }

@@ -26,12 +26,11 @@ class NoteEditor : public QWidget {
 public:
     NoteEditor()
         : gate({.storedForm = [](const Note& n) { return QJsonObject{{u"id"_s, n.id}, {u"text"_s, n.text}}; },
-                .storedNow = [this]() -> std::optional<Note> {
-                    ++lookUps;
-                    for (const Note& n : stored)
-                        if (n.id == u"n1"_s) return n;
-                    return std::nullopt;
-                },
+                .storedList =
+                    [this] {
+                        ++lookUps;
+                        return stored;
+                    },
                 .reload = [this](const Note& n) { reloaded.append(n); }}) {}
 
     EditorSaveGate<Note> gate;
@@ -94,7 +93,8 @@ TEST_F(EditorSaveGateTest, AChangedRecordIsOverwrittenReloadedOrLeftAsTheUserSay
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.button.toStdString());
-        editor->stored = {{.id = u"n1"_s, .text = u"Parkett"_s}};
+        // Another note in the list is no concern of this editor.
+        editor->stored = {{.id = u"n2"_s, .text = u"Dach"_s}, {.id = u"n1"_s, .text = u"Parkett"_s}};
         editor->reloaded.clear();
         std::optional<bool> out;
         auto task = confirm(loadedNote, out);
@@ -107,7 +107,9 @@ TEST_F(EditorSaveGateTest, AChangedRecordIsOverwrittenReloadedOrLeftAsTheUserSay
         EXPECT_EQ(out, c.goesOn);
         EXPECT_FALSE(editor->gate.isAsking());
         ASSERT_EQ(editor->reloaded.size(), c.reloads ? 1 : 0);
-        if (c.reloads) EXPECT_EQ(editor->reloaded[0].text, u"Laminat"_s);
+        if (c.reloads) {
+            EXPECT_EQ(editor->reloaded[0].text, u"Laminat"_s);
+        }
     }
 }
 

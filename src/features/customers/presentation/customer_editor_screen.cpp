@@ -125,11 +125,7 @@ CustomerEditorScreen::CustomerEditorScreen(state::ProviderContainer& container, 
       watcher_(container),
       customerId_(std::move(customerId)),
       gate_({.storedForm = [](const Customer& c) { return c.toRow(); },
-             .storedNow = [this]() -> std::optional<Customer> {
-                 for (const Customer& c : watcher_.container().read(customersProvider).valueOr({}))
-                     if (c.id == customer_.id) return c;
-                 return std::nullopt;
-             },
+             .storedList = [this] { return watcher_.container().read(customersProvider).valueOr({}); },
              .reload = [this](const Customer& stored) { reloadFrom(stored); }}) {
     setObjectName(u"customerEditorScreen"_s);
     ui::markSurface(this);
@@ -155,13 +151,12 @@ CustomerEditorScreen::CustomerEditorScreen(state::ProviderContainer& container, 
 void CustomerEditorScreen::onList(const state::AsyncValue<QList<Customer>>& value) {
     if (formPage_ || missingPage_) return;  // decided once
     if (value.hasValue()) {
-        for (const Customer& c : value.requireValue())
-            if (c.id == *customerId_) {
-                stored_ = true;
-                buildForm(c);
-                retext(watcher_.read(appL10nProvider));
-                return;
-            }
+        if (const std::optional<Customer> stored = listedRecord(value.requireValue(), *customerId_)) {
+            stored_ = true;
+            buildForm(*stored);
+            retext(watcher_.read(appL10nProvider));
+            return;
+        }
         // No customer has the id: a notice, never a blank form that would save a new one.
         missingPage_ = new QWidget(this);
         auto* column = new QVBoxLayout(missingPage_);

@@ -178,13 +178,9 @@ EntryEditorScreen::EntryEditorScreen(state::ProviderContainer& container, EntryE
       loadWatcher_(container),
       args_(std::move(args)),
       gate_({.storedForm = editedForm,
-             .storedNow = [this]() -> std::optional<WorkEntry> {
-                 const std::optional<WorkEntry> loaded = editor().loaded();
-                 if (!loaded || !args_.siteId) return std::nullopt;
-                 for (const WorkEntry& row :
-                      watcher_.container().read(siteEntriesStreamProvider(*args_.siteId)).valueOr({}))
-                     if (row.id == loaded->id) return row;
-                 return std::nullopt;
+             .storedList = [this]() -> QList<WorkEntry> {
+                 if (!args_.siteId) return {};
+                 return watcher_.container().read(siteEntriesStreamProvider(*args_.siteId)).valueOr({});
              },
              .reload = [this](const WorkEntry& stored) { reloadFrom(stored); }}) {
     setObjectName(u"entryEditorScreen"_s);

@@ -160,7 +160,7 @@ InvoiceEditorScreen::InvoiceEditorScreen(state::ProviderContainer& container, st
       invoiceId_(std::move(invoiceId)),
       l10n_(container.read(appL10nProvider)),
       gate_({.storedForm = editedForm,
-             .storedNow = [this] { return storedInvoice(); },
+             .storedList = [this] { return invoices_.value_or(QList<Invoice>()); },
              .reload = [this](const Invoice& stored) { reload(stored); }}) {
     setObjectName(u"invoiceEditorScreen"_s);
     auto* layout = new QVBoxLayout(this);
@@ -245,9 +245,7 @@ void InvoiceEditorScreen::onData() {
 
 std::optional<Invoice> InvoiceEditorScreen::storedInvoice() const {
     if (!invoices_ || !invoiceId_) return std::nullopt;
-    for (const Invoice& invoice : *invoices_)
-        if (invoice.id == *invoiceId_) return invoice;
-    return std::nullopt;
+    return listedRecord(*invoices_, *invoiceId_);
 }
 
 void InvoiceEditorScreen::reload(const Invoice& stored) {

@@ -350,13 +350,7 @@ MeasureEditorScreen::MeasureEditorScreen(state::ProviderContainer& container, st
       watcher_(container),
       sheetId_(std::move(sheetId)),
       gate_({.storedForm = editedForm,
-             .storedNow = [this]() -> std::optional<MeasureSheet> {
-                 const std::optional<MeasureSheet> loaded = editor().loaded();
-                 if (!loaded) return std::nullopt;
-                 for (const MeasureSheet& s : watcher_.container().read(allSheetsProvider).valueOr({}))
-                     if (s.id == loaded->id) return s;
-                 return std::nullopt;
-             },
+             .storedList = [this] { return watcher_.container().read(allSheetsProvider).valueOr({}); },
              .reload = [this](const MeasureSheet& stored) { reloadFrom(stored); }}) {
     setObjectName(u"measureEditorScreen"_s);
     ui::markSurface(this);

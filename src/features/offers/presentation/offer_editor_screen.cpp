@@ -245,13 +245,7 @@ OfferEditorScreen::OfferEditorScreen(state::ProviderContainer& container, std::o
       offerId_(std::move(offerId)),
       l10n_(container.read(appL10nProvider)),
       gate_({.storedForm = editedForm,
-             .storedNow = [this]() -> std::optional<Offer> {
-                 const std::optional<Offer> loaded = editor().loaded();
-                 if (!loaded) return std::nullopt;
-                 for (const Offer& o : watcher_.container().read(allOffersProvider).valueOr({}))
-                     if (o.id == loaded->id) return o;
-                 return std::nullopt;
-             },
+             .storedList = [this] { return watcher_.container().read(allOffersProvider).valueOr({}); },
              .reload = [this](const Offer& stored) { reloadFrom(stored); }}) {
     setObjectName(u"offerEditorScreen"_s);
     ui::markSurface(this);

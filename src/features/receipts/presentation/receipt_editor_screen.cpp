@@ -201,12 +201,7 @@ ReceiptEditorScreen::ReceiptEditorScreen(state::ProviderContainer& container, st
       watcher_(container),
       receiptId_(std::move(receiptId)),
       gate_({.storedForm = editedForm,
-             .storedNow = [this]() -> std::optional<Receipt> {
-                 if (!loaded_) return std::nullopt;
-                 for (const Receipt& r : watcher_.container().read(allReceiptsProvider).valueOr({}))
-                     if (r.id == loaded_->id) return r;
-                 return std::nullopt;
-             },
+             .storedList = [this] { return watcher_.container().read(allReceiptsProvider).valueOr({}); },
              .reload =
                  [this](const Receipt& stored) {
                      loaded_ = stored;
@@ -364,12 +359,9 @@ void ReceiptEditorScreen::buildForm(QWidget* card) {
 void ReceiptEditorScreen::showStoredOrNotFound(const state::AsyncValue<QList<Receipt>>& list) {
     if (editing_ || pages_->currentWidget() == notFound_) return;
     if (list.hasValue()) {
-        const QList<Receipt> receipts = list.requireValue();
-        const auto it = std::find_if(receipts.cbegin(), receipts.cend(),
-                                     [this](const Receipt& r) { return r.id == *receiptId_; });
-        if (it != receipts.cend()) {
-            loaded_ = *it;
-            startEditing(*it);
+        if (const std::optional<Receipt> stored = listedRecord(list.requireValue(), *receiptId_)) {
+            loaded_ = stored;
+            startEditing(*stored);
         } else {
             pages_->setCurrentWidget(notFound_);
             save_->hide();
