@@ -115,13 +115,15 @@ void LazyRowsBase::follow() {
             area = candidate;
     }
     if (area == area_) return;
-    if (area_) area_->viewport()->removeEventFilter(this);
+    if (view_) view_->removeEventFilter(this);
     disconnect(scrolled_);
     area_ = area;
-    if (!area_) return;
-    area_->viewport()->installEventFilter(this);
+    view_ = area ? area->viewport() : nullptr;
+    bar_ = area ? area->verticalScrollBar() : nullptr;
+    if (!area) return;
+    view_->installEventFilter(this);
     // Rows are made as the view moves, before it is painted.
-    scrolled_ = connect(area_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { layoutPass(); });
+    scrolled_ = connect(bar_, &QScrollBar::valueChanged, this, [this] { layoutPass(); });
 }
 
 void LazyRowsBase::schedule() {
@@ -156,11 +158,10 @@ void LazyRowsBase::layoutPass() {
     int top = 0;
     int bottom = kUnseenView;
     QScrollBar* bar = nullptr;
-    if (area_ && isVisible()) {
-        QWidget* view = area_->viewport();
-        top = -mapTo(view, QPoint(0, 0)).y();
-        bottom = top + view->height();
-        bar = area_->verticalScrollBar();
+    if (view_ && bar_ && isVisible()) {
+        top = -mapTo(view_, QPoint(0, 0)).y();
+        bottom = top + view_->height();
+        bar = bar_;
     }
     const int ahead = std::max(bottom - top, 200);
 
@@ -293,7 +294,7 @@ bool LazyRowsBase::event(QEvent* event) {
 }
 
 bool LazyRowsBase::eventFilter(QObject* watched, QEvent* event) {
-    if (area_ && watched == area_->viewport()) {
+    if (watched == view_) {
         if (event->type() == QEvent::Resize) schedule();
     } else if (event->type() == QEvent::LayoutRequest) {
         for (Slot& slot : slots_)

@@ -11,6 +11,7 @@
 #include <utility>
 
 class QAbstractScrollArea;
+class QScrollBar;
 
 // A long list of row widgets, one per item, of which only the rows near the
 // view exist: the rows in the enclosing scroll area's view and one view's
@@ -90,7 +91,12 @@ private:
     QList<Slot> slots_;
     QHash<QString, int> indexById_;
     QList<int> offsets_;  // top of each slot, then the total height
+    // The enclosing scroll area's parts. Held apart from the area itself: the
+    // area is only asked for them when it is found, since its children (and
+    // this list) are destroyed after the area has stopped being one.
     QPointer<QAbstractScrollArea> area_;
+    QPointer<QWidget> view_;
+    QPointer<QScrollBar> bar_;
     QMetaObject::Connection scrolled_;
     int pinned_ = -1;  // the row revealed last stays made
     bool scheduled_ = false;
