@@ -14,6 +14,7 @@
 
 class AppL10n;
 class EmptyState;
+class ListPage;
 class PageHeader;
 class QLineEdit;
 class QMenu;
@@ -77,17 +78,17 @@ public:
 
     explicit CustomersScreen(state::ProviderContainer& container, QWidget* parent = nullptr);
 
-    PageHeader* header() const { return header_; }
-    QPushButton* newButton() const { return new_; }
-    QLineEdit* searchField() const { return search_; }
+    PageHeader* header() const;
+    QPushButton* newButton() const;
+    QLineEdit* searchField() const;
     // The rows that exist (those near the view), in list order.
     QList<Row*> rows() const;
     // The customers listed (the search applied).
     int listedCount() const;
     // Scrolls the row of listed customer `index` into view.
     Row* revealRow(int index);
-    QWidget* emptyCard() const { return emptyCard_; }
-    EmptyState* emptyState() const { return empty_; }
+    QWidget* emptyCard() const;
+    EmptyState* emptyState() const;
 
 private:
     void render();
@@ -96,14 +97,8 @@ private:
     QCoro::Task<void> remove(QString id);
 
     state::Watcher watcher_;
-    PageHeader* header_ = nullptr;
-    ui::Text* title_ = nullptr;
-    ui::Text* subtitle_ = nullptr;
-    QPushButton* new_ = nullptr;
-    QLineEdit* search_ = nullptr;
+    ListPage* page_ = nullptr;
     LazyRows<Row, Customer>* rows_ = nullptr;
-    QWidget* emptyCard_ = nullptr;
-    EmptyState* empty_ = nullptr;
     QList<Customer> customers_;
     QString query_;
 };

@@ -16,6 +16,7 @@
 class AppL10n;
 class AppPill;
 class EmptyState;
+class ListPage;
 class PageHeader;
 class QLineEdit;
 class QMenu;
@@ -108,12 +109,12 @@ public:
 
     explicit EmployeesScreen(state::ProviderContainer& container, QWidget* parent = nullptr);
 
-    PageHeader* header() const { return header_; }
-    QPushButton* addButton() const { return add_; }
-    QLineEdit* searchField() const { return search_; }
+    PageHeader* header() const;
+    QPushButton* addButton() const;
+    QLineEdit* searchField() const;
     // The cards shown, in list order.
     QList<Card*> cards() const;
-    EmptyState* emptyState() const { return empty_; }
+    EmptyState* emptyState() const;
     AsyncValueWidget<QList<Employee>>* listView() const { return list_; }
 
 protected:
@@ -130,15 +131,9 @@ private:
     QCoro::Task<void> changeRole(AppUser account, UserRole role, QString label);
 
     state::Watcher watcher_;
-    PageHeader* header_ = nullptr;
-    ui::Text* title_ = nullptr;
-    ui::Text* subtitle_ = nullptr;
-    QPushButton* add_ = nullptr;
-    QLineEdit* search_ = nullptr;
+    ListPage* page_ = nullptr;
     AsyncValueWidget<QList<Employee>>* list_ = nullptr;
-    QWidget* listBody_ = nullptr;
     QVBoxLayout* cardsLayout_ = nullptr;
-    EmptyState* empty_ = nullptr;
     QPushButton* emptyAdd_ = nullptr;
     QHash<QString, Card*> cardsById_;
     QList<Card*> shown_;

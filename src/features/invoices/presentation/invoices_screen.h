@@ -13,6 +13,7 @@
 #include <optional>
 
 class EmptyState;
+class ListPage;
 class PeriodPicker;
 class QComboBox;
 class QLineEdit;
@@ -54,7 +55,7 @@ public:
 
     explicit InvoicesScreen(state::ProviderContainer& container, QWidget* parent = nullptr);
 
-    QPushButton* newButton() const { return new_; }
+    QPushButton* newButton() const;
     PeriodPicker* periodPicker() const { return period_; }
     QLineEdit* searchField() const { return search_; }
     QComboBox* statusFilter() const { return status_; }
@@ -79,9 +80,7 @@ private:
     Period periodValue_ = Period::thisMonth;
     std::optional<InvoiceStatus> filter_;
     QString searchText_;
-    ui::Text* title_;
-    ui::Text* subtitle_;
-    QPushButton* new_;
+    ListPage* page_ = nullptr;
     QList<ui::Text*> sumLabels_;
     QList<ui::Text*> sumValues_;
     PeriodPicker* period_;
@@ -89,8 +88,6 @@ private:
     QLineEdit* search_;
     QComboBox* status_;
     LazyRows<Row, Invoice>* rows_;
-    QWidget* emptyCard_;
-    EmptyState* empty_;
 };
 
 // One invoice of the book: number, customer and date, status, amount; the

@@ -16,6 +16,7 @@
 class AppL10n;
 class AppPill;
 class EmptyState;
+class ListPage;
 class PageHeader;
 class PeriodPicker;
 class QMenu;
@@ -68,8 +69,8 @@ public:
 
     explicit MeasureSheetsScreen(state::ProviderContainer& container, QWidget* parent = nullptr);
 
-    PageHeader* header() const { return header_; }
-    QPushButton* newButton() const { return new_; }
+    PageHeader* header() const;
+    QPushButton* newButton() const;
     PeriodPicker* periodPicker() const { return picker_; }
     Period period() const { return period_; }
     void setPeriod(Period period);
@@ -77,7 +78,7 @@ public:
     AppPill* sumPill() const { return sumPill_; }
     // The cards that exist (those near the view), in list order.
     QList<Card*> cards() const;
-    EmptyState* emptyState() const { return empty_; }
+    EmptyState* emptyState() const;
 
     // The sum of the header pill: two decimals and a point, " m²" after it.
     static QString sumText(double sum);
@@ -90,15 +91,10 @@ private:
     state::Watcher watcher_;
     Period period_ = Period::thisMonth;
     QList<MeasureSheet> sheets_;
-    PageHeader* header_ = nullptr;
-    ui::Text* title_ = nullptr;
-    ui::Text* subtitle_ = nullptr;
+    ListPage* page_ = nullptr;
     AppPill* countPill_ = nullptr;
     AppPill* sumPill_ = nullptr;
-    QPushButton* new_ = nullptr;
     PeriodPicker* picker_ = nullptr;
-    QWidget* listBox_ = nullptr;
     LazyRows<Card, MeasureSheet>* cards_ = nullptr;
-    EmptyState* empty_ = nullptr;
     quint64 generation_ = 0;
 };

@@ -12,6 +12,7 @@
 
 class AppPill;
 class EmptyState;
+class ListPage;
 class PeriodPicker;
 class QLineEdit;
 class QPushButton;
@@ -37,9 +38,9 @@ public:
 
     explicit OffersScreen(state::ProviderContainer& container, QWidget* parent = nullptr);
 
-    QPushButton* newButton() const { return new_; }
+    QPushButton* newButton() const;
     PeriodPicker* periodPicker() const { return period_; }
-    QLineEdit* searchField() const { return search_; }
+    QLineEdit* searchField() const;
     // The cards that exist (those near the view), in list order.
     QList<Card*> cards() const;
     QString countText() const;
@@ -59,16 +60,11 @@ private:
     QList<Offer> all_;
     Period periodValue_ = Period::thisMonth;
     QString searchText_;
-    ui::Text* title_;
-    ui::Text* subtitle_;
+    ListPage* page_ = nullptr;
     AppPill* count_;
     AppPill* sum_;
-    QPushButton* new_;
     PeriodPicker* period_;
-    QLineEdit* search_;
     LazyRows<Card, Offer>* cards_;
-    QWidget* emptyCard_;
-    EmptyState* empty_;
 };
 
 // One quote: day badge, heading and detail line, total, menu; the positions

@@ -17,6 +17,7 @@
 class AppL10n;
 class AppPill;
 class EmptyState;
+class ListPage;
 class PageHeader;
 class PeriodPicker;
 class QLineEdit;
@@ -102,11 +103,11 @@ public:
 
     explicit ReceiptsScreen(state::ProviderContainer& container, QWidget* parent = nullptr);
 
-    PageHeader* header() const { return header_; }
+    PageHeader* header() const;
     QString subtitle() const;
-    QPushButton* newButton() const { return new_; }
+    QPushButton* newButton() const;
     PeriodPicker* periodPicker() const { return period_; }
-    QLineEdit* searchField() const { return search_; }
+    QLineEdit* searchField() const;
     Sum* expensesSum() const { return expenses_; }
     Sum* incomeSum() const { return income_; }
     Sum* balanceSum() const { return balance_; }
@@ -117,8 +118,8 @@ public:
     // Scrolls the row of listed receipt `index` into view.
     Row* revealRow(int index);
     // The card with the empty-state notice; hidden while rows show.
-    QWidget* emptyCard() const { return emptyCard_; }
-    EmptyState* emptyState() const { return empty_; }
+    QWidget* emptyCard() const;
+    EmptyState* emptyState() const;
 
 private:
     void render();
@@ -128,18 +129,12 @@ private:
     QCoro::Task<void> remove(QString id);
 
     state::Watcher watcher_;
-    PageHeader* header_ = nullptr;
-    ui::Text* title_ = nullptr;
-    ui::Text* subtitle_ = nullptr;
-    QPushButton* new_ = nullptr;
+    ListPage* page_ = nullptr;
     PeriodPicker* period_ = nullptr;
-    QLineEdit* search_ = nullptr;
     Sum* expenses_ = nullptr;
     Sum* income_ = nullptr;
     Sum* balance_ = nullptr;
     LazyRows<Row, Receipt>* rows_ = nullptr;
-    QWidget* emptyCard_ = nullptr;
-    EmptyState* empty_ = nullptr;
 
     QList<Receipt> receipts_;
     Period periodValue_ = Period::thisMonth;
