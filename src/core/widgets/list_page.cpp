@@ -150,3 +150,14 @@ QString ListPage::nothingFound(const AppL10n& l) {
     return l.pick(u"Nichts gefunden. Filter anpassen."_s, u"Nothing found. Adjust the filters."_s,
                   u"S'u gjet asgjë. Ndryshoni filtrat."_s);
 }
+
+void ListScreen::setPage(ListPage::Options options) {
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    page_ = new ListPage(std::move(options), this);
+    outer->addWidget(page_);
+}
+
+QString ListScreen::emptyMessage() const {
+    return !page_->emptyBox() || page_->emptyBox()->isHidden() ? QString() : page_->emptyState()->message();
+}

@@ -151,3 +151,24 @@ private:
     QWidget* emptyBox_ = nullptr;
     EmptyState* empty_ = nullptr;
 };
+
+// A screen that is one list page: the page fills it, and the page's parts
+// are the screen's for tests and callers.
+class ListScreen : public QWidget {
+    Q_OBJECT
+public:
+    PageHeader* header() const { return page_->header(); }
+    QLineEdit* searchField() const { return page_->searchField(); }
+    // The card with the empty state (or the bare empty state); hidden while rows show.
+    QWidget* emptyCard() const { return page_->emptyBox(); }
+    EmptyState* emptyState() const { return page_->emptyState(); }
+    // The empty state's message while it shows, else "".
+    QString emptyMessage() const;
+
+protected:
+    explicit ListScreen(QWidget* parent = nullptr) : QWidget(parent) {}
+    // Makes the screen's page; it fills the screen.
+    void setPage(ListPage::Options options);
+
+    ListPage* page_ = nullptr;
+};

@@ -139,12 +139,10 @@ QString CustomerRow::avatarLetter() const { return static_cast<Avatar*>(avatar_)
 using customers_screen_detail::CustomerRow;
 
 CustomersScreen::CustomersScreen(state::ProviderContainer& container, QWidget* parent)
-    : QWidget(parent), watcher_(container) {
+    : ListScreen(parent), watcher_(container) {
     setObjectName(u"customersScreen"_s);
     ui::markSurface(this);
     setAutoFillBackground(true);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
 
     rows_ = new LazyRows<CustomerRow, Customer>(
         {.make =
@@ -166,26 +164,24 @@ CustomersScreen::CustomersScreen(state::ProviderContainer& container, QWidget* p
              },
          .refit = [](CustomerRow* row, const Customer& customer) { row->setCustomer(customer); }});
     const auto home = [this] { watcher_.read(goRouterProvider)->goNamed(u"home"_s); };
-    page_ = new ListPage({.maxWidth = 960,
-                          .subtitleWraps = true,
-                          .action = {.icon = u"person_add"_s,
-                                     .name = u"newCustomer"_s,
-                                     .onClick = [this] { watcher_.read(goRouterProvider)->goNamed(u"customerNew"_s); }},
-                          .onBack = home,
-                          .onClose = home,
-                          .search = ListPage::Search{.name = u"customerSearch"_s,
-                                                     .maxWidth = 420,
-                                                     .onChange =
-                                                         [this](const QString& text) {
-                                                             query_ = text;
-                                                             render();
-                                                         }},
-                          .rows = rows_,
-                          .empty = ListPage::Empty{.icon = u"badge"_s,
-                                                   .cardInsets = QMargins(16, 28, 16, 28),
-                                                   .cardName = u"customersEmpty"_s}},
-                         this);
-    outer->addWidget(page_);
+    setPage({.maxWidth = 960,
+             .subtitleWraps = true,
+             .action = {.icon = u"person_add"_s,
+                        .name = u"newCustomer"_s,
+                        .onClick = [this] { watcher_.read(goRouterProvider)->goNamed(u"customerNew"_s); }},
+             .onBack = home,
+             .onClose = home,
+             .search = ListPage::Search{.name = u"customerSearch"_s,
+                                        .maxWidth = 420,
+                                        .onChange =
+                                            [this](const QString& text) {
+                                                query_ = text;
+                                                render();
+                                            }},
+             .rows = rows_,
+             .empty = ListPage::Empty{.icon = u"badge"_s,
+                                      .cardInsets = QMargins(16, 28, 16, 28),
+                                      .cardName = u"customersEmpty"_s}});
 
     watcher_.watch(customersControllerProvider, [](const CustomersController::Status&) {});
     watcher_.watch(appL10nProvider, [this](const AppL10n& l10n) { retext(l10n); });
@@ -207,11 +203,7 @@ QCoro::Task<void> CustomersScreen::remove(QString id) {
     ui::showSnackBar(this, l10n.pick(u"Etwas ist schiefgelaufen"_s, u"Something went wrong"_s, u"Diçka shkoi keq"_s));
 }
 
-PageHeader* CustomersScreen::header() const { return page_->header(); }
 QPushButton* CustomersScreen::newButton() const { return page_->actionButton(); }
-QLineEdit* CustomersScreen::searchField() const { return page_->searchField(); }
-QWidget* CustomersScreen::emptyCard() const { return page_->emptyBox(); }
-EmptyState* CustomersScreen::emptyState() const { return page_->emptyState(); }
 QList<CustomerRow*> CustomersScreen::rows() const { return rows_->rows(); }
 int CustomersScreen::listedCount() const { return rows_->count(); }
 CustomerRow* CustomersScreen::revealRow(int index) { return rows_->reveal(index); }

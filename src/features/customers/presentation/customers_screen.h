@@ -2,6 +2,7 @@
 
 #include "core/widgets/app_card.h"
 #include "core/widgets/lazy_rows.h"
+#include "core/widgets/list_page.h"
 #include "features/customers/domain/customer.h"
 #include "state/container.h"
 
@@ -14,7 +15,6 @@
 
 class AppL10n;
 class EmptyState;
-class ListPage;
 class PageHeader;
 class QLineEdit;
 class QMenu;
@@ -71,24 +71,20 @@ private:
 
 // The firm's customers ("/customers"): a search, one row per customer in
 // list order, and the way to a new customer.
-class CustomersScreen : public QWidget {
+class CustomersScreen : public ListScreen {
     Q_OBJECT
 public:
     using Row = customers_screen_detail::CustomerRow;
 
     explicit CustomersScreen(state::ProviderContainer& container, QWidget* parent = nullptr);
 
-    PageHeader* header() const;
     QPushButton* newButton() const;
-    QLineEdit* searchField() const;
     // The rows that exist (those near the view), in list order.
     QList<Row*> rows() const;
     // The customers listed (the search applied).
     int listedCount() const;
     // Scrolls the row of listed customer `index` into view.
     Row* revealRow(int index);
-    QWidget* emptyCard() const;
-    EmptyState* emptyState() const;
 
 private:
     void render();
@@ -97,7 +93,6 @@ private:
     QCoro::Task<void> remove(QString id);
 
     state::Watcher watcher_;
-    ListPage* page_ = nullptr;
     LazyRows<Row, Customer>* rows_ = nullptr;
     QList<Customer> customers_;
     QString query_;

@@ -239,12 +239,10 @@ QStringList EmployeeCard::pillLabels() const {
 using employees_screen_detail::EmployeeCard;
 
 EmployeesScreen::EmployeesScreen(state::ProviderContainer& container, QWidget* parent)
-    : QWidget(parent), watcher_(container) {
+    : ListScreen(parent), watcher_(container) {
     setObjectName(u"employeesScreen"_s);
     ui::markSurface(this);
     setAutoFillBackground(true);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
 
     auto* rows = new QWidget;
     cardsLayout_ = new QVBoxLayout(rows);
@@ -253,36 +251,34 @@ EmployeesScreen::EmployeesScreen(state::ProviderContainer& container, QWidget* p
     emptyAdd_ = ui::makeButton(ui::ButtonVariant::filled, {}, u"person_add"_s, 18);
     emptyAdd_->setObjectName(u"emptyAddEmployee"_s);
     connect(emptyAdd_, &QPushButton::clicked, this, [this] { openForm(std::nullopt); });
-    page_ = new ListPage({.subtitleWraps = true,
-                          .action = {.icon = u"person_add"_s,
-                                     .name = u"addEmployee"_s,
-                                     .onClick = [this] { openForm(std::nullopt); }},
-                          .onBack = [this] { watcher_.read(goRouterProvider)->goNamed(u"home"_s); },
-                          .search = ListPage::Search{.name = u"employeeSearch"_s,
-                                                     .maxWidth = 360,
-                                                     .clearButton = true,
-                                                     .onChange =
-                                                         [this](const QString& text) {
-                                                             query_ = text.trimmed().toLower();
-                                                             render();
-                                                         }},
-                          .rows = rows,
-                          .empty = ListPage::Empty{.icon = u"group"_s, .action = emptyAdd_, .inCard = false},
-                          // Loading and a failed first load show in place of the list.
-                          .wrapList =
-                              [this, &container](QWidget* list) {
-                                  list_ = new AsyncValueWidget<QList<Employee>>(
-                                      container, list,
-                                      [this](const QList<Employee>& employees) {
-                                          employees_ = employees;
-                                          render();
-                                      },
-                                      [this] { watcher_.container().invalidate(employeesStreamProvider); });
-                                  return list_;
-                              }},
-                         this);
+    setPage({.subtitleWraps = true,
+             .action = {.icon = u"person_add"_s,
+                        .name = u"addEmployee"_s,
+                        .onClick = [this] { openForm(std::nullopt); }},
+             .onBack = [this] { watcher_.read(goRouterProvider)->goNamed(u"home"_s); },
+             .search = ListPage::Search{.name = u"employeeSearch"_s,
+                                        .maxWidth = 360,
+                                        .clearButton = true,
+                                        .onChange =
+                                            [this](const QString& text) {
+                                                query_ = text.trimmed().toLower();
+                                                render();
+                                            }},
+             .rows = rows,
+             .empty = ListPage::Empty{.icon = u"group"_s, .action = emptyAdd_, .inCard = false},
+             // Loading and a failed first load show in place of the list.
+             .wrapList =
+                 [this, &container](QWidget* list) {
+                     list_ = new AsyncValueWidget<QList<Employee>>(
+                         container, list,
+                         [this](const QList<Employee>& employees) {
+                             employees_ = employees;
+                             render();
+                         },
+                         [this] { watcher_.container().invalidate(employeesStreamProvider); });
+                     return list_;
+                 }});
     page_->scrollArea()->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    outer->addWidget(page_);
 
     watcher_.watch(employeesControllerProvider, [](const EmployeesController::Status&) {});
     watcher_.watch(appL10nProvider, [this](const AppL10n& l10n) { retext(l10n); });
@@ -297,10 +293,7 @@ EmployeesScreen::EmployeesScreen(state::ProviderContainer& container, QWidget* p
     list_->watch(employeesStreamProvider);
 }
 
-PageHeader* EmployeesScreen::header() const { return page_->header(); }
 QPushButton* EmployeesScreen::addButton() const { return page_->actionButton(); }
-QLineEdit* EmployeesScreen::searchField() const { return page_->searchField(); }
-EmptyState* EmployeesScreen::emptyState() const { return page_->emptyState(); }
 
 QList<EmployeeCard*> EmployeesScreen::cards() const { return shown_; }
 

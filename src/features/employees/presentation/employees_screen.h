@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/widgets/app_card.h"
+#include "core/widgets/list_page.h"
 #include "features/auth/domain/app_user.h"
 #include "features/employees/domain/employee.h"
 #include "state/container.h"
@@ -16,7 +17,6 @@
 class AppL10n;
 class AppPill;
 class EmptyState;
-class ListPage;
 class PageHeader;
 class QLineEdit;
 class QMenu;
@@ -102,19 +102,16 @@ private:
 // The firm's employees ("/employees"): a search over names and e-mails, one
 // card per employee, and for managers adding, editing, switching employees
 // on and off, role changes and invitations.
-class EmployeesScreen : public QWidget {
+class EmployeesScreen : public ListScreen {
     Q_OBJECT
 public:
     using Card = employees_screen_detail::EmployeeCard;
 
     explicit EmployeesScreen(state::ProviderContainer& container, QWidget* parent = nullptr);
 
-    PageHeader* header() const;
     QPushButton* addButton() const;
-    QLineEdit* searchField() const;
     // The cards shown, in list order.
     QList<Card*> cards() const;
-    EmptyState* emptyState() const;
     AsyncValueWidget<QList<Employee>>* listView() const { return list_; }
 
 protected:
@@ -131,7 +128,6 @@ private:
     QCoro::Task<void> changeRole(AppUser account, UserRole role, QString label);
 
     state::Watcher watcher_;
-    ListPage* page_ = nullptr;
     AsyncValueWidget<QList<Employee>>* list_ = nullptr;
     QVBoxLayout* cardsLayout_ = nullptr;
     QPushButton* emptyAdd_ = nullptr;

@@ -153,10 +153,8 @@ PillTone InvoicesScreen::Row::statusTone() const { return pill_->tone(); }
 // ------------------------------------------------------------------ screen
 
 InvoicesScreen::InvoicesScreen(state::ProviderContainer& container, QWidget* parent)
-    : QWidget(parent), watcher_(container), l10n_(container.read(appL10nProvider)) {
+    : ListScreen(parent), watcher_(container), l10n_(container.read(appL10nProvider)) {
     setObjectName(u"invoicesScreen"_s);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
 
     auto* sums = new QWidget();
     auto* sumsRow = new QHBoxLayout(sums);
@@ -209,19 +207,17 @@ InvoicesScreen::InvoicesScreen(state::ProviderContainer& container, QWidget* par
 
     rows_ = new LazyRows<Row, Invoice>(
         {.make = [this](const Invoice& inv, QWidget* parent) { return new Row(watcher_.container(), l10n_, inv, parent); }});
-    page_ = new ListPage({.frame = ListPage::Frame::frame,
-                          .maxWidth = 1120,
-                          .titleWraps = false,
-                          .subtitleRole = ui::TextRole::bodySmall,
-                          .action = {.icon = u"add"_s,
-                                     .name = u"newInvoice"_s,
-                                     .onClick = [this] { watcher_.read(goRouterProvider)->goNamed(u"invoiceNew"_s); }},
-                          .controls = {sumsCard, period_, filterBar_},
-                          .rows = rows_,
-                          .empty = ListPage::Empty{.icon = u"receipt_long"_s},
-                          .bottomPadding = 0},
-                         this);
-    outer->addWidget(page_);
+    setPage({.frame = ListPage::Frame::frame,
+             .maxWidth = 1120,
+             .titleWraps = false,
+             .subtitleRole = ui::TextRole::bodySmall,
+             .action = {.icon = u"add"_s,
+                        .name = u"newInvoice"_s,
+                        .onClick = [this] { watcher_.read(goRouterProvider)->goNamed(u"invoiceNew"_s); }},
+             .controls = {sumsCard, period_, filterBar_},
+             .rows = rows_,
+             .empty = ListPage::Empty{.icon = u"receipt_long"_s},
+             .bottomPadding = 0});
 
     watcher_.watch(appL10nProvider, [this](const AppL10n& l10n) {
         l10n_ = l10n;
@@ -246,9 +242,6 @@ QList<InvoicesScreen::Row*> InvoicesScreen::rows() const { return rows_->rows();
 int InvoicesScreen::listedCount() const { return rows_->count(); }
 InvoicesScreen::Row* InvoicesScreen::revealRow(int index) { return rows_->reveal(index); }
 
-QString InvoicesScreen::emptyMessage() const {
-    return page_->emptyBox()->isHidden() ? QString() : page_->emptyState()->message();
-}
 bool InvoicesScreen::filterInOneRow() const {
     return static_cast<QBoxLayout*>(filterBar_->layout())->direction() == QBoxLayout::LeftToRight;
 }

@@ -3,6 +3,7 @@
 #include "core/l10n/app_l10n.h"
 #include "core/widgets/app_pill.h"
 #include "core/widgets/lazy_rows.h"
+#include "core/widgets/list_page.h"
 #include "core/widgets/period.h"
 #include "features/invoices/domain/invoice.h"
 #include "state/container.h"
@@ -13,7 +14,6 @@
 #include <optional>
 
 class EmptyState;
-class ListPage;
 class PeriodPicker;
 class QComboBox;
 class QLineEdit;
@@ -47,7 +47,7 @@ struct InvoiceBook {
 
 // The firm's invoice book ("/invoices"): the sums, the period, a search over
 // number, customer and reference, a status filter, one row per invoice.
-class InvoicesScreen : public QWidget {
+class InvoicesScreen : public ListScreen {
     Q_OBJECT
 public:
     class Row;
@@ -67,7 +67,6 @@ public:
     Row* revealRow(int index);
     // "open|paid|total", formatted.
     QStringList sums() const;
-    QString emptyMessage() const;
     bool filterInOneRow() const;
 
 private:
@@ -80,7 +79,6 @@ private:
     Period periodValue_ = Period::thisMonth;
     std::optional<InvoiceStatus> filter_;
     QString searchText_;
-    ListPage* page_ = nullptr;
     QList<ui::Text*> sumLabels_;
     QList<ui::Text*> sumValues_;
     PeriodPicker* period_;

@@ -146,12 +146,10 @@ QString MeasureSheetsScreen::sumText(double sum) {
 }
 
 MeasureSheetsScreen::MeasureSheetsScreen(state::ProviderContainer& container, QWidget* parent)
-    : QWidget(parent), watcher_(container) {
+    : ListScreen(parent), watcher_(container) {
     setObjectName(u"measureSheetsScreen"_s);
     ui::markSurface(this);
     setAutoFillBackground(true);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
 
     countPill_ = new AppPill({});
     countPill_->setObjectName(u"sheetCount"_s);
@@ -173,15 +171,13 @@ MeasureSheetsScreen::MeasureSheetsScreen(state::ProviderContainer& container, QW
          .refit = [this](SheetCard* card,
                          const MeasureSheet& sheet) { card->setSheet(sheet, watcher_.read(appL10nProvider)); },
          .spacing = 12});
-    page_ = new ListPage({.besideSubtitle = {countPill_, sumPill_},
-                          .action = {.icon = u"add"_s,
-                                     .name = u"newSheet"_s,
-                                     .onClick = [this] { watcher_.read(goRouterProvider)->goNamed(u"measureNew"_s); }},
-                          .controls = {picker_},
-                          .rows = cards_,
-                          .empty = ListPage::Empty{.icon = u"square_foot"_s, .inCard = false}},
-                         this);
-    outer->addWidget(page_);
+    setPage({.besideSubtitle = {countPill_, sumPill_},
+             .action = {.icon = u"add"_s,
+                        .name = u"newSheet"_s,
+                        .onClick = [this] { watcher_.read(goRouterProvider)->goNamed(u"measureNew"_s); }},
+             .controls = {picker_},
+             .rows = cards_,
+             .empty = ListPage::Empty{.icon = u"square_foot"_s, .inCard = false}});
 
     watcher_.watch(measuresControllerProvider, [](const MeasuresController::Status&) {});
     watcher_.watch(appL10nProvider, [this](const AppL10n& l10n) { retext(l10n); });
@@ -193,9 +189,7 @@ MeasureSheetsScreen::MeasureSheetsScreen(state::ProviderContainer& container, QW
     });
 }
 
-PageHeader* MeasureSheetsScreen::header() const { return page_->header(); }
 QPushButton* MeasureSheetsScreen::newButton() const { return page_->actionButton(); }
-EmptyState* MeasureSheetsScreen::emptyState() const { return page_->emptyState(); }
 
 QList<MeasureSheetsScreen::Card*> MeasureSheetsScreen::cards() const { return cards_->rows(); }
 

@@ -2,6 +2,7 @@
 
 #include "core/widgets/app_card.h"
 #include "core/widgets/lazy_rows.h"
+#include "core/widgets/list_page.h"
 #include "core/widgets/period.h"
 #include "features/measures/domain/measure_sheet.h"
 #include "state/container.h"
@@ -16,7 +17,6 @@
 class AppL10n;
 class AppPill;
 class EmptyState;
-class ListPage;
 class PageHeader;
 class PeriodPicker;
 class QMenu;
@@ -62,14 +62,13 @@ private:
 // The sheets that fall in the chosen period (sheets by their month, newest
 // month first) ("/measure"): their count and summed area, one card per
 // sheet, and the way to a new one.
-class MeasureSheetsScreen : public QWidget {
+class MeasureSheetsScreen : public ListScreen {
     Q_OBJECT
 public:
     using Card = measure_sheets_detail::SheetCard;
 
     explicit MeasureSheetsScreen(state::ProviderContainer& container, QWidget* parent = nullptr);
 
-    PageHeader* header() const;
     QPushButton* newButton() const;
     PeriodPicker* periodPicker() const { return picker_; }
     Period period() const { return period_; }
@@ -78,7 +77,6 @@ public:
     AppPill* sumPill() const { return sumPill_; }
     // The cards that exist (those near the view), in list order.
     QList<Card*> cards() const;
-    EmptyState* emptyState() const;
 
     // The sum of the header pill: two decimals and a point, " m²" after it.
     static QString sumText(double sum);
@@ -91,7 +89,6 @@ private:
     state::Watcher watcher_;
     Period period_ = Period::thisMonth;
     QList<MeasureSheet> sheets_;
-    ListPage* page_ = nullptr;
     AppPill* countPill_ = nullptr;
     AppPill* sumPill_ = nullptr;
     PeriodPicker* picker_ = nullptr;

@@ -140,10 +140,8 @@ OffersScreen::Card::Card(OffersScreen* screen, state::ProviderContainer& contain
 // ------------------------------------------------------------------ screen
 
 OffersScreen::OffersScreen(state::ProviderContainer& container, QWidget* parent)
-    : QWidget(parent), watcher_(container), l10n_(container.read(appL10nProvider)) {
+    : ListScreen(parent), watcher_(container), l10n_(container.read(appL10nProvider)) {
     setObjectName(u"offersScreen"_s);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
 
     count_ = new AppPill({});
     sum_ = new AppPill({.icon = u"euro"_s, .tone = PillTone::success, .mono = true});
@@ -158,25 +156,23 @@ OffersScreen::OffersScreen(state::ProviderContainer& container, QWidget* parent)
                                                 return card;
                                             },
                                         .spacing = 12});
-    page_ = new ListPage({.frame = ListPage::Frame::body,
-                          .titleWraps = false,
-                          .subtitleRole = ui::TextRole::bodySmall,
-                          .besideSubtitle = {count_, sum_},
-                          .action = {.icon = u"add"_s,
-                                     .name = u"newOffer"_s,
-                                     .onClick = [this] { watcher_.read(goRouterProvider)->goNamed(u"offerNew"_s); }},
-                          .search = ListPage::Search{.name = u"offerSearch"_s,
-                                                     .onChange =
-                                                         [this](const QString& t) {
-                                                             searchText_ = t;
-                                                             refresh();
-                                                         }},
-                          .controls = {period_, ListPage::searchSlot},
-                          .rows = cards_,
-                          .empty = ListPage::Empty{.icon = u"description"_s},
-                          .bottomPadding = 0},
-                         this);
-    outer->addWidget(page_);
+    setPage({.frame = ListPage::Frame::body,
+             .titleWraps = false,
+             .subtitleRole = ui::TextRole::bodySmall,
+             .besideSubtitle = {count_, sum_},
+             .action = {.icon = u"add"_s,
+                        .name = u"newOffer"_s,
+                        .onClick = [this] { watcher_.read(goRouterProvider)->goNamed(u"offerNew"_s); }},
+             .search = ListPage::Search{.name = u"offerSearch"_s,
+                                        .onChange =
+                                            [this](const QString& t) {
+                                                searchText_ = t;
+                                                refresh();
+                                            }},
+             .controls = {period_, ListPage::searchSlot},
+             .rows = cards_,
+             .empty = ListPage::Empty{.icon = u"description"_s},
+             .bottomPadding = 0});
 
     watcher_.watch(appL10nProvider, [this](const AppL10n& l10n) {
         l10n_ = l10n;
@@ -190,13 +186,9 @@ OffersScreen::OffersScreen(state::ProviderContainer& container, QWidget* parent)
 }
 
 QPushButton* OffersScreen::newButton() const { return page_->actionButton(); }
-QLineEdit* OffersScreen::searchField() const { return page_->searchField(); }
 QString OffersScreen::countText() const { return count_->label(); }
 QString OffersScreen::sumText() const { return sum_->isHidden() ? QString() : sum_->label(); }
 QList<OffersScreen::Card*> OffersScreen::cards() const { return cards_->rows(); }
-QString OffersScreen::emptyMessage() const {
-    return page_->emptyBox()->isHidden() ? QString() : page_->emptyState()->message();
-}
 
 void OffersScreen::refresh() {
     const OfferBook book = OfferBook::of(all_, periodValue_, searchText_);

@@ -2,6 +2,7 @@
 
 #include "core/l10n/app_l10n.h"
 #include "core/widgets/lazy_rows.h"
+#include "core/widgets/list_page.h"
 #include "core/widgets/period.h"
 #include "features/offers/domain/offer.h"
 #include "state/container.h"
@@ -12,7 +13,6 @@
 
 class AppPill;
 class EmptyState;
-class ListPage;
 class PeriodPicker;
 class QLineEdit;
 class QPushButton;
@@ -31,7 +31,7 @@ struct OfferBook {
 
 // The firm's quotes ("/offers"): count and sum, period, search, one card per
 // quote with its positions and photos, edit and delete from its menu.
-class OffersScreen : public QWidget {
+class OffersScreen : public ListScreen {
     Q_OBJECT
 public:
     class Card;
@@ -40,13 +40,11 @@ public:
 
     QPushButton* newButton() const;
     PeriodPicker* periodPicker() const { return period_; }
-    QLineEdit* searchField() const;
     // The cards that exist (those near the view), in list order.
     QList<Card*> cards() const;
     QString countText() const;
     // Empty when no sum pill shows.
     QString sumText() const;
-    QString emptyMessage() const;
 
     // The menu's delete: asks, then deletes through the quotes controller.
     QCoro::Task<void> confirmDelete(Offer offer);
@@ -60,7 +58,6 @@ private:
     QList<Offer> all_;
     Period periodValue_ = Period::thisMonth;
     QString searchText_;
-    ListPage* page_ = nullptr;
     AppPill* count_;
     AppPill* sum_;
     PeriodPicker* period_;

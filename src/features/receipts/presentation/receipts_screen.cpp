@@ -205,12 +205,10 @@ using receipts_screen_detail::ReceiptRow;
 using receipts_screen_detail::SumFigure;
 
 ReceiptsScreen::ReceiptsScreen(state::ProviderContainer& container, QWidget* parent)
-    : QWidget(parent), watcher_(container) {
+    : ListScreen(parent), watcher_(container) {
     setObjectName(u"receiptsScreen"_s);
     ui::markSurface(this);
     setAutoFillBackground(true);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
 
     period_ = new PeriodPicker(container, periodValue_, [this](Period p) {
         periodValue_ = p;
@@ -246,26 +244,24 @@ ReceiptsScreen::ReceiptsScreen(state::ProviderContainer& container, QWidget* par
          .refit = [this](ReceiptRow* row,
                          const Receipt& receipt) { row->setReceipt(receipt, watcher_.read(appL10nProvider)); }});
 
-    page_ = new ListPage({.maxWidth = 980,
-                          .action = {.icon = u"add"_s,
-                                     .name = u"newReceipt"_s,
-                                     .onClick = [this] { watcher_.read(goRouterProvider)->goNamed(u"receiptNew"_s); }},
-                          .search = ListPage::Search{.name = u"receiptSearch"_s,
-                                                     .maxWidth = 420,
-                                                     .clearButton = true,
-                                                     .onChange =
-                                                         [this](const QString& text) {
-                                                             query_ = text;
-                                                             render();
-                                                         }},
-                          .controls = {period_, ListPage::searchSlot, sums},
-                          .rows = rows_,
-                          .empty = ListPage::Empty{.icon = u"receipt"_s,
-                                                   .cardInsets = QMargins(16, 28, 16, 28),
-                                                   .cardName = u"receiptsEmpty"_s}},
-                         this);
+    setPage({.maxWidth = 980,
+             .action = {.icon = u"add"_s,
+                        .name = u"newReceipt"_s,
+                        .onClick = [this] { watcher_.read(goRouterProvider)->goNamed(u"receiptNew"_s); }},
+             .search = ListPage::Search{.name = u"receiptSearch"_s,
+                                        .maxWidth = 420,
+                                        .clearButton = true,
+                                        .onChange =
+                                            [this](const QString& text) {
+                                                query_ = text;
+                                                render();
+                                            }},
+             .controls = {period_, ListPage::searchSlot, sums},
+             .rows = rows_,
+             .empty = ListPage::Empty{.icon = u"receipt"_s,
+                                      .cardInsets = QMargins(16, 28, 16, 28),
+                                      .cardName = u"receiptsEmpty"_s}});
     page_->subtitleText()->setObjectName(u"receiptCount"_s);
-    outer->addWidget(page_);
 
     watcher_.watch(receiptsControllerProvider, [](const ReceiptsController::Status&) {});
     watcher_.watch(appL10nProvider, [this](const AppL10n& l10n) { retext(l10n); });
@@ -277,11 +273,7 @@ ReceiptsScreen::ReceiptsScreen(state::ProviderContainer& container, QWidget* par
     });
 }
 
-PageHeader* ReceiptsScreen::header() const { return page_->header(); }
 QPushButton* ReceiptsScreen::newButton() const { return page_->actionButton(); }
-QLineEdit* ReceiptsScreen::searchField() const { return page_->searchField(); }
-QWidget* ReceiptsScreen::emptyCard() const { return page_->emptyBox(); }
-EmptyState* ReceiptsScreen::emptyState() const { return page_->emptyState(); }
 
 QString ReceiptsScreen::subtitle() const { return page_->subtitleText()->sourceText(); }
 

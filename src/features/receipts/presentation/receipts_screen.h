@@ -2,6 +2,7 @@
 
 #include "core/widgets/app_card.h"
 #include "core/widgets/lazy_rows.h"
+#include "core/widgets/list_page.h"
 #include "core/widgets/period.h"
 #include "features/receipts/domain/receipt.h"
 #include "state/container.h"
@@ -17,7 +18,6 @@
 class AppL10n;
 class AppPill;
 class EmptyState;
-class ListPage;
 class PageHeader;
 class PeriodPicker;
 class QLineEdit;
@@ -95,7 +95,7 @@ private:
 // The firm's book of receipts ("/receipts"): the receipts of a period,
 // searchable, newest first, with the sums of expenses and income and their
 // balance.
-class ReceiptsScreen : public QWidget {
+class ReceiptsScreen : public ListScreen {
     Q_OBJECT
 public:
     using Row = receipts_screen_detail::ReceiptRow;
@@ -103,11 +103,9 @@ public:
 
     explicit ReceiptsScreen(state::ProviderContainer& container, QWidget* parent = nullptr);
 
-    PageHeader* header() const;
     QString subtitle() const;
     QPushButton* newButton() const;
     PeriodPicker* periodPicker() const { return period_; }
-    QLineEdit* searchField() const;
     Sum* expensesSum() const { return expenses_; }
     Sum* incomeSum() const { return income_; }
     Sum* balanceSum() const { return balance_; }
@@ -117,9 +115,6 @@ public:
     int listedCount() const;
     // Scrolls the row of listed receipt `index` into view.
     Row* revealRow(int index);
-    // The card with the empty-state notice; hidden while rows show.
-    QWidget* emptyCard() const;
-    EmptyState* emptyState() const;
 
 private:
     void render();
@@ -129,7 +124,6 @@ private:
     QCoro::Task<void> remove(QString id);
 
     state::Watcher watcher_;
-    ListPage* page_ = nullptr;
     PeriodPicker* period_ = nullptr;
     Sum* expenses_ = nullptr;
     Sum* income_ = nullptr;
