@@ -30,10 +30,14 @@ class Text;
 // keeps what differs: its texts, its controls, its rows widget (a LazyRows,
 // or a box of keyed rows) and what fills it.
 //
-//   page_ = new ListPage({.frame = ListPage::Frame::panel, .maxWidth = 960,
-//                         .action = {.icon = u"add"_s, .name = u"newThing"_s, .onClick = ...},
-//                         .search = ListPage::Search{.name = u"thingSearch"_s, .onChange = ...},
-//                         .rows = rows_, .empty = {.icon = u"badge"_s}}, this);
+// A list screen derives from ListScreen (below) and makes its page once:
+//
+//   setPage({.maxWidth = 960,
+//            .action = {.icon = u"add"_s, .name = u"newThing"_s, .onClick = ...},
+//            .search = ListPage::Search{.name = u"thingSearch"_s, .onChange = ...},
+//            .controls = {period_, ListPage::searchSlot},
+//            .rows = rows_,  // a LazyRows<Row, Item>
+//            .empty = ListPage::Empty{.icon = u"badge"_s}});
 //   page_->setTexts(l10n, {.title = ..., .subtitle = ..., .action = ..., .search = ...});
 //   page_->showEmpty(items.isEmpty());
 //
