@@ -3,8 +3,7 @@
 #include "async/task.h"
 #include "core/l10n/providers.h"
 #include "core/widgets/empty_state.h"
-#include "core/widgets/page_frame.h"
-#include "core/widgets/page_header.h"
+#include "core/widgets/list_page.h"
 #include "features/customers/data/providers.h"
 #include "features/customers/presentation/customers_controller.h"
 #include "routing/app_router.h"
@@ -140,42 +139,10 @@ QString CustomerRow::avatarLetter() const { return static_cast<Avatar*>(avatar_)
 using customers_screen_detail::CustomerRow;
 
 CustomersScreen::CustomersScreen(state::ProviderContainer& container, QWidget* parent)
-    : QWidget(parent), watcher_(container) {
+    : ListScreen(parent), watcher_(container) {
     setObjectName(u"customersScreen"_s);
     ui::markSurface(this);
     setAutoFillBackground(true);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = makeVerticalScroll(this);
-    outer->addWidget(scroll);
-
-    auto* column = new QWidget;
-    auto* list = new QVBoxLayout(column);
-    list->setContentsMargins(0, 0, 0, 24);
-    list->setSpacing(16);
-
-    title_ = new ui::Text({}, ui::TextRole::headlineSmall);
-    title_->setWordWrap(true);
-    subtitle_ = new ui::Text({}, ui::TextRole::bodyMedium);
-    subtitle_->setColorRole(ui::ColorRole::onSurfaceVariant);
-    subtitle_->setWordWrap(true);
-    new_ = ui::makeButton(ui::ButtonVariant::filled, {}, u"person_add"_s, 18);
-    new_->setObjectName(u"newCustomer"_s);
-    connect(new_, &QPushButton::clicked, this, [this] { watcher_.read(goRouterProvider)->goNamed(u"customerNew"_s); });
-    const auto home = [this] { watcher_.read(goRouterProvider)->goNamed(u"home"_s); };
-    header_ = new PageHeader({.title = title_, .subtitle = subtitle_, .onBack = home, .actions = {new_}, .onClose = home},
-                             column);
-    list->addWidget(header_);
-
-    search_ = new QLineEdit(column);
-    search_->setObjectName(u"customerSearch"_s);
-    search_->setMaximumWidth(420);
-    search_->addAction(ui::symbolIcon(u"search"_s, ui::ColorRole::onSurfaceVariant), QLineEdit::LeadingPosition);
-    connect(search_, &QLineEdit::textChanged, this, [this](const QString& text) {
-        query_ = text;
-        render();
-    });
-    list->addWidget(search_);
 
     rows_ = new LazyRows<CustomerRow, Customer>(
         {.make =
@@ -195,19 +162,26 @@ CustomersScreen::CustomersScreen(state::ProviderContainer& container, QWidget* p
                  row->setCustomer(customer);
                  return row;
              },
-         .refit = [](CustomerRow* row, const Customer& customer) { row->setCustomer(customer); }},
-        column);
-    list->addWidget(rows_);
-
-    auto* emptyCard = new AppCard({.insets = {16, 28, 16, 28}}, column);
-    emptyCard->setObjectName(u"customersEmpty"_s);
-    empty_ = new EmptyState({.icon = u"badge"_s}, emptyCard);
-    emptyCard->contentLayout()->addWidget(empty_);
-    emptyCard_ = emptyCard;
-    emptyCard_->hide();
-    list->addWidget(emptyCard_);
-    list->addStretch(1);
-    scroll->setWidget(new ModulePanel({.body = column, .maxWidth = 960}));
+         .refit = [](CustomerRow* row, const Customer& customer) { row->setCustomer(customer); }});
+    const auto home = [this] { watcher_.read(goRouterProvider)->goNamed(u"home"_s); };
+    setPage({.maxWidth = 960,
+             .subtitleWraps = true,
+             .action = {.icon = u"person_add"_s,
+                        .name = u"newCustomer"_s,
+                        .onClick = [this] { watcher_.read(goRouterProvider)->goNamed(u"customerNew"_s); }},
+             .onBack = home,
+             .onClose = home,
+             .search = ListPage::Search{.name = u"customerSearch"_s,
+                                        .maxWidth = 420,
+                                        .onChange =
+                                            [this](const QString& text) {
+                                                query_ = text;
+                                                render();
+                                            }},
+             .rows = rows_,
+             .empty = ListPage::Empty{.icon = u"badge"_s,
+                                      .cardInsets = QMargins(16, 28, 16, 28),
+                                      .cardName = u"customersEmpty"_s}});
 
     watcher_.watch(customersControllerProvider, [](const CustomersController::Status&) {});
     watcher_.watch(appL10nProvider, [this](const AppL10n& l10n) { retext(l10n); });
@@ -229,12 +203,13 @@ QCoro::Task<void> CustomersScreen::remove(QString id) {
     ui::showSnackBar(this, l10n.pick(u"Etwas ist schiefgelaufen"_s, u"Something went wrong"_s, u"Diçka shkoi keq"_s));
 }
 
+QPushButton* CustomersScreen::newButton() const { return page_->actionButton(); }
 QList<CustomerRow*> CustomersScreen::rows() const { return rows_->rows(); }
 int CustomersScreen::listedCount() const { return rows_->count(); }
 CustomerRow* CustomersScreen::revealRow(int index) { return rows_->reveal(index); }
 
 void CustomersScreen::render() {
-    if (!rows_) return;
+    if (!page_) return;
     const AppL10n l10n = watcher_.read(appL10nProvider);
     QList<Customer> shown;
     for (const Customer& c : std::as_const(customers_))
@@ -242,30 +217,19 @@ void CustomersScreen::render() {
     rows_->setItems(
         shown, [](const Customer& c) { return c.id; },
         [](const Customer& c) { return c.displayName() + u'\n' + CustomerRow::detailLine(c); });
-    empty_->setMessage(customers_.isEmpty()
-                           ? l10n.pick(u"Noch keine Kunden."_s, u"No customers yet."_s, u"Ende asnjë klient."_s)
-                           : l10n.pick(u"Nichts gefunden. Filter anpassen."_s, u"Nothing found. Adjust the filters."_s,
-                                       u"S'u gjet asgjë. Ndryshoni filtrat."_s));
-    emptyCard_->setVisible(shown.isEmpty());
-    rows_->setVisible(!shown.isEmpty());
+    page_->emptyState()->setMessage(customers_.isEmpty() ? l10n.pick(u"Noch keine Kunden."_s, u"No customers yet."_s,
+                                                                     u"Ende asnjë klient."_s)
+                                                         : ListPage::nothingFound(l10n));
+    page_->showEmpty(shown.isEmpty());
 }
 
 void CustomersScreen::retext(const AppL10n& l) {
-    title_->setText(l.pick(u"Kunden"_s, u"Customers"_s, u"Klientët"_s));
-    subtitle_->setText(l.pick(u"Wer Ihre Rechnungen und Angebote bekommt"_s, u"Who receives your invoices and quotes"_s,
-                              u"Kush i merr faturat dhe ofertat tuaja"_s));
-    header_->setBackTooltip(l.pick(u"Zurück"_s, u"Back"_s, u"Prapa"_s));
-    if (header_->closeButton()) {
-        const QString close = l.pick(u"Schließen"_s, u"Close"_s, u"Mbyll"_s);
-        header_->closeButton()->setToolTip(close);
-        header_->closeButton()->setAccessibleName(close);
-    }
-    const QString add = l.pick(u"Neuer Kunde"_s, u"New customer"_s, u"Klient i ri"_s);
-    new_->setText(add);
-    new_->setAccessibleName(add);
-    const QString hint = l.pick(u"Kunde suchen"_s, u"Search customers"_s, u"Kërko klient"_s);
-    search_->setPlaceholderText(hint);
-    search_->setAccessibleName(hint);
+    page_->setTexts(l, {.title = l.pick(u"Kunden"_s, u"Customers"_s, u"Klientët"_s),
+                        .subtitle = l.pick(u"Wer Ihre Rechnungen und Angebote bekommt"_s,
+                                           u"Who receives your invoices and quotes"_s,
+                                           u"Kush i merr faturat dhe ofertat tuaja"_s),
+                        .action = l.pick(u"Neuer Kunde"_s, u"New customer"_s, u"Klient i ri"_s),
+                        .search = l.pick(u"Kunde suchen"_s, u"Search customers"_s, u"Kërko klient"_s)});
     rows_->forEachRow([&l](CustomerRow* row, const Customer&) { row->retext(l); });
     render();
 }

@@ -2,6 +2,7 @@
 
 #include "core/widgets/app_card.h"
 #include "core/widgets/lazy_rows.h"
+#include "core/widgets/list_page.h"
 #include "features/customers/domain/customer.h"
 #include "state/container.h"
 
@@ -70,24 +71,20 @@ private:
 
 // The firm's customers ("/customers"): a search, one row per customer in
 // list order, and the way to a new customer.
-class CustomersScreen : public QWidget {
+class CustomersScreen : public ListScreen {
     Q_OBJECT
 public:
     using Row = customers_screen_detail::CustomerRow;
 
     explicit CustomersScreen(state::ProviderContainer& container, QWidget* parent = nullptr);
 
-    PageHeader* header() const { return header_; }
-    QPushButton* newButton() const { return new_; }
-    QLineEdit* searchField() const { return search_; }
+    QPushButton* newButton() const;
     // The rows that exist (those near the view), in list order.
     QList<Row*> rows() const;
     // The customers listed (the search applied).
     int listedCount() const;
     // Scrolls the row of listed customer `index` into view.
     Row* revealRow(int index);
-    QWidget* emptyCard() const { return emptyCard_; }
-    EmptyState* emptyState() const { return empty_; }
 
 private:
     void render();
@@ -96,14 +93,7 @@ private:
     QCoro::Task<void> remove(QString id);
 
     state::Watcher watcher_;
-    PageHeader* header_ = nullptr;
-    ui::Text* title_ = nullptr;
-    ui::Text* subtitle_ = nullptr;
-    QPushButton* new_ = nullptr;
-    QLineEdit* search_ = nullptr;
     LazyRows<Row, Customer>* rows_ = nullptr;
-    QWidget* emptyCard_ = nullptr;
-    EmptyState* empty_ = nullptr;
     QList<Customer> customers_;
     QString query_;
 };

@@ -6,6 +6,7 @@
 #include "core/widgets/app_pill.h"
 #include "core/widgets/async_value_widget.h"
 #include "core/widgets/empty_state.h"
+#include "core/widgets/list_page.h"
 #include "core/widgets/page_frame.h"
 #include "core/widgets/page_header.h"
 #include "features/auth/data/providers.h"
@@ -238,77 +239,52 @@ QStringList EmployeeCard::pillLabels() const {
 using employees_screen_detail::EmployeeCard;
 
 EmployeesScreen::EmployeesScreen(state::ProviderContainer& container, QWidget* parent)
-    : QWidget(parent), watcher_(container) {
+    : ListScreen(parent), watcher_(container) {
     setObjectName(u"employeesScreen"_s);
     ui::markSurface(this);
     setAutoFillBackground(true);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = makeVerticalScroll(this);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    outer->addWidget(scroll);
 
-    auto* column = new QWidget;
-    auto* list = new QVBoxLayout(column);
-    list->setContentsMargins(0, 0, 0, 0);
-    list->setSpacing(16);
-
-    title_ = new ui::Text({}, ui::TextRole::headlineSmall);
-    title_->setWordWrap(true);
-    subtitle_ = new ui::Text({}, ui::TextRole::bodyMedium);
-    subtitle_->setColorRole(ui::ColorRole::onSurfaceVariant);
-    subtitle_->setWordWrap(true);
-    add_ = ui::makeButton(ui::ButtonVariant::filled, {}, u"person_add"_s, 18);
-    add_->setObjectName(u"addEmployee"_s);
-    connect(add_, &QPushButton::clicked, this, [this] { openForm(std::nullopt); });
-    header_ = new PageHeader({.title = title_,
-                              .subtitle = subtitle_,
-                              .onBack = [this] { watcher_.read(goRouterProvider)->goNamed(u"home"_s); },
-                              .actions = {add_}},
-                             column);
-    list->addWidget(header_);
-
-    search_ = new QLineEdit(column);
-    search_->setObjectName(u"employeeSearch"_s);
-    search_->setMaximumWidth(360);
-    search_->setClearButtonEnabled(true);
-    search_->addAction(ui::symbolIcon(u"search"_s, ui::ColorRole::onSurfaceVariant), QLineEdit::LeadingPosition);
-    connect(search_, &QLineEdit::textChanged, this, [this](const QString& text) {
-        query_ = text.trimmed().toLower();
-        render();
-    });
-    list->addWidget(search_);
-
-    listBody_ = new QWidget;
-    auto* bodyColumn = new QVBoxLayout(listBody_);
-    bodyColumn->setContentsMargins(0, 0, 0, 24);
-    bodyColumn->setSpacing(0);
-    cardsLayout_ = new QVBoxLayout;
+    auto* rows = new QWidget;
+    cardsLayout_ = new QVBoxLayout(rows);
+    cardsLayout_->setContentsMargins(0, 0, 0, 0);
     cardsLayout_->setSpacing(12);
-    bodyColumn->addLayout(cardsLayout_);
     emptyAdd_ = ui::makeButton(ui::ButtonVariant::filled, {}, u"person_add"_s, 18);
     emptyAdd_->setObjectName(u"emptyAddEmployee"_s);
     connect(emptyAdd_, &QPushButton::clicked, this, [this] { openForm(std::nullopt); });
-    empty_ = new EmptyState({.icon = u"group"_s, .action = emptyAdd_}, listBody_);
-    bodyColumn->addWidget(empty_);
-    empty_->hide();
-
-    list_ = new AsyncValueWidget<QList<Employee>>(
-        container, listBody_,
-        [this](const QList<Employee>& employees) {
-            employees_ = employees;
-            render();
-        },
-        [this] { watcher_.container().invalidate(employeesStreamProvider); });
-    list->addWidget(list_);
-    list->addStretch(1);
-    scroll->setWidget(new ModulePanel({.body = column}));
+    setPage({.subtitleWraps = true,
+             .action = {.icon = u"person_add"_s,
+                        .name = u"addEmployee"_s,
+                        .onClick = [this] { openForm(std::nullopt); }},
+             .onBack = [this] { watcher_.read(goRouterProvider)->goNamed(u"home"_s); },
+             .search = ListPage::Search{.name = u"employeeSearch"_s,
+                                        .maxWidth = 360,
+                                        .clearButton = true,
+                                        .onChange =
+                                            [this](const QString& text) {
+                                                query_ = text.trimmed().toLower();
+                                                render();
+                                            }},
+             .rows = rows,
+             .empty = ListPage::Empty{.icon = u"group"_s, .action = emptyAdd_, .inCard = false},
+             // Loading and a failed first load show in place of the list.
+             .wrapList =
+                 [this, &container](QWidget* list) {
+                     list_ = new AsyncValueWidget<QList<Employee>>(
+                         container, list,
+                         [this](const QList<Employee>& employees) {
+                             employees_ = employees;
+                             render();
+                         },
+                         [this] { watcher_.container().invalidate(employeesStreamProvider); });
+                     return list_;
+                 }});
+    page_->scrollArea()->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
 
     watcher_.watch(employeesControllerProvider, [](const EmployeesController::Status&) {});
     watcher_.watch(appL10nProvider, [this](const AppL10n& l10n) { retext(l10n); });
     watcher_.watch(canManageTeamProvider, [this](bool manager) {
         manager_ = manager;
-        add_->setVisible(manager);
+        page_->actionButton()->setVisible(manager);
         emptyAdd_->setVisible(manager);
         render();
     });
@@ -316,6 +292,8 @@ EmployeesScreen::EmployeesScreen(state::ProviderContainer& container, QWidget* p
     watcher_.watch(accountsStreamProvider, [this](const state::AsyncValue<QList<AppUser>>&) { render(); });
     list_->watch(employeesStreamProvider);
 }
+
+QPushButton* EmployeesScreen::addButton() const { return page_->actionButton(); }
 
 QList<EmployeeCard*> EmployeesScreen::cards() const { return shown_; }
 
@@ -337,7 +315,7 @@ EmployeeCard::Viewer EmployeesScreen::viewer() const {
 }
 
 void EmployeesScreen::render() {
-    if (!cardsLayout_) return;
+    if (!page_) return;
     const EmployeeCard::Viewer who = viewer();
     const AppL10n l10n = watcher_.read(appL10nProvider);
 
@@ -360,7 +338,7 @@ void EmployeesScreen::render() {
                                      .onRole = [this](const AppUser& a, UserRole r, const QString& label) {
                                          async::spawn(changeRole(a, r, label), u"changing a role failed"_s, u"employees"_s);
                                      }},
-                                    listBody_);
+                                    page_->rows());
             cardsById_.insert(e.id, card);
         }
         const bool matches = query_.isEmpty() || e.name.toLower().contains(query_) || e.email.toLower().contains(query_);
@@ -386,24 +364,21 @@ void EmployeesScreen::render() {
         it = cardsById_.erase(it);
     }
     shown_ = shown;
-    empty_->setVisible(shown.isEmpty());
+    page_->showEmpty(shown.isEmpty());
 }
 
 void EmployeesScreen::retext(const AppL10n& l) {
-    title_->setText(l.pick(u"Mitarbeiter"_s, u"Employees"_s, u"Punonjësit"_s));
-    subtitle_->setText(l.pick(u"Namen werden beim Ausfüllen vorgeschlagen. Neue Namen werden automatisch übernommen."_s,
-                              u"Names are suggested while filling rows. New names are added automatically."_s,
-                              u"Emrat sugjerohen gjatë plotësimit. Emrat e rinj shtohen automatikisht."_s));
-    header_->setBackTooltip(l.pick(u"Zurück"_s, u"Back"_s, u"Prapa"_s));
     const QString add = l.pick(u"Mitarbeiter hinzufügen"_s, u"Add employee"_s, u"Shto punonjës"_s);
-    for (QPushButton* b : {add_, emptyAdd_}) {
-        b->setText(add);
-        b->setAccessibleName(add);
-    }
-    const QString hint = l.pick(u"Mitarbeiter suchen"_s, u"Search employees"_s, u"Kërko punonjës"_s);
-    search_->setPlaceholderText(hint);
-    search_->setAccessibleName(hint);
-    empty_->setMessage(l.pick(u"Noch keine Mitarbeiter."_s, u"No employees yet."_s, u"Ende pa punonjës."_s));
+    page_->setTexts(
+        l, {.title = l.pick(u"Mitarbeiter"_s, u"Employees"_s, u"Punonjësit"_s),
+            .subtitle = l.pick(u"Namen werden beim Ausfüllen vorgeschlagen. Neue Namen werden automatisch übernommen."_s,
+                               u"Names are suggested while filling rows. New names are added automatically."_s,
+                               u"Emrat sugjerohen gjatë plotësimit. Emrat e rinj shtohen automatikisht."_s),
+            .action = add,
+            .search = l.pick(u"Mitarbeiter suchen"_s, u"Search employees"_s, u"Kërko punonjës"_s)});
+    emptyAdd_->setText(add);
+    emptyAdd_->setAccessibleName(add);
+    page_->emptyState()->setMessage(l.pick(u"Noch keine Mitarbeiter."_s, u"No employees yet."_s, u"Ende pa punonjës."_s));
     render();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/widgets/app_card.h"
+#include "core/widgets/list_page.h"
 #include "features/auth/domain/app_user.h"
 #include "features/employees/domain/employee.h"
 #include "state/container.h"
@@ -101,19 +102,16 @@ private:
 // The firm's employees ("/employees"): a search over names and e-mails, one
 // card per employee, and for managers adding, editing, switching employees
 // on and off, role changes and invitations.
-class EmployeesScreen : public QWidget {
+class EmployeesScreen : public ListScreen {
     Q_OBJECT
 public:
     using Card = employees_screen_detail::EmployeeCard;
 
     explicit EmployeesScreen(state::ProviderContainer& container, QWidget* parent = nullptr);
 
-    PageHeader* header() const { return header_; }
-    QPushButton* addButton() const { return add_; }
-    QLineEdit* searchField() const { return search_; }
+    QPushButton* addButton() const;
     // The cards shown, in list order.
     QList<Card*> cards() const;
-    EmptyState* emptyState() const { return empty_; }
     AsyncValueWidget<QList<Employee>>* listView() const { return list_; }
 
 protected:
@@ -130,15 +128,8 @@ private:
     QCoro::Task<void> changeRole(AppUser account, UserRole role, QString label);
 
     state::Watcher watcher_;
-    PageHeader* header_ = nullptr;
-    ui::Text* title_ = nullptr;
-    ui::Text* subtitle_ = nullptr;
-    QPushButton* add_ = nullptr;
-    QLineEdit* search_ = nullptr;
     AsyncValueWidget<QList<Employee>>* list_ = nullptr;
-    QWidget* listBody_ = nullptr;
     QVBoxLayout* cardsLayout_ = nullptr;
-    EmptyState* empty_ = nullptr;
     QPushButton* emptyAdd_ = nullptr;
     QHash<QString, Card*> cardsById_;
     QList<Card*> shown_;

@@ -6,8 +6,7 @@
 #include "core/utils/money_format.h"
 #include "core/widgets/app_card.h"
 #include "core/widgets/empty_state.h"
-#include "core/widgets/page_frame.h"
-#include "core/widgets/page_header.h"
+#include "core/widgets/list_page.h"
 #include "core/widgets/period_picker.h"
 #include "features/invoices/data/providers.h"
 #include "routing/app_router.h"
@@ -154,25 +153,8 @@ PillTone InvoicesScreen::Row::statusTone() const { return pill_->tone(); }
 // ------------------------------------------------------------------ screen
 
 InvoicesScreen::InvoicesScreen(state::ProviderContainer& container, QWidget* parent)
-    : QWidget(parent), watcher_(container), l10n_(container.read(appL10nProvider)) {
+    : ListScreen(parent), watcher_(container), l10n_(container.read(appL10nProvider)) {
     setObjectName(u"invoicesScreen"_s);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = makeVerticalScroll(this);
-    auto* content = new QWidget();
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(16);
-    scroll->setWidget(new PageFrame(content, 1120, 32));
-    outer->addWidget(scroll);
-
-    title_ = new ui::Text(QString(), ui::TextRole::headlineSmall, content);
-    subtitle_ = new ui::Text(QString(), ui::TextRole::bodySmall, content);
-    subtitle_->setColorRole(ui::ColorRole::onSurfaceVariant);
-    new_ = ui::makeButton(ui::ButtonVariant::filled, QString(), u"add"_s, 18, content);
-    new_->setObjectName(u"newInvoice"_s);
-    connect(new_, &QPushButton::clicked, this, [this] { watcher_.read(goRouterProvider)->goNamed(u"invoiceNew"_s); });
-    column->addWidget(new PageHeader({.title = title_, .subtitle = subtitle_, .actions = {new_}}, content));
 
     auto* sums = new QWidget();
     auto* sumsRow = new QHBoxLayout(sums);
@@ -193,32 +175,30 @@ InvoicesScreen::InvoicesScreen(state::ProviderContainer& container, QWidget* par
         sumLabels_ << label;
         sumValues_ << value;
     }
-    column->addWidget(new AppCard({.child = sums}, content));
+    auto* sumsCard = new AppCard({.child = sums});
 
     period_ = new PeriodPicker(container, periodValue_, [this](Period p) {
         periodValue_ = p;
         refresh();
-    }, content);
-    column->addWidget(period_);
+    });
 
-    filterBar_ = new SearchRow(content);
+    filterBar_ = new SearchRow();
     auto* bar = new QBoxLayout(QBoxLayout::LeftToRight, filterBar_);
     bar->setContentsMargins(0, 0, 0, 0);
     bar->setSpacing(12);
-    search_ = new QLineEdit(filterBar_);
-    search_->setObjectName(u"invoiceSearch"_s);
-    search_->addAction(ui::symbolIcon(u"search"_s, ui::ColorRole::onSurfaceVariant), QLineEdit::LeadingPosition);
+    search_ = ListPage::makeSearchField({.name = u"invoiceSearch"_s,
+                                         .onChange =
+                                             [this](const QString& t) {
+                                                 searchText_ = t;
+                                                 refresh();
+                                             }},
+                                        filterBar_);
     status_ = new QComboBox(filterBar_);
     status_->addItem(QString(), -1);
     for (InvoiceStatus s : {InvoiceStatus::draft, InvoiceStatus::sent, InvoiceStatus::paid, InvoiceStatus::cancelled})
         status_->addItem(QString(), int(s));
     bar->addWidget(search_, 3);
     bar->addWidget(status_, 1);
-    column->addWidget(filterBar_);
-    connect(search_, &QLineEdit::textChanged, this, [this](const QString& t) {
-        searchText_ = t;
-        refresh();
-    });
     connect(status_, &QComboBox::activated, this, [this](int index) {
         const int value = status_->itemData(index).toInt();
         filter_ = value < 0 ? std::nullopt : std::optional(InvoiceStatus(value));
@@ -226,13 +206,18 @@ InvoicesScreen::InvoicesScreen(state::ProviderContainer& container, QWidget* par
     });
 
     rows_ = new LazyRows<Row, Invoice>(
-        {.make = [this](const Invoice& inv, QWidget* parent) { return new Row(watcher_.container(), l10n_, inv, parent); }},
-        content);
-    column->addWidget(rows_);
-    empty_ = new EmptyState({.icon = u"receipt_long"_s}, nullptr);
-    emptyCard_ = new AppCard({.child = empty_}, content);
-    column->addWidget(emptyCard_);
-    column->addStretch(1);
+        {.make = [this](const Invoice& inv, QWidget* parent) { return new Row(watcher_.container(), l10n_, inv, parent); }});
+    setPage({.frame = ListPage::Frame::frame,
+             .maxWidth = 1120,
+             .titleWraps = false,
+             .subtitleRole = ui::TextRole::bodySmall,
+             .action = {.icon = u"add"_s,
+                        .name = u"newInvoice"_s,
+                        .onClick = [this] { watcher_.read(goRouterProvider)->goNamed(u"invoiceNew"_s); }},
+             .controls = {sumsCard, period_, filterBar_},
+             .rows = rows_,
+             .empty = ListPage::Empty{.icon = u"receipt_long"_s},
+             .bottomPadding = 0});
 
     watcher_.watch(appL10nProvider, [this](const AppL10n& l10n) {
         l10n_ = l10n;
@@ -245,6 +230,8 @@ InvoicesScreen::InvoicesScreen(state::ProviderContainer& container, QWidget* par
     });
 }
 
+QPushButton* InvoicesScreen::newButton() const { return page_->actionButton(); }
+
 QStringList InvoicesScreen::sums() const {
     QStringList out;
     for (ui::Text* v : sumValues_) out << v->sourceText();
@@ -255,7 +242,6 @@ QList<InvoicesScreen::Row*> InvoicesScreen::rows() const { return rows_->rows();
 int InvoicesScreen::listedCount() const { return rows_->count(); }
 InvoicesScreen::Row* InvoicesScreen::revealRow(int index) { return rows_->reveal(index); }
 
-QString InvoicesScreen::emptyMessage() const { return emptyCard_->isHidden() ? QString() : empty_->message(); }
 bool InvoicesScreen::filterInOneRow() const {
     return static_cast<QBoxLayout*>(filterBar_->layout())->direction() == QBoxLayout::LeftToRight;
 }
@@ -269,28 +255,25 @@ void InvoicesScreen::refresh() {
     rows_->setItems(
         book.invoices, [](const Invoice& inv) { return inv.id; },
         [this](const Invoice& inv) { return Row::shownKey(inv, l10n_); });
-    rows_->setVisible(rows_->count() > 0);
-    emptyCard_->setVisible(rows_->count() == 0);
-    empty_->setMessage(all_.isEmpty() ? l10n_.pick(u"Noch keine Rechnung in diesem Monat."_s, u"No invoice this month yet."_s,
-                                                   u"Ende asnjë faturë këtë muaj."_s)
-                                      : l10n_.pick(u"Nichts gefunden. Filter anpassen."_s,
-                                                   u"Nothing found. Adjust the filters."_s,
-                                                   u"S'u gjet asgjë. Ndryshoni filtrat."_s));
+    page_->showEmpty(rows_->count() == 0);
+    page_->emptyState()->setMessage(all_.isEmpty() ? l10n_.pick(u"Noch keine Rechnung in diesem Monat."_s,
+                                                                u"No invoice this month yet."_s,
+                                                                u"Ende asnjë faturë këtë muaj."_s)
+                                                   : ListPage::nothingFound(l10n_));
 }
 
 void InvoicesScreen::retext() {
     const AppL10n& l = l10n_;
-    title_->setText(l.pick(u"Rechnungen"_s, u"Invoices"_s, u"Faturat"_s));
-    subtitle_->setText(l.pick(u"Rechnungen, Kunden und Beträge"_s, u"Invoices, customers and amounts"_s,
-                              u"Faturat, klientët dhe shumat"_s));
-    new_->setText(l.pick(u"Neue Rechnung"_s, u"New invoice"_s, u"Faturë e re"_s));
-    new_->setAccessibleName(new_->text());
+    page_->setTexts(l, {.title = l.pick(u"Rechnungen"_s, u"Invoices"_s, u"Faturat"_s),
+                        .subtitle = l.pick(u"Rechnungen, Kunden und Beträge"_s, u"Invoices, customers and amounts"_s,
+                                           u"Faturat, klientët dhe shumat"_s),
+                        .action = l.pick(u"Neue Rechnung"_s, u"New invoice"_s, u"Faturë e re"_s)});
     sumLabels_[0]->setText(l.pick(u"Offen"_s, u"Open"_s, u"Hapur"_s));
     sumLabels_[1]->setText(l.pick(u"Bezahlt"_s, u"Paid"_s, u"Paguar"_s));
     sumLabels_[2]->setText(l.pick(u"Gesamt"_s, u"Total"_s, u"Gjithsej"_s));
-    search_->setPlaceholderText(
-        l.pick(u"Rechnung oder Kunde suchen"_s, u"Search invoice or customer"_s, u"Kërko faturë ose klient"_s));
-    search_->setAccessibleName(search_->placeholderText());
+    const QString hint = l.pick(u"Rechnung oder Kunde suchen"_s, u"Search invoice or customer"_s, u"Kërko faturë ose klient"_s);
+    search_->setPlaceholderText(hint);
+    search_->setAccessibleName(hint);
     status_->setItemText(0, l.pick(u"Alle Status"_s, u"All statuses"_s, u"Të gjitha statuset"_s));
     for (int i = 1; i < status_->count(); ++i)
         status_->setItemText(i, InvoiceStatusPill::text(l, InvoiceStatus(status_->itemData(i).toInt())));

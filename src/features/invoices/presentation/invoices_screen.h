@@ -3,6 +3,7 @@
 #include "core/l10n/app_l10n.h"
 #include "core/widgets/app_pill.h"
 #include "core/widgets/lazy_rows.h"
+#include "core/widgets/list_page.h"
 #include "core/widgets/period.h"
 #include "features/invoices/domain/invoice.h"
 #include "state/container.h"
@@ -46,7 +47,7 @@ struct InvoiceBook {
 
 // The firm's invoice book ("/invoices"): the sums, the period, a search over
 // number, customer and reference, a status filter, one row per invoice.
-class InvoicesScreen : public QWidget {
+class InvoicesScreen : public ListScreen {
     Q_OBJECT
 public:
     class Row;
@@ -54,7 +55,7 @@ public:
 
     explicit InvoicesScreen(state::ProviderContainer& container, QWidget* parent = nullptr);
 
-    QPushButton* newButton() const { return new_; }
+    QPushButton* newButton() const;
     PeriodPicker* periodPicker() const { return period_; }
     QLineEdit* searchField() const { return search_; }
     QComboBox* statusFilter() const { return status_; }
@@ -66,7 +67,6 @@ public:
     Row* revealRow(int index);
     // "open|paid|total", formatted.
     QStringList sums() const;
-    QString emptyMessage() const;
     bool filterInOneRow() const;
 
 private:
@@ -79,9 +79,6 @@ private:
     Period periodValue_ = Period::thisMonth;
     std::optional<InvoiceStatus> filter_;
     QString searchText_;
-    ui::Text* title_;
-    ui::Text* subtitle_;
-    QPushButton* new_;
     QList<ui::Text*> sumLabels_;
     QList<ui::Text*> sumValues_;
     PeriodPicker* period_;
@@ -89,8 +86,6 @@ private:
     QLineEdit* search_;
     QComboBox* status_;
     LazyRows<Row, Invoice>* rows_;
-    QWidget* emptyCard_;
-    EmptyState* empty_;
 };
 
 // One invoice of the book: number, customer and date, status, amount; the

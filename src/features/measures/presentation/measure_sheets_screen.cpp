@@ -5,7 +5,7 @@
 #include "core/widgets/app_pill.h"
 #include "core/widgets/confirm_dialog.h"
 #include "core/widgets/empty_state.h"
-#include "core/widgets/page_frame.h"
+#include "core/widgets/list_page.h"
 #include "core/widgets/page_header.h"
 #include "core/widgets/period_picker.h"
 #include "features/measures/data/providers.h"
@@ -146,47 +146,16 @@ QString MeasureSheetsScreen::sumText(double sum) {
 }
 
 MeasureSheetsScreen::MeasureSheetsScreen(state::ProviderContainer& container, QWidget* parent)
-    : QWidget(parent), watcher_(container) {
+    : ListScreen(parent), watcher_(container) {
     setObjectName(u"measureSheetsScreen"_s);
     ui::markSurface(this);
     setAutoFillBackground(true);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = makeVerticalScroll(this);
-    outer->addWidget(scroll);
 
-    auto* column = new QWidget;
-    auto* list = new QVBoxLayout(column);
-    list->setContentsMargins(0, 0, 0, 0);
-    list->setSpacing(16);
-
-    title_ = new ui::Text({}, ui::TextRole::headlineSmall);
-    title_->setWordWrap(true);
-    auto* subtitle = new QWidget;
-    auto* subtitleFlow = new ui::FlowLayout(subtitle, 8, 6);
-    subtitleFlow->setContentsMargins(0, 0, 0, 0);
-    subtitle_ = new ui::Text({}, ui::TextRole::bodyMedium, subtitle);
-    subtitle_->setColorRole(ui::ColorRole::onSurfaceVariant);
-    countPill_ = new AppPill({}, subtitle);
+    countPill_ = new AppPill({});
     countPill_->setObjectName(u"sheetCount"_s);
-    sumPill_ = new AppPill({.icon = u"square_foot"_s, .tone = PillTone::success, .mono = true}, subtitle);
+    sumPill_ = new AppPill({.icon = u"square_foot"_s, .tone = PillTone::success, .mono = true});
     sumPill_->setObjectName(u"sheetSum"_s);
-    subtitleFlow->addWidget(subtitle_);
-    subtitleFlow->addWidget(countPill_);
-    subtitleFlow->addWidget(sumPill_);
-    new_ = ui::makeButton(ui::ButtonVariant::filled, {}, u"add"_s, 18);
-    new_->setObjectName(u"newSheet"_s);
-    connect(new_, &QPushButton::clicked, this, [this] { watcher_.read(goRouterProvider)->goNamed(u"measureNew"_s); });
-    header_ = new PageHeader({.title = title_, .subtitle = subtitle, .actions = {new_}}, column);
-    list->addWidget(header_);
-
-    picker_ = new PeriodPicker(container, period_, [this](Period p) { setPeriod(p); }, column);
-    list->addWidget(picker_);
-
-    listBox_ = new QWidget(column);
-    auto* box = new QVBoxLayout(listBox_);
-    box->setContentsMargins(0, 0, 0, 24);
-    box->setSpacing(0);
+    picker_ = new PeriodPicker(container, period_, [this](Period p) { setPeriod(p); });
     cards_ = new LazyRows<SheetCard, MeasureSheet>(
         {.make =
              [this](const MeasureSheet& sheet, QWidget* parent) {
@@ -201,14 +170,14 @@ MeasureSheetsScreen::MeasureSheetsScreen(state::ProviderContainer& container, QW
              },
          .refit = [this](SheetCard* card,
                          const MeasureSheet& sheet) { card->setSheet(sheet, watcher_.read(appL10nProvider)); },
-         .spacing = 12},
-        listBox_);
-    box->addWidget(cards_);
-    empty_ = new EmptyState({.icon = u"square_foot"_s}, listBox_);
-    box->addWidget(empty_);
-    list->addWidget(listBox_);
-    list->addStretch(1);
-    scroll->setWidget(new ModulePanel({.body = column}));
+         .spacing = 12});
+    setPage({.besideSubtitle = {countPill_, sumPill_},
+             .action = {.icon = u"add"_s,
+                        .name = u"newSheet"_s,
+                        .onClick = [this] { watcher_.read(goRouterProvider)->goNamed(u"measureNew"_s); }},
+             .controls = {picker_},
+             .rows = cards_,
+             .empty = ListPage::Empty{.icon = u"square_foot"_s, .inCard = false}});
 
     watcher_.watch(measuresControllerProvider, [](const MeasuresController::Status&) {});
     watcher_.watch(appL10nProvider, [this](const AppL10n& l10n) { retext(l10n); });
@@ -220,6 +189,8 @@ MeasureSheetsScreen::MeasureSheetsScreen(state::ProviderContainer& container, QW
     });
 }
 
+QPushButton* MeasureSheetsScreen::newButton() const { return page_->actionButton(); }
+
 QList<MeasureSheetsScreen::Card*> MeasureSheetsScreen::cards() const { return cards_->rows(); }
 
 void MeasureSheetsScreen::setPeriod(Period period) {
@@ -229,7 +200,7 @@ void MeasureSheetsScreen::setPeriod(Period period) {
 }
 
 void MeasureSheetsScreen::render() {
-    if (!cards_) return;
+    if (!page_) return;
     const AppL10n l10n = watcher_.read(appL10nProvider);
     const QDate today = QDate::currentDate();
     QList<MeasureSheet> kept;
@@ -254,15 +225,14 @@ void MeasureSheetsScreen::render() {
     const QString generation = QString::number(++generation_);
     cards_->setItems(kept, [](const MeasureSheet& s) { return s.id; },
                      [&generation](const MeasureSheet&) { return generation; });
-    empty_->setVisible(kept.isEmpty());
+    page_->showEmpty(kept.isEmpty());
 }
 
 void MeasureSheetsScreen::retext(const AppL10n& l) {
-    title_->setText(l.pick(u"m²-Rechner"_s, u"m² calculator"_s, u"Llogaritësi m²"_s));
-    subtitle_->setText(l.pick(u"Flächenrechner"_s, u"Area calculator"_s, u"Llogaritësi i sipërfaqes"_s));
-    new_->setText(newCalculation(l));
-    new_->setAccessibleName(newCalculation(l));
-    empty_->setMessage(l.pick(u"Für diesen Monat gibt es noch keine Berechnung."_s, u"No calculation for this month yet."_s,
+    page_->setTexts(l, {.title = l.pick(u"m²-Rechner"_s, u"m² calculator"_s, u"Llogaritësi m²"_s),
+                        .subtitle = l.pick(u"Flächenrechner"_s, u"Area calculator"_s, u"Llogaritësi i sipërfaqes"_s),
+                        .action = newCalculation(l)});
+    page_->emptyState()->setMessage(l.pick(u"Für diesen Monat gibt es noch keine Berechnung."_s, u"No calculation for this month yet."_s,
                               u"Ende asnjë llogaritje për këtë muaj."_s));
     render();
 }

@@ -2,6 +2,7 @@
 
 #include "core/widgets/app_card.h"
 #include "core/widgets/lazy_rows.h"
+#include "core/widgets/list_page.h"
 #include "core/widgets/period.h"
 #include "features/measures/domain/measure_sheet.h"
 #include "state/container.h"
@@ -61,15 +62,14 @@ private:
 // The sheets that fall in the chosen period (sheets by their month, newest
 // month first) ("/measure"): their count and summed area, one card per
 // sheet, and the way to a new one.
-class MeasureSheetsScreen : public QWidget {
+class MeasureSheetsScreen : public ListScreen {
     Q_OBJECT
 public:
     using Card = measure_sheets_detail::SheetCard;
 
     explicit MeasureSheetsScreen(state::ProviderContainer& container, QWidget* parent = nullptr);
 
-    PageHeader* header() const { return header_; }
-    QPushButton* newButton() const { return new_; }
+    QPushButton* newButton() const;
     PeriodPicker* periodPicker() const { return picker_; }
     Period period() const { return period_; }
     void setPeriod(Period period);
@@ -77,7 +77,6 @@ public:
     AppPill* sumPill() const { return sumPill_; }
     // The cards that exist (those near the view), in list order.
     QList<Card*> cards() const;
-    EmptyState* emptyState() const { return empty_; }
 
     // The sum of the header pill: two decimals and a point, " m²" after it.
     static QString sumText(double sum);
@@ -90,15 +89,9 @@ private:
     state::Watcher watcher_;
     Period period_ = Period::thisMonth;
     QList<MeasureSheet> sheets_;
-    PageHeader* header_ = nullptr;
-    ui::Text* title_ = nullptr;
-    ui::Text* subtitle_ = nullptr;
     AppPill* countPill_ = nullptr;
     AppPill* sumPill_ = nullptr;
-    QPushButton* new_ = nullptr;
     PeriodPicker* picker_ = nullptr;
-    QWidget* listBox_ = nullptr;
     LazyRows<Card, MeasureSheet>* cards_ = nullptr;
-    EmptyState* empty_ = nullptr;
     quint64 generation_ = 0;
 };

@@ -8,8 +8,7 @@
 #include "core/widgets/app_card.h"
 #include "core/widgets/app_pill.h"
 #include "core/widgets/empty_state.h"
-#include "core/widgets/page_frame.h"
-#include "core/widgets/page_header.h"
+#include "core/widgets/list_page.h"
 #include "core/widgets/period_picker.h"
 #include "features/entries/presentation/photo_grid.h"
 #include "features/offers/data/providers.h"
@@ -141,45 +140,13 @@ OffersScreen::Card::Card(OffersScreen* screen, state::ProviderContainer& contain
 // ------------------------------------------------------------------ screen
 
 OffersScreen::OffersScreen(state::ProviderContainer& container, QWidget* parent)
-    : QWidget(parent), watcher_(container), l10n_(container.read(appL10nProvider)) {
+    : ListScreen(parent), watcher_(container), l10n_(container.read(appL10nProvider)) {
     setObjectName(u"offersScreen"_s);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = makeVerticalScroll(this);
-    auto* content = new QWidget();
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(16);
-    scroll->setWidget(new PageBody(content));
-    outer->addWidget(scroll);
 
-    title_ = new ui::Text(QString(), ui::TextRole::headlineSmall, content);
-    auto* below = new QWidget(content);
-    auto* belowFlow = new ui::FlowLayout(below, 8, 6);
-    belowFlow->setContentsMargins(0, 0, 0, 0);
-    subtitle_ = new ui::Text(QString(), ui::TextRole::bodySmall, below);
-    subtitle_->setColorRole(ui::ColorRole::onSurfaceVariant);
-    count_ = new AppPill({}, below);
-    sum_ = new AppPill({.icon = u"euro"_s, .tone = PillTone::success, .mono = true}, below);
-    belowFlow->addWidget(subtitle_);
-    belowFlow->addWidget(count_);
-    belowFlow->addWidget(sum_);
-    new_ = ui::makeButton(ui::ButtonVariant::filled, QString(), u"add"_s, 18, content);
-    new_->setObjectName(u"newOffer"_s);
-    connect(new_, &QPushButton::clicked, this, [this] { watcher_.read(goRouterProvider)->goNamed(u"offerNew"_s); });
-    column->addWidget(new PageHeader({.title = title_, .subtitle = below, .actions = {new_}}, content));
-
+    count_ = new AppPill({});
+    sum_ = new AppPill({.icon = u"euro"_s, .tone = PillTone::success, .mono = true});
     period_ = new PeriodPicker(container, periodValue_, [this](Period p) {
         periodValue_ = p;
-        refresh();
-    }, content);
-    column->addWidget(period_);
-    search_ = new QLineEdit(content);
-    search_->setObjectName(u"offerSearch"_s);
-    search_->addAction(ui::symbolIcon(u"search"_s, ui::ColorRole::onSurfaceVariant), QLineEdit::LeadingPosition);
-    column->addWidget(search_);
-    connect(search_, &QLineEdit::textChanged, this, [this](const QString& t) {
-        searchText_ = t;
         refresh();
     });
     cards_ = new LazyRows<Card, Offer>({.make =
@@ -188,13 +155,24 @@ OffersScreen::OffersScreen(state::ProviderContainer& container, QWidget* parent)
                                                 card->setParent(parent);
                                                 return card;
                                             },
-                                        .spacing = 12},
-                                       content);
-    column->addWidget(cards_);
-    empty_ = new EmptyState({.icon = u"description"_s}, nullptr);
-    emptyCard_ = new AppCard({.child = empty_}, content);
-    column->addWidget(emptyCard_);
-    column->addStretch(1);
+                                        .spacing = 12});
+    setPage({.frame = ListPage::Frame::body,
+             .titleWraps = false,
+             .subtitleRole = ui::TextRole::bodySmall,
+             .besideSubtitle = {count_, sum_},
+             .action = {.icon = u"add"_s,
+                        .name = u"newOffer"_s,
+                        .onClick = [this] { watcher_.read(goRouterProvider)->goNamed(u"offerNew"_s); }},
+             .search = ListPage::Search{.name = u"offerSearch"_s,
+                                        .onChange =
+                                            [this](const QString& t) {
+                                                searchText_ = t;
+                                                refresh();
+                                            }},
+             .controls = {period_, ListPage::searchSlot},
+             .rows = cards_,
+             .empty = ListPage::Empty{.icon = u"description"_s},
+             .bottomPadding = 0});
 
     watcher_.watch(appL10nProvider, [this](const AppL10n& l10n) {
         l10n_ = l10n;
@@ -207,10 +185,10 @@ OffersScreen::OffersScreen(state::ProviderContainer& container, QWidget* parent)
     });
 }
 
+QPushButton* OffersScreen::newButton() const { return page_->actionButton(); }
 QString OffersScreen::countText() const { return count_->label(); }
 QString OffersScreen::sumText() const { return sum_->isHidden() ? QString() : sum_->label(); }
 QList<OffersScreen::Card*> OffersScreen::cards() const { return cards_->rows(); }
-QString OffersScreen::emptyMessage() const { return emptyCard_->isHidden() ? QString() : empty_->message(); }
 
 void OffersScreen::refresh() {
     const OfferBook book = OfferBook::of(all_, periodValue_, searchText_);
@@ -221,24 +199,20 @@ void OffersScreen::refresh() {
 
     cards_->setItems(book.offers, [](const Offer& o) { return o.id; },
                      [this](const Offer& o) { return Card::shownKey(o, l10n_); });
-    cards_->setVisible(cards_->count() > 0);
-    emptyCard_->setVisible(cards_->count() == 0);
-    empty_->setMessage(all_.isEmpty() ? l10n_.pick(u"Für diesen Monat gibt es noch kein Angebot."_s,
-                                                   u"No quote for this month yet."_s, u"Ende asnjë ofertë për këtë muaj."_s)
-                                      : l10n_.pick(u"Nichts gefunden. Filter anpassen."_s,
-                                                   u"Nothing found. Adjust the filters."_s,
-                                                   u"S'u gjet asgjë. Ndryshoni filtrat."_s));
+    page_->showEmpty(cards_->count() == 0);
+    page_->emptyState()->setMessage(all_.isEmpty() ? l10n_.pick(u"Für diesen Monat gibt es noch kein Angebot."_s,
+                                                                u"No quote for this month yet."_s,
+                                                                u"Ende asnjë ofertë për këtë muaj."_s)
+                                                   : ListPage::nothingFound(l10n_));
 }
 
 void OffersScreen::retext() {
     const AppL10n& l = l10n_;
-    title_->setText(l.pick(u"Angebote"_s, u"Quotes"_s, u"Ofertat"_s));
-    subtitle_->setText(l.pick(u"Positionen, Preise und Fotos"_s, u"Positions, prices and photos"_s,
-                              u"Pozicionet, çmimet dhe fotot"_s));
-    new_->setText(l.pick(u"Neues Angebot"_s, u"New quote"_s, u"Ofertë e re"_s));
-    new_->setAccessibleName(new_->text());
-    search_->setPlaceholderText(l.pick(u"Angebot suchen"_s, u"Search quote"_s, u"Kërko ofertë"_s));
-    search_->setAccessibleName(search_->placeholderText());
+    page_->setTexts(l, {.title = l.pick(u"Angebote"_s, u"Quotes"_s, u"Ofertat"_s),
+                        .subtitle = l.pick(u"Positionen, Preise und Fotos"_s, u"Positions, prices and photos"_s,
+                                           u"Pozicionet, çmimet dhe fotot"_s),
+                        .action = l.pick(u"Neues Angebot"_s, u"New quote"_s, u"Ofertë e re"_s),
+                        .search = l.pick(u"Angebot suchen"_s, u"Search quote"_s, u"Kërko ofertë"_s)});
 }
 
 QCoro::Task<void> OffersScreen::confirmDelete(Offer offer) {

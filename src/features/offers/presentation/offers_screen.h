@@ -2,6 +2,7 @@
 
 #include "core/l10n/app_l10n.h"
 #include "core/widgets/lazy_rows.h"
+#include "core/widgets/list_page.h"
 #include "core/widgets/period.h"
 #include "features/offers/domain/offer.h"
 #include "state/container.h"
@@ -30,22 +31,20 @@ struct OfferBook {
 
 // The firm's quotes ("/offers"): count and sum, period, search, one card per
 // quote with its positions and photos, edit and delete from its menu.
-class OffersScreen : public QWidget {
+class OffersScreen : public ListScreen {
     Q_OBJECT
 public:
     class Card;
 
     explicit OffersScreen(state::ProviderContainer& container, QWidget* parent = nullptr);
 
-    QPushButton* newButton() const { return new_; }
+    QPushButton* newButton() const;
     PeriodPicker* periodPicker() const { return period_; }
-    QLineEdit* searchField() const { return search_; }
     // The cards that exist (those near the view), in list order.
     QList<Card*> cards() const;
     QString countText() const;
     // Empty when no sum pill shows.
     QString sumText() const;
-    QString emptyMessage() const;
 
     // The menu's delete: asks, then deletes through the quotes controller.
     QCoro::Task<void> confirmDelete(Offer offer);
@@ -59,16 +58,10 @@ private:
     QList<Offer> all_;
     Period periodValue_ = Period::thisMonth;
     QString searchText_;
-    ui::Text* title_;
-    ui::Text* subtitle_;
     AppPill* count_;
     AppPill* sum_;
-    QPushButton* new_;
     PeriodPicker* period_;
-    QLineEdit* search_;
     LazyRows<Card, Offer>* cards_;
-    QWidget* emptyCard_;
-    EmptyState* empty_;
 };
 
 // One quote: day badge, heading and detail line, total, menu; the positions

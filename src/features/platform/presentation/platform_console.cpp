@@ -7,7 +7,7 @@
 #include "core/widgets/app_card.h"
 #include "core/widgets/app_pill.h"
 #include "core/widgets/error_view.h"
-#include "core/widgets/page_frame.h"
+#include "core/widgets/list_page.h"
 #include "core/widgets/stat_strip.h"
 #include "features/auth/data/providers.h"
 #include "features/platform/data/providers.h"
@@ -74,51 +74,34 @@ PlatformConsole::PlatformConsole(state::ProviderContainer& container, QWidget* p
     setObjectName(u"platformConsole"_s);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = makeVerticalScroll(this);
-    auto* content = new QWidget();
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(16);
-    scroll->setWidget(new PageBody(content));
-    outer->addWidget(scroll);
 
-    auto* header = new QHBoxLayout();
+    auto* header = new QWidget();
+    auto* headerRow = new QHBoxLayout(header);
+    headerRow->setContentsMargins(0, 0, 0, 0);
+    headerRow->setSpacing(16);
     auto* titles = new QVBoxLayout();
     titles->setSpacing(2);
-    title_ = new ui::Text(QString(), ui::TextRole::headlineSmall, content);
-    subtitle_ = new ui::Text(QString(), ui::TextRole::bodySmall, content);
+    title_ = new ui::Text(QString(), ui::TextRole::headlineSmall, header);
+    subtitle_ = new ui::Text(QString(), ui::TextRole::bodySmall, header);
     subtitle_->setColorRole(ui::ColorRole::onSurfaceVariant);
     subtitle_->setElide(true);
     titles->addWidget(title_);
     titles->addWidget(subtitle_);
-    header->addLayout(titles, 1);
-    auto* refresh = ui::makeIconButton(u"refresh"_s, QString(), content);
+    headerRow->addLayout(titles, 1);
+    auto* refresh = ui::makeIconButton(u"refresh"_s, QString(), header);
     refresh->setObjectName(u"consoleRefresh"_s);
     connect(refresh, &QToolButton::clicked, this, [this] { this->refresh(); });
     refreshButton_ = refresh;
-    header->addWidget(refresh);
-    column->addLayout(header);
+    headerRow->addWidget(refresh);
 
-    stats_ = new StatStrip({}, content);
-    column->addWidget(stats_);
+    stats_ = new StatStrip();
 
-    tabs_ = new ui::SegmentedButton({{QString(), {}}, {QString(), {}}, {QString(), {}}}, content);
+    tabs_ = new ui::SegmentedButton({{QString(), {}}, {QString(), {}}, {QString(), {}}});
     tabs_->setShowCheckmark(false);
     tabs_->setSelected(0);
-    column->addWidget(tabs_, 0, Qt::AlignLeft);
     connect(tabs_, &ui::SegmentedButton::selectionChanged, this, [this](int index) { selectTab(index); });
 
-    search_ = new QLineEdit(content);
-    search_->setObjectName(u"consoleSearch"_s);
-    search_->addAction(ui::symbolIcon(u"search"_s, ui::ColorRole::onSurfaceVariant), QLineEdit::LeadingPosition);
-    column->addWidget(search_);
-    connect(search_, &QLineEdit::textChanged, this, [this](const QString& text) {
-        searchText_ = text;
-        showFirms();
-        showPeople();
-    });
-
-    content_ = new QStackedWidget(content);
+    content_ = new QStackedWidget();
     listPage_ = new QWidget(content_);
     auto* list = new QVBoxLayout(listPage_);
     list->setContentsMargins(0, 0, 0, 0);
@@ -137,6 +120,8 @@ PlatformConsole::PlatformConsole(state::ProviderContainer& container, QWidget* p
     empty_->setAlignment(Qt::AlignCenter);
     empty_->hide();
     list->addWidget(empty_);
+    // The rows are kept by firm and by account (KeyedRows): a firm's busy
+    // state outlives a search or a refresh that makes its row anew.
     const auto rowsBox = [this, list](QVBoxLayout*& layout) {
         auto* box = new QWidget(listPage_);
         layout = new QVBoxLayout(box);
@@ -149,8 +134,22 @@ PlatformConsole::PlatformConsole(state::ProviderContainer& container, QWidget* p
     personBox_ = rowsBox(personList_);
     personBox_->hide();
     content_->addWidget(listPage_);
-    column->addWidget(content_);
-    column->addStretch(1);
+
+    auto* page = new ListPage({.frame = ListPage::Frame::body,
+                               .header = header,
+                               .search = ListPage::Search{.name = u"consoleSearch"_s,
+                                                          .onChange =
+                                                              [this](const QString& text) {
+                                                                  searchText_ = text;
+                                                                  showFirms();
+                                                                  showPeople();
+                                                              }},
+                               .controls = {stats_, {tabs_, Qt::AlignLeft}, ListPage::searchSlot},
+                               .rows = content_,
+                               .bottomPadding = 0},
+                              this);
+    search_ = page->searchField();
+    outer->addWidget(page);
 
     watcher_.watch(appL10nProvider, [this](const AppL10n& l10n) {
         l10n_ = l10n;

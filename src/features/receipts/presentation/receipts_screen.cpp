@@ -7,7 +7,7 @@
 #include "core/utils/money_format.h"
 #include "core/widgets/app_pill.h"
 #include "core/widgets/empty_state.h"
-#include "core/widgets/page_frame.h"
+#include "core/widgets/list_page.h"
 #include "core/widgets/page_header.h"
 #include "core/widgets/period_picker.h"
 #include "features/receipts/data/providers.h"
@@ -205,50 +205,18 @@ using receipts_screen_detail::ReceiptRow;
 using receipts_screen_detail::SumFigure;
 
 ReceiptsScreen::ReceiptsScreen(state::ProviderContainer& container, QWidget* parent)
-    : QWidget(parent), watcher_(container) {
+    : ListScreen(parent), watcher_(container) {
     setObjectName(u"receiptsScreen"_s);
     ui::markSurface(this);
     setAutoFillBackground(true);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = makeVerticalScroll(this);
-    outer->addWidget(scroll);
-
-    auto* column = new QWidget;
-    auto* list = new QVBoxLayout(column);
-    list->setContentsMargins(0, 0, 0, 24);
-    list->setSpacing(16);
-
-    title_ = new ui::Text({}, ui::TextRole::headlineSmall);
-    title_->setWordWrap(true);
-    subtitle_ = new ui::Text({}, ui::TextRole::bodyMedium);
-    subtitle_->setObjectName(u"receiptCount"_s);
-    subtitle_->setColorRole(ui::ColorRole::onSurfaceVariant);
-    new_ = ui::makeButton(ui::ButtonVariant::filled, {}, u"add"_s, 18);
-    new_->setObjectName(u"newReceipt"_s);
-    connect(new_, &QPushButton::clicked, this, [this] { watcher_.read(goRouterProvider)->goNamed(u"receiptNew"_s); });
-    header_ = new PageHeader({.title = title_, .subtitle = subtitle_, .actions = {new_}}, column);
-    list->addWidget(header_);
 
     period_ = new PeriodPicker(container, periodValue_, [this](Period p) {
         periodValue_ = p;
         period_->setValue(p);
         render();
-    }, column);
-    list->addWidget(period_);
-
-    search_ = new QLineEdit(column);
-    search_->setObjectName(u"receiptSearch"_s);
-    search_->setMaximumWidth(420);
-    search_->setClearButtonEnabled(true);
-    search_->addAction(ui::symbolIcon(u"search"_s, ui::ColorRole::onSurfaceVariant), QLineEdit::LeadingPosition);
-    connect(search_, &QLineEdit::textChanged, this, [this](const QString& text) {
-        query_ = text;
-        render();
     });
-    list->addWidget(search_);
 
-    auto* sums = new AppCard({.insets = {18, 16, 18, 16}}, column);
+    auto* sums = new AppCard({.insets = {18, 16, 18, 16}});
     sums->setObjectName(u"receiptSums"_s);
     auto* sumsBody = new QWidget(sums);
     auto* sumsRow = new QHBoxLayout(sumsBody);
@@ -259,7 +227,6 @@ ReceiptsScreen::ReceiptsScreen(state::ProviderContainer& container, QWidget* par
     balance_ = new SumFigure(true, sumsBody);
     for (SumFigure* figure : {expenses_, income_, balance_}) sumsRow->addWidget(figure, 1, Qt::AlignTop);
     sums->contentLayout()->addWidget(sumsBody);
-    list->addWidget(sums);
 
     rows_ = new LazyRows<ReceiptRow, Receipt>(
         {.make =
@@ -275,18 +242,26 @@ ReceiptsScreen::ReceiptsScreen(state::ProviderContainer& container, QWidget* par
                  return row;
              },
          .refit = [this](ReceiptRow* row,
-                         const Receipt& receipt) { row->setReceipt(receipt, watcher_.read(appL10nProvider)); }},
-        column);
-    list->addWidget(rows_);
+                         const Receipt& receipt) { row->setReceipt(receipt, watcher_.read(appL10nProvider)); }});
 
-    auto* emptyCard = new AppCard({.insets = {16, 28, 16, 28}}, column);
-    emptyCard->setObjectName(u"receiptsEmpty"_s);
-    empty_ = new EmptyState({.icon = u"receipt"_s}, emptyCard);
-    emptyCard->contentLayout()->addWidget(empty_);
-    emptyCard_ = emptyCard;
-    list->addWidget(emptyCard_);
-    list->addStretch(1);
-    scroll->setWidget(new ModulePanel({.body = column, .maxWidth = 980}));
+    setPage({.maxWidth = 980,
+             .action = {.icon = u"add"_s,
+                        .name = u"newReceipt"_s,
+                        .onClick = [this] { watcher_.read(goRouterProvider)->goNamed(u"receiptNew"_s); }},
+             .search = ListPage::Search{.name = u"receiptSearch"_s,
+                                        .maxWidth = 420,
+                                        .clearButton = true,
+                                        .onChange =
+                                            [this](const QString& text) {
+                                                query_ = text;
+                                                render();
+                                            }},
+             .controls = {period_, ListPage::searchSlot, sums},
+             .rows = rows_,
+             .empty = ListPage::Empty{.icon = u"receipt"_s,
+                                      .cardInsets = QMargins(16, 28, 16, 28),
+                                      .cardName = u"receiptsEmpty"_s}});
+    page_->subtitleText()->setObjectName(u"receiptCount"_s);
 
     watcher_.watch(receiptsControllerProvider, [](const ReceiptsController::Status&) {});
     watcher_.watch(appL10nProvider, [this](const AppL10n& l10n) { retext(l10n); });
@@ -298,21 +273,23 @@ ReceiptsScreen::ReceiptsScreen(state::ProviderContainer& container, QWidget* par
     });
 }
 
-QString ReceiptsScreen::subtitle() const { return subtitle_->sourceText(); }
+QPushButton* ReceiptsScreen::newButton() const { return page_->actionButton(); }
+
+QString ReceiptsScreen::subtitle() const { return page_->subtitleText()->sourceText(); }
 
 QList<ReceiptRow*> ReceiptsScreen::rows() const { return rows_->rows(); }
 int ReceiptsScreen::listedCount() const { return rows_->count(); }
 ReceiptRow* ReceiptsScreen::revealRow(int index) { return rows_->reveal(index); }
 
 void ReceiptsScreen::render() {
-    if (!rows_) return;
+    if (!page_) return;
     const AppL10n l10n = watcher_.read(appL10nProvider);
     const QDate today = QDate::currentDate();
 
     const QList<Receipt> kept = receiptsInView(receipts_, periodValue_, query_, today);
     const ReceiptSums sums = receiptSums(kept);
 
-    subtitle_->setText(kept.isEmpty() ? l10n.pick(u"Kein Beleg"_s, u"No receipt"_s, u"Asnjë dëftesë"_s)
+    page_->subtitleText()->setText(kept.isEmpty() ? l10n.pick(u"Kein Beleg"_s, u"No receipt"_s, u"Asnjë dëftesë"_s)
                                       : l10n.count(int(kept.size()), {u"1 Beleg"_s, u"{n} Belege"_s},
                                                    {u"1 receipt"_s, u"{n} receipts"_s},
                                                    {u"1 dëftesë"_s, u"{n} dëftesa"_s}));
@@ -327,23 +304,17 @@ void ReceiptsScreen::render() {
             .join(u'\x1f');
     };
     rows_->setItems(kept, [](const Receipt& r) { return r.id; }, shownOf);
-    rows_->setVisible(!kept.isEmpty());
-    emptyCard_->setVisible(kept.isEmpty());
-    empty_->setMessage(receipts_.isEmpty()
-                           ? l10n.pick(u"Noch kein Beleg in diesem Monat."_s, u"No receipt this month yet."_s,
-                                       u"Ende asnjë dëftesë këtë muaj."_s)
-                           : l10n.pick(u"Nichts gefunden. Filter anpassen."_s, u"Nothing found. Adjust the filters."_s,
-                                       u"S'u gjet asgjë. Ndryshoni filtrat."_s));
+    page_->showEmpty(kept.isEmpty());
+    page_->emptyState()->setMessage(receipts_.isEmpty() ? l10n.pick(u"Noch kein Beleg in diesem Monat."_s,
+                                                                    u"No receipt this month yet."_s,
+                                                                    u"Ende asnjë dëftesë këtë muaj."_s)
+                                                        : ListPage::nothingFound(l10n));
 }
 
 void ReceiptsScreen::retext(const AppL10n& l) {
-    title_->setText(bookTitle(l));
-    const QString add = l.pick(u"Neuer Beleg"_s, u"New receipt"_s, u"Dëftesë e re"_s);
-    new_->setText(add);
-    new_->setAccessibleName(add);
-    const QString hint = l.pick(u"Beleg suchen"_s, u"Search receipt"_s, u"Kërko dëftesë"_s);
-    search_->setPlaceholderText(hint);
-    search_->setAccessibleName(hint);
+    page_->setTexts(l, {.title = bookTitle(l),
+                        .action = l.pick(u"Neuer Beleg"_s, u"New receipt"_s, u"Dëftesë e re"_s),
+                        .search = l.pick(u"Beleg suchen"_s, u"Search receipt"_s, u"Kërko dëftesë"_s)});
     render();
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/widgets/app_card.h"
 #include "core/widgets/lazy_rows.h"
+#include "core/widgets/list_page.h"
 #include "core/widgets/period.h"
 #include "features/receipts/domain/receipt.h"
 #include "state/container.h"
@@ -94,7 +95,7 @@ private:
 // The firm's book of receipts ("/receipts"): the receipts of a period,
 // searchable, newest first, with the sums of expenses and income and their
 // balance.
-class ReceiptsScreen : public QWidget {
+class ReceiptsScreen : public ListScreen {
     Q_OBJECT
 public:
     using Row = receipts_screen_detail::ReceiptRow;
@@ -102,11 +103,9 @@ public:
 
     explicit ReceiptsScreen(state::ProviderContainer& container, QWidget* parent = nullptr);
 
-    PageHeader* header() const { return header_; }
     QString subtitle() const;
-    QPushButton* newButton() const { return new_; }
+    QPushButton* newButton() const;
     PeriodPicker* periodPicker() const { return period_; }
-    QLineEdit* searchField() const { return search_; }
     Sum* expensesSum() const { return expenses_; }
     Sum* incomeSum() const { return income_; }
     Sum* balanceSum() const { return balance_; }
@@ -116,9 +115,6 @@ public:
     int listedCount() const;
     // Scrolls the row of listed receipt `index` into view.
     Row* revealRow(int index);
-    // The card with the empty-state notice; hidden while rows show.
-    QWidget* emptyCard() const { return emptyCard_; }
-    EmptyState* emptyState() const { return empty_; }
 
 private:
     void render();
@@ -128,18 +124,11 @@ private:
     QCoro::Task<void> remove(QString id);
 
     state::Watcher watcher_;
-    PageHeader* header_ = nullptr;
-    ui::Text* title_ = nullptr;
-    ui::Text* subtitle_ = nullptr;
-    QPushButton* new_ = nullptr;
     PeriodPicker* period_ = nullptr;
-    QLineEdit* search_ = nullptr;
     Sum* expenses_ = nullptr;
     Sum* income_ = nullptr;
     Sum* balance_ = nullptr;
     LazyRows<Row, Receipt>* rows_ = nullptr;
-    QWidget* emptyCard_ = nullptr;
-    EmptyState* empty_ = nullptr;
 
     QList<Receipt> receipts_;
     Period periodValue_ = Period::thisMonth;
