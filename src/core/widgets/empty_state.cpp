@@ -1,37 +1,13 @@
 #include "core/widgets/empty_state.h"
 
+#include "core/widgets/avatar.h"
 #include "ui/icons.h"
 #include "ui/text.h"
 #include "ui/theme.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
-#include <QPainter>
 #include <QVBoxLayout>
-
-namespace {
-
-class IconCircle final : public QWidget {
-public:
-    IconCircle(const QString& icon, QWidget* parent) : QWidget(parent) {
-        setFixedSize(64, 64);
-        auto* layout = new QHBoxLayout(this);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(new ui::IconView(icon, 28, ui::ColorRole::onSurfaceVariant, this), 0, Qt::AlignCenter);
-        ui::onThemeChanged(this, [this] { update(); });
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(ui::Theme::of().colorScheme.surfaceContainerHigh);
-        p.drawEllipse(QRectF(rect()));
-    }
-};
-
-}  // namespace
 
 EmptyState::EmptyState(Options options, QWidget* parent) : QWidget(parent), action_(options.action) {
     auto* outer = new QHBoxLayout(this);
@@ -43,7 +19,13 @@ EmptyState::EmptyState(Options options, QWidget* parent) : QWidget(parent), acti
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(24, 24, 24, 24);
     column->setSpacing(0);
-    column->addWidget(new IconCircle(options.icon, box), 0, Qt::AlignHCenter);
+    column->addWidget(new Avatar({.size = 64,
+                                  .tone = {.fill = ui::ColorRole::surfaceContainerHigh,
+                                           .ink = ui::ColorRole::onSurfaceVariant},
+                                  .icon = options.icon,
+                                  .iconSize = 28},
+                                 box),
+                      0, Qt::AlignHCenter);
     column->addSpacing(16);
     title_ = new ui::Text(options.title, ui::TextRole::titleMedium, box);
     title_->setAlignment(Qt::AlignHCenter);

@@ -16,6 +16,11 @@ GrowingTextEdit::GrowingTextEdit(int minLines, int maxLines, QWidget* parent)
     fit();
 }
 
+void GrowingTextEdit::setSpare(int pixels) {
+    spare_ = pixels;
+    fit();
+}
+
 void GrowingTextEdit::resizeEvent(QResizeEvent* event) {
     QPlainTextEdit::resizeEvent(event);
     fit();
@@ -32,6 +37,6 @@ void GrowingTextEdit::fit() {
     const QMargins m = contentsMargins();
     const int chrome = std::max(height() - viewport()->height(), m.top() + m.bottom());
     const int margin = 2 * int(std::ceil(document()->documentMargin()));
-    const int wanted = lines * fontMetrics().lineSpacing() + margin + chrome + 2;
+    const int wanted = lines * fontMetrics().lineSpacing() + margin + chrome + spare_;
     if (height() != wanted || minimumHeight() != wanted || maximumHeight() != wanted) setFixedHeight(wanted);
 }

@@ -9,6 +9,9 @@ class GrowingTextEdit : public QPlainTextEdit {
 public:
     GrowingTextEdit(int minLines, int maxLines, QWidget* parent = nullptr);
 
+    // Pixels added under the lines: 2 unless set.
+    void setSpare(int pixels);
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
@@ -16,4 +19,5 @@ private:
     void fit();
     int minLines_;
     int maxLines_;
+    int spare_ = 2;
 };

@@ -13,10 +13,7 @@
 #include "ui/theme.h"
 
 #include <QCoro/QCoroSignal>
-#include <QEvent>
 #include <QHBoxLayout>
-#include <QKeyEvent>
-#include <QPainter>
 #include <QPointer>
 #include <QStackedWidget>
 #include <QToolButton>
@@ -27,16 +24,13 @@ using namespace Qt::StringLiterals;
 SiteReportPreviewPage::SiteReportPreviewPage(state::ProviderContainer& container, QWidget* window, Site site,
                                              std::shared_ptr<pdf::PrintDialog> printDialog,
                                              std::shared_ptr<pdf::SaveFileChooser> chooser)
-    : QWidget(window->window()),
+    : ui::OverlayPage(window),
       watcher_(container),
       site_(std::move(site)),
       printDialog_(std::move(printDialog)),
       chooser_(std::move(chooser)),
       l10n_(container.read(appL10nProvider)) {
     setObjectName(u"sitePreviewPage"_s);
-    setAttribute(Qt::WA_StyledBackground);
-    setFocusPolicy(Qt::StrongFocus);
-    hide();
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -68,8 +62,6 @@ SiteReportPreviewPage::SiteReportPreviewPage(state::ProviderContainer& container
     stack_->addWidget(loading);
     layout->addWidget(stack_, 1);
 
-    window->window()->installEventFilter(this);
-    ui::onThemeChanged(this, [this] { QWidget::update(); });
     retext();
 
     watcher_.watch(appL10nProvider, [this](const AppL10n& l10n) {
@@ -101,11 +93,6 @@ SiteReportPreviewPage::SiteReportPreviewPage(state::ProviderContainer& container
     });
 }
 
-SiteReportPreviewPage::~SiteReportPreviewPage() {
-    // Gone with its window: whoever waits for the page is released.
-    if (!closed_) Q_EMIT closed();
-}
-
 bool SiteReportPreviewPage::isLoading() const { return !company_ || !entries_; }
 
 void SiteReportPreviewPage::showPreviewInTitle() {
@@ -134,7 +121,7 @@ pdf::LayoutFn SiteReportPreviewPage::layoutFn() const {
 }
 
 void SiteReportPreviewPage::showError(std::exception_ptr error) {
-    if (closed_ || preview_) return;
+    if (isClosed() || preview_) return;
     if (!errorView_) {
         errorView_ = new ErrorView(watcher_.container(), error, [this] {
             auto& c = watcher_.container();
@@ -150,7 +137,7 @@ void SiteReportPreviewPage::showError(std::exception_ptr error) {
 }
 
 void SiteReportPreviewPage::refresh() {
-    if (isLoading() || closed_) return;
+    if (isLoading() || isClosed()) return;
     if (!preview_) {
         preview_ = new pdf::PdfPreview(layoutFn(), {.fileName = SiteReportPrinter::documentName(site_)},
                                        pdfPreviewTexts(l10n_), printDialog_, chooser_, stack_);
@@ -161,39 +148,7 @@ void SiteReportPreviewPage::refresh() {
     preview_->setDocumentLayout(layoutFn());
 }
 
-void SiteReportPreviewPage::open() {
-    setGeometry(parentWidget()->rect());
-    show();
-    raise();
-    setFocus();
-}
-
-void SiteReportPreviewPage::close() {
-    if (closed_) return;
-    closed_ = true;
-    watcher_.clear();
-    hide();
-    Q_EMIT closed();
-    deleteLater();
-}
-
-bool SiteReportPreviewPage::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == parentWidget() && event->type() == QEvent::Resize) setGeometry(parentWidget()->rect());
-    return QWidget::eventFilter(watched, event);
-}
-
-void SiteReportPreviewPage::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Escape) {
-        close();
-        return;
-    }
-    QWidget::keyPressEvent(event);
-}
-
-void SiteReportPreviewPage::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.fillRect(rect(), ui::roleColor(ui::Theme::of().colorScheme, ui::ColorRole::surface));
-}
+void SiteReportPreviewPage::closing() { watcher_.clear(); }
 
 QCoro::Task<void> showSiteReportPreview(state::ProviderContainer& container, QWidget* anchor, Site site) {
     QPointer<SiteReportPreviewPage> page = new SiteReportPreviewPage(container, anchor, std::move(site));

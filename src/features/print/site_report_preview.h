@@ -7,9 +7,9 @@
 #include "features/sites/domain/site.h"
 #include "pdf/pdf_preview.h"
 #include "state/container.h"
+#include "ui/overlay_page.h"
 
 #include <QCoro/QCoroTask>
-#include <QWidget>
 
 #include <memory>
 #include <optional>
@@ -27,7 +27,7 @@ class Text;
 // the work log in the PDF preview with print and share, or the failure of
 // the profile or the entries with a retry. Every change of the
 // entries, the custom columns, the profile or the language shows it anew.
-class SiteReportPreviewPage : public QWidget {
+class SiteReportPreviewPage : public ui::OverlayPage {
     Q_OBJECT
 public:
     // Covers `window` (the root window) as an overlay; call open() to show it.
@@ -35,10 +35,7 @@ public:
                           std::shared_ptr<pdf::PrintDialog> printDialog = std::make_shared<pdf::SystemPrintDialog>(),
                           std::shared_ptr<pdf::SaveFileChooser> chooser =
                               std::make_shared<pdf::SystemSaveFileChooser>());
-    ~SiteReportPreviewPage() override;
 
-    void open();
-    void close();
     // One title line "{site} · Vorschau" in place of the name above "Vorschau".
     void showPreviewInTitle();
     QString title() const;
@@ -49,13 +46,8 @@ public:
     // Shown when the profile or the entries failed before they had a value.
     ErrorView* errorView() const { return errorView_; }
 
-Q_SIGNALS:
-    void closed();
-
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
+    void closing() override;
 
 private:
     void retext();
@@ -71,7 +63,6 @@ private:
     std::optional<Company> company_;
     std::optional<QList<WorkEntry>> entries_;
     QList<CustomColumn> columns_;
-    bool closed_ = false;
     bool previewInTitle_ = false;
 
     ui::Text* title_ = nullptr;

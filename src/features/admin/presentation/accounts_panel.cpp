@@ -5,6 +5,7 @@
 #include "core/theme/responsive.h"
 #include "core/utils/validators.h"
 #include "core/widgets/app_pill.h"
+#include "core/widgets/avatar.h"
 #include "core/widgets/confirm_dialog.h"
 #include "features/admin/presentation/admin_controller.h"
 #include "features/admin/presentation/stale_list_notice.h"
@@ -25,7 +26,6 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QMenu>
-#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QSet>
@@ -56,41 +56,17 @@ QString roleIcon(UserRole role) {
 
 QString savedText(const AppL10n& l) { return l.pick(u"Gespeichert"_s, u"Saved"_s, u"U ruajt"_s); }
 
-// The round avatar behind the role icon: the secondary container for an
+// The avatar behind the role icon: the secondary container for an
 // administrator, the neutral surface for everybody else.
-class RoleAvatar final : public QWidget {
-public:
-    explicit RoleAvatar(QWidget* parent) : QWidget(parent) {
-        setFixedSize(40, 40);
-        auto* layout = new QVBoxLayout(this);
-        layout->setContentsMargins(0, 0, 0, 0);
-        icon_ = new ui::IconView(u"person"_s, 20, ui::ColorRole::onSurfaceVariant, this);
-        layout->addWidget(icon_, 0, Qt::AlignCenter);
-        ui::onThemeChanged(this, [this] { update(); });
-    }
-    ui::IconView* icon() const { return icon_; }
-    void setRole(UserRole role) {
-        admin_ = role == UserRole::admin;
-        icon_->setName(roleIcon(role));
-        icon_->setRole(admin_ ? ui::ColorRole::onSecondaryContainer : ui::ColorRole::onSurfaceVariant);
-        update();
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        const ui::ColorScheme& s = ui::Theme::of().colorScheme;
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(admin_ ? (s.secondaryContainer.isValid() ? s.secondaryContainer : s.secondary)
-                          : (s.surfaceContainerHigh.isValid() ? s.surfaceContainerHigh : s.surface));
-        p.drawEllipse(QRectF(rect()));
-    }
-
-private:
-    ui::IconView* icon_;
-    bool admin_ = false;
-};
+Avatar::Tone roleTone(UserRole role) {
+    if (role == UserRole::admin)
+        return {.fill = ui::ColorRole::secondaryContainer,
+                .ink = ui::ColorRole::onSecondaryContainer,
+                .fillFallback = ui::ColorRole::secondary};
+    return {.fill = ui::ColorRole::surfaceContainerHigh,
+            .ink = ui::ColorRole::onSurfaceVariant,
+            .fillFallback = ui::ColorRole::surface};
+}
 
 }  // namespace
 
@@ -105,9 +81,9 @@ AccountRow::AccountRow(std::function<void(AccountRow*, AccountAction)> onAction,
 
     top_ = new QHBoxLayout;
     top_->setSpacing(14);
-    auto* avatar = new RoleAvatar(this);
+    auto* avatar = new Avatar({.tone = roleTone(UserRole::worker), .icon = u"person"_s}, this);
     avatar_ = avatar;
-    avatarIcon_ = avatar->icon();
+    avatarIcon_ = avatar->iconView();
     top_->addWidget(avatar_, 0, Qt::AlignVCenter);
 
     auto* texts = new QVBoxLayout;
@@ -162,7 +138,9 @@ AccountRow::AccountRow(std::function<void(AccountRow*, AccountAction)> onAction,
 void AccountRow::setAccount(const AppUser& account, bool isMine, bool compact, const AppL10n& l) {
     account_ = account;
     mine_ = isMine;
-    static_cast<RoleAvatar*>(avatar_)->setRole(account.role);
+    auto* avatar = static_cast<Avatar*>(avatar_);
+    avatar->setIcon(roleIcon(account.role));
+    avatar->setTone(roleTone(account.role));
     name_->setText(account.fullName);
     own_->setText(l.pick(u"Ihr Konto"_s, u"Your account"_s, u"Llogaria juaj"_s));
     own_->setVisible(isMine);

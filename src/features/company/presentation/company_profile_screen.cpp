@@ -4,6 +4,7 @@
 #include "core/l10n/providers.h"
 #include "core/widgets/app_card.h"
 #include "core/widgets/error_view.h"
+#include "core/widgets/growing_text_edit.h"
 #include "core/widgets/page_frame.h"
 #include "core/widgets/page_header.h"
 #include "features/auth/presentation/auth_field.h"
@@ -27,9 +28,6 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedLayout>
-#include <QTextBlock>
-#include <QTextDocument>
-#include <QtMath>
 
 #include <algorithm>
 
@@ -167,8 +165,8 @@ private:
     ui::Switch* switch_;
 };
 
-// The multi-line footer field with its label; the editor grows with its
-// text from two to four lines and scrolls beyond that.
+// The multi-line footer field with its label and how much of it prints; the
+// field grows with its text from two to four lines and scrolls beyond that.
 class LabelledFooter : public QWidget {
 public:
     explicit LabelledFooter(QWidget* parent) : QWidget(parent) {
@@ -178,17 +176,13 @@ public:
         label_ = new ui::Text({}, ui::TextRole::labelLarge, this);
         label_->setColorRole(ui::ColorRole::onSurfaceVariant);
         column->addWidget(label_);
-        edit_ = new QPlainTextEdit(this);
-        edit_->setTabChangesFocus(true);
+        edit_ = new GrowingTextEdit(2, 4, this);
+        edit_->setSpare(0);
         column->addWidget(edit_);
         count_ = new ui::Text({}, ui::TextRole::bodySmall, this);
         count_->setObjectName(u"footerCount"_s);
         column->addWidget(count_);
-        connect(edit_, &QPlainTextEdit::textChanged, this, [this] {
-            fitHeight();
-            showCount();
-        });
-        ui::onThemeChanged(this, [this] { fitHeight(); });
+        connect(edit_, &QPlainTextEdit::textChanged, this, [this] { showCount(); });
     }
 
     QPlainTextEdit* edit() const { return edit_; }
@@ -204,26 +198,7 @@ public:
     }
     QString countText() const { return count_->sourceText(); }
 
-protected:
-    void resizeEvent(QResizeEvent* event) override {
-        QWidget::resizeEvent(event);
-        fitHeight();
-    }
-
 private:
-    void fitHeight() {
-        int lines = 0;
-        for (QTextBlock b = edit_->document()->begin(); b.isValid(); b = b.next())
-            lines += b.layout() && b.layout()->lineCount() > 0 ? b.layout()->lineCount() : 1;
-        // Up to four lines show whole, without a scroll bar.
-        edit_->setVerticalScrollBarPolicy(lines > 4 ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
-        lines = std::clamp(lines, 2, 4);
-        // Frame, padding and scroll bars around the text area.
-        const int chrome = edit_->height() - edit_->viewport()->height();
-        const int margin = 2 * qCeil(edit_->document()->documentMargin());
-        edit_->setFixedHeight(lines * edit_->fontMetrics().lineSpacing() + margin + chrome);
-    }
-
     void showCount() {
         const int length = int(edit_->toPlainText().trimmed().size());
         count_->setText(pattern_.arg(length).arg(footerPrintedChars));
@@ -231,7 +206,7 @@ private:
     }
 
     ui::Text* label_;
-    QPlainTextEdit* edit_;
+    GrowingTextEdit* edit_;
     ui::Text* count_;
     QString pattern_;
 };

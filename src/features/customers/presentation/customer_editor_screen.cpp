@@ -6,6 +6,7 @@
 #include "core/widgets/app_card.h"
 #include "core/widgets/empty_state.h"
 #include "core/widgets/error_view.h"
+#include "core/widgets/growing_text_edit.h"
 #include "core/widgets/page_frame.h"
 #include "core/widgets/page_header.h"
 #include "features/customers/data/providers.h"
@@ -26,10 +27,6 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedLayout>
-#include <QTextBlock>
-#include <QTextDocument>
-#include <QTextLayout>
-#include <QtMath>
 
 #include <algorithm>
 
@@ -59,34 +56,6 @@ protected:
 
 private:
     QBoxLayout* box_;
-};
-
-// The note: grows with its text from two to four lines, scrolls beyond.
-class NoteEdit final : public QPlainTextEdit {
-public:
-    explicit NoteEdit(QWidget* parent) : QPlainTextEdit(parent) {
-        setTabChangesFocus(true);
-        connect(this, &QPlainTextEdit::textChanged, this, [this] { fitHeight(); });
-        ui::onThemeChanged(this, [this] { fitHeight(); });
-    }
-
-protected:
-    void resizeEvent(QResizeEvent* event) override {
-        QPlainTextEdit::resizeEvent(event);
-        fitHeight();
-    }
-
-private:
-    void fitHeight() {
-        int lines = 0;
-        for (QTextBlock b = document()->begin(); b.isValid(); b = b.next())
-            lines += b.layout() && b.layout()->lineCount() > 0 ? b.layout()->lineCount() : 1;
-        setVerticalScrollBarPolicy(lines > 4 ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
-        lines = std::clamp(lines, 2, 4);
-        const int chrome = height() - viewport()->height();
-        const int margin = 2 * qCeil(document()->documentMargin());
-        setFixedHeight(lines * fontMetrics().lineSpacing() + margin + chrome);
-    }
 };
 
 }  // namespace customer_editor_detail
@@ -275,7 +244,10 @@ void CustomerEditorScreen::buildForm(const Customer& customer) {
     noteLabel_ = new ui::Text({}, ui::TextRole::labelLarge, contact);
     noteLabel_->setColorRole(ui::ColorRole::onSurfaceVariant);
     contact->contentLayout()->addWidget(noteLabel_);
-    note_ = new NoteEdit(contact);
+    // The note grows with its text from two to four lines and scrolls beyond.
+    auto* note = new GrowingTextEdit(2, 4, contact);
+    note->setSpare(0);
+    note_ = note;
     note_->setObjectName(u"customer_note"_s);
     note_->setPlainText(customer_.note);
     contact->contentLayout()->addWidget(note_);

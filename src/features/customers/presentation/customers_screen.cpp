@@ -2,6 +2,7 @@
 
 #include "async/task.h"
 #include "core/l10n/providers.h"
+#include "core/widgets/avatar.h"
 #include "core/widgets/empty_state.h"
 #include "core/widgets/list_page.h"
 #include "features/customers/data/providers.h"
@@ -17,7 +18,6 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QMenu>
-#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
@@ -28,40 +28,6 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-// The round avatar with the name's first letter.
-class Avatar final : public QWidget {
-public:
-    explicit Avatar(QWidget* parent) : QWidget(parent) {
-        setFixedSize(40, 40);
-        ui::onThemeChanged(this, [this] { update(); });
-    }
-    void setLetter(const QString& letter) {
-        letter_ = letter;
-        update();
-    }
-    QString letter() const { return letter_; }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        const ui::ThemeData& t = ui::Theme::of();
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(t.colorScheme.primaryContainer);
-        p.drawEllipse(QRectF(rect()));
-        p.setFont(ui::roleStyle(t.textTheme, ui::TextRole::titleMedium).font());
-        p.setPen(t.colorScheme.onPrimaryContainer);
-        p.drawText(rect(), Qt::AlignCenter, letter_);
-    }
-
-private:
-    QString letter_;
-};
-
-}  // namespace
-
 namespace customers_screen_detail {
 
 CustomerRow::CustomerRow(Handlers handlers, QWidget* parent)
@@ -69,7 +35,7 @@ CustomerRow::CustomerRow(Handlers handlers, QWidget* parent)
     setObjectName(u"customerRow"_s);
     auto* row = new QHBoxLayout;
     row->setSpacing(14);
-    avatar_ = new Avatar(this);
+    avatar_ = new Avatar({}, this);
     row->addWidget(avatar_, 0, Qt::AlignVCenter);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);

@@ -5,6 +5,7 @@
 #include "core/theme/responsive.h"
 #include "core/widgets/app_pill.h"
 #include "core/widgets/async_value_widget.h"
+#include "core/widgets/avatar.h"
 #include "core/widgets/empty_state.h"
 #include "core/widgets/list_page.h"
 #include "core/widgets/page_frame.h"
@@ -28,8 +29,6 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QMenu>
-#include <QPainter>
-#include <QPainterPath>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
@@ -40,37 +39,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// The 42 x 42 rounded square with the name's first letter.
-class Avatar final : public QWidget {
-public:
-    explicit Avatar(QWidget* parent) : QWidget(parent) {
-        setFixedSize(42, 42);
-        ui::onThemeChanged(this, [this] { update(); });
-    }
-    void setLetter(const QString& letter) {
-        letter_ = letter;
-        update();
-    }
-    QString letter() const { return letter_; }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        const ui::ThemeData& t = ui::Theme::of();
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        QPainterPath path;
-        path.addRoundedRect(QRectF(rect()), 12, 12);
-        p.fillPath(path, t.colorScheme.primaryContainer);
-        const ui::TextStyle style = ui::roleStyle(t.textTheme, ui::TextRole::titleMedium);
-        p.setFont(style.font());
-        p.setPen(t.colorScheme.onPrimaryContainer);
-        p.drawText(rect(), Qt::AlignCenter, letter_);
-    }
-
-private:
-    QString letter_;
-};
 
 QToolButton* iconButton(const QString& icon, QWidget* parent) {
     QToolButton* b = ui::makeIconButton(icon, {}, parent);
@@ -108,7 +76,7 @@ EmployeeCard::EmployeeCard(Handlers handlers, QWidget* parent)
     auto* top = new QHBoxLayout(topRow_);
     top->setContentsMargins(0, 0, 0, 0);
     top->setSpacing(14);
-    avatar_ = new Avatar(topRow_);
+    avatar_ = new Avatar({.size = 42, .radius = 12}, topRow_);
     top->addWidget(avatar_, 0, Qt::AlignVCenter);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);

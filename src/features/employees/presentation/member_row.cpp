@@ -3,6 +3,7 @@
 #include "async/task.h"
 #include "core/l10n/providers.h"
 #include "core/widgets/app_pill.h"
+#include "core/widgets/avatar.h"
 #include "features/auth/presentation/auth_controller.h"
 #include "ui/buttons.h"
 #include "ui/icons.h"
@@ -11,7 +12,6 @@
 #include "ui/theme.h"
 
 #include <QHBoxLayout>
-#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QTextBoundaryFinder>
@@ -19,46 +19,13 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-// The round badge with the member's initial.
-class Initial final : public QWidget {
-public:
-    explicit Initial(QWidget* parent) : QWidget(parent) {
-        setFixedSize(40, 40);
-        ui::onThemeChanged(this, [this] { update(); });
-    }
-    void set(const QString& text) {
-        text_ = text;
-        update();
-    }
-    QString text() const { return text_; }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        const ui::ThemeData& t = ui::Theme::of();
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(t.colorScheme.secondaryContainer);
-        p.drawEllipse(QRectF(rect()));
-        p.setFont(t.textTheme.titleMedium.font());
-        p.setPen(t.colorScheme.onSecondaryContainer);
-        p.drawText(rect(), Qt::AlignCenter, text_);
-    }
-
-private:
-    QString text_;
-};
-
-}  // namespace
-
 MemberRow::MemberRow(state::ProviderContainer& container, AppUser user, QWidget* parent)
     : AppCard({.insets = {14, 10, 14, 10}, .radius = 16}, parent), watcher_(container), user_(std::move(user)) {
     auto* row = new QHBoxLayout;
     row->setSpacing(12);
     contentLayout()->addLayout(row);
-    avatar_ = new Initial(this);
+    avatar_ = new Avatar({.tone = {ui::ColorRole::secondaryContainer, ui::ColorRole::onSecondaryContainer}},
+                         this);
     row->addWidget(avatar_, 0, Qt::AlignVCenter);
     auto* names = new QVBoxLayout;
     names->setSpacing(1);
@@ -93,7 +60,7 @@ void MemberRow::setUser(AppUser user) {
     render();
 }
 
-QString MemberRow::initial() const { return static_cast<Initial*>(avatar_)->text(); }
+QString MemberRow::initial() const { return static_cast<Avatar*>(avatar_)->letter(); }
 QString MemberRow::nameText() const { return name_->sourceText(); }
 
 QString MemberRow::statusText() const {
@@ -110,7 +77,7 @@ void MemberRow::render() {
         const qsizetype end = finder.toNextBoundary();
         initial = user_.fullName.left(end > 0 ? end : 1).toUpper();
     }
-    static_cast<Initial*>(avatar_)->set(initial);
+    static_cast<Avatar*>(avatar_)->setLetter(initial);
     name_->setText(user_.fullName);
     email_->setText(user_.email);
     pending_->setLabel(l10n.pick(u"Wartet"_s, u"Waiting"_s, u"Në pritje"_s));

@@ -8,6 +8,7 @@
 #include "core/widgets/ask_photo_source.h"
 #include "core/widgets/add_photo_tile.h"
 #include "core/widgets/error_view.h"
+#include "core/widgets/growing_text_edit.h"
 #include "core/widgets/page_frame.h"
 #include "core/widgets/page_header.h"
 #include "core/widgets/pickers.h"
@@ -352,7 +353,8 @@ void EntryEditorScreen::buildForm() {
     // Description.
     descriptionHeading_ = new ui::Text({}, ui::TextRole::titleSmall, list);
     fields->addWidget(descriptionHeading_);
-    description_ = new entry_form::GrowingTextEdit(3, 6, list);
+    description_ = new GrowingTextEdit(3, 6, list);
+    description_->setSpare(0);
     description_->setObjectName(u"description"_s);
     description_->setPlainText(draft.entry.description);
     ui::SentenceCapitals::install(description_);

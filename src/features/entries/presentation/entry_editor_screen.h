@@ -25,8 +25,8 @@ class QVBoxLayout;
 namespace ui {
 class Text;
 }
-namespace entry_form {
 class GrowingTextEdit;
+namespace entry_form {
 class TapField;
 }  // namespace entry_form
 
@@ -125,7 +125,7 @@ private:
     ui::Text* totalLabel_ = nullptr;
     ui::Text* total_ = nullptr;
     ui::Text* descriptionHeading_ = nullptr;
-    entry_form::GrowingTextEdit* description_ = nullptr;
+    GrowingTextEdit* description_ = nullptr;
     QVBoxLayout* columnsLayout_ = nullptr;
     QHash<QString, entry_editor_detail::CustomColumnField*> columnFields_;
     ui::Text* photosHeading_ = nullptr;

@@ -6,39 +6,10 @@
 
 #include <QPainter>
 #include <QPainterPath>
-#include <QTextBlock>
-#include <QTextDocument>
-#include <QTextLayout>
-#include <QtMath>
 
 #include <algorithm>
 
 namespace entry_form {
-
-GrowingTextEdit::GrowingTextEdit(int minLines, int maxLines, QWidget* parent)
-    : QPlainTextEdit(parent), min_(minLines), max_(maxLines) {
-    setTabChangesFocus(true);
-    connect(this, &QPlainTextEdit::textChanged, this, [this] { fitHeight(); });
-    ui::onThemeChanged(this, [this] { fitHeight(); });
-    fitHeight();
-}
-
-void GrowingTextEdit::resizeEvent(QResizeEvent* event) {
-    QPlainTextEdit::resizeEvent(event);
-    fitHeight();
-}
-
-void GrowingTextEdit::fitHeight() {
-    int lines = 0;
-    for (QTextBlock b = document()->begin(); b.isValid(); b = b.next())
-        lines += b.layout() && b.layout()->lineCount() > 0 ? b.layout()->lineCount() : 1;
-    setVerticalScrollBarPolicy(lines > max_ ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
-    shown_ = std::clamp(lines, min_, max_);
-    // Frame and padding around the text area.
-    const int chrome = height() - viewport()->height();
-    const int margin = 2 * qCeil(document()->documentMargin());
-    setFixedHeight(shown_ * fontMetrics().lineSpacing() + margin + chrome);
-}
 
 TapField::TapField(const QString& icon, QWidget* parent) : QAbstractButton(parent), icon_(icon) {
     setCursor(Qt::PointingHandCursor);

@@ -1,30 +1,10 @@
 #pragma once
 
 #include <QAbstractButton>
-#include <QPlainTextEdit>
 #include <QString>
 
 // Fields shared by the row editor and its person cards.
 namespace entry_form {
-
-// A multi-line text field between `minLines` and `maxLines` lines high; past
-// the maximum it scrolls.
-class GrowingTextEdit : public QPlainTextEdit {
-    Q_OBJECT
-public:
-    GrowingTextEdit(int minLines, int maxLines, QWidget* parent = nullptr);
-    int shownLines() const { return shown_; }
-
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-
-private:
-    void fitHeight();
-
-    int min_;
-    int max_;
-    int shown_ = 0;
-};
 
 // A field that is pressed rather than typed into (a date or a time): its
 // value in the monospaced figures style with an icon at its end.

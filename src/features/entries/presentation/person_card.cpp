@@ -5,6 +5,7 @@
 #include "core/theme/app_theme.h"
 #include "core/theme/responsive.h"
 #include "core/utils/duration_format.h"
+#include "core/widgets/growing_text_edit.h"
 #include "core/widgets/pickers.h"
 #include "features/employees/presentation/worker_name_field.h"
 #include "features/entries/presentation/entry_form_fields.h"
@@ -173,7 +174,8 @@ PersonCard::PersonCard(state::ProviderContainer& container, Options options, QWi
 
     // What the person did.
     noteLabel_ = fieldLabel(this);
-    note_ = new entry_form::GrowingTextEdit(2, 4, this);
+    note_ = new GrowingTextEdit(2, 4, this);
+    note_->setSpare(0);
     note_->setObjectName(u"personNote"_s);
     note_->setPlainText(options_.shift.note);
     ui::SentenceCapitals::install(note_);

@@ -16,8 +16,8 @@ class WorkerNameField;
 namespace ui {
 class Text;
 }
-namespace entry_form {
 class GrowingTextEdit;
+namespace entry_form {
 class TapField;
 }  // namespace entry_form
 
@@ -85,7 +85,7 @@ private:
     entry_form::TapField* end_;
     QLineEdit* break_;
     ui::Text* noteLabel_;
-    entry_form::GrowingTextEdit* note_;
+    GrowingTextEdit* note_;
     ui::Text* worked_;
     bool breakBeside_ = false;
     bool arranged_ = false;

@@ -22,6 +22,7 @@
 #include "routing/not_found_screen.h"
 #include "ui/buttons.h"
 #include "ui/controls.h"
+#include "ui/overlay_page.h"
 #include "ui/progress.h"
 #include "ui/snack_bar.h"
 #include "ui/text.h"
@@ -83,12 +84,11 @@ QString discountText(double percent) {
 
 // The invoice over the whole window, as it is at the moment it opens, with
 // print and close.
-class PreviewPage : public QWidget {
+class PreviewPage : public ui::OverlayPage {
 public:
     PreviewPage(state::ProviderContainer& container, QWidget* window, Invoice invoice)
-        : QWidget(window), container_(container), invoice_(std::move(invoice)) {
+        : ui::OverlayPage(window), container_(container), invoice_(std::move(invoice)) {
         setObjectName(u"invoicePreviewPage"_s);
-        setFocusPolicy(Qt::StrongFocus);
         const AppL10n l = container.read(appL10nProvider);
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
@@ -104,30 +104,12 @@ public:
         bar->addWidget(print_);
         layout->addLayout(bar);
         layout->addWidget(new InvoicePreview(container, invoice_, this), 1);
-        connect(close, &QToolButton::clicked, this, [this] { deleteLater(); });
+        connect(close, &QToolButton::clicked, this, [this] { ui::OverlayPage::close(); });
         connect(print_, &QToolButton::clicked, this, [this] { async::spawn(print(), u"printing failed"_s); });
-        window->installEventFilter(this);
-        setGeometry(window->rect());
-        show();
-        raise();
-        setFocus();
+        open();
     }
 
     QToolButton* printButton() const { return print_; }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == parentWidget() && event->type() == QEvent::Resize) setGeometry(parentWidget()->rect());
-        return QWidget::eventFilter(watched, event);
-    }
-    void keyPressEvent(QKeyEvent* event) override {
-        if (event->key() == Qt::Key_Escape) deleteLater();
-        else QWidget::keyPressEvent(event);
-    }
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.fillRect(rect(), ui::Theme::of().colorScheme.surface);
-    }
 
 private:
     QCoro::Task<void> print() {
@@ -583,7 +565,7 @@ void InvoiceEditorScreen::openPreviewPage() {
     auto* page = new PreviewPage(watcher_.container(), window(), *draft_);
     // The page belongs to this screen: a route change that takes the screen
     // away (a sign-out, a firm switch) takes the page too.
-    connect(this, &QObject::destroyed, page, &QObject::deleteLater);
+    page->closeWith(this);
 }
 
 QCoro::Task<void> InvoiceEditorScreen::pickDate(Slot slot) {

@@ -6,6 +6,7 @@
 #include "core/utils/date_format.h"
 #include "core/utils/money_format.h"
 #include "core/widgets/app_pill.h"
+#include "core/widgets/avatar.h"
 #include "core/widgets/empty_state.h"
 #include "core/widgets/list_page.h"
 #include "core/widgets/page_header.h"
@@ -23,7 +24,6 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QMenu>
-#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
@@ -54,36 +54,10 @@ void setColorKeepingFont(ui::Text* text, ui::ColorRole role) {
 
 // The round avatar of a row: an arrow up and right for income, down and left
 // for an expense.
-class DirectionAvatar final : public QWidget {
-public:
-    explicit DirectionAvatar(QWidget* parent) : QWidget(parent) {
-        setFixedSize(40, 40);
-        icon_ = new ui::IconView(u"south_west"_s, 20, ui::ColorRole::onSurfaceVariant, this);
-        icon_->setGeometry(10, 10, 20, 20);
-        ui::onThemeChanged(this, [this] { update(); });
-    }
-    void setIncome(bool income) {
-        income_ = income;
-        icon_->setName(income ? u"north_east"_s : u"south_west"_s);
-        icon_->setRole(income ? ui::ColorRole::tertiary : ui::ColorRole::onSurfaceVariant);
-        update();
-    }
-    QString iconName() const { return icon_->name(); }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        const ui::ColorScheme& s = ui::Theme::of().colorScheme;
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(income_ ? ui::withOpacity(s.tertiary, 0.14) : s.surfaceContainerHigh);
-        p.drawEllipse(QRectF(rect()));
-    }
-
-private:
-    ui::IconView* icon_;
-    bool income_ = false;
-};
+Avatar::Tone directionTone(bool income) {
+    if (income) return {.fill = ui::ColorRole::tertiary, .ink = ui::ColorRole::tertiary, .fillOpacity = 0.14};
+    return {.fill = ui::ColorRole::surfaceContainerHigh, .ink = ui::ColorRole::onSurfaceVariant};
+}
 
 QString bookTitle(const AppL10n& l10n) { return l10n.pick(u"Belege"_s, u"Receipts"_s, u"Dëftesat"_s); }
 
@@ -125,7 +99,7 @@ ReceiptRow::ReceiptRow(Handlers handlers, QWidget* parent)
     auto* row = new QHBoxLayout(body);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(12);
-    avatar_ = new DirectionAvatar(body);
+    avatar_ = new Avatar({.tone = directionTone(false), .icon = u"south_west"_s}, body);
     row->addWidget(avatar_, 0, Qt::AlignVCenter);
 
     auto* texts = new QVBoxLayout;
@@ -174,7 +148,9 @@ ReceiptRow::ReceiptRow(Handlers handlers, QWidget* parent)
 void ReceiptRow::setReceipt(const Receipt& receipt, const AppL10n& l10n) {
     receipt_ = receipt;
     const bool income = receipt.kind == ReceiptKind::income;
-    static_cast<DirectionAvatar*>(avatar_)->setIncome(income);
+    auto* avatar = static_cast<Avatar*>(avatar_);
+    avatar->setIcon(income ? u"north_east"_s : u"south_west"_s);
+    avatar->setTone(directionTone(income));
     title_->setText(receipt.title.isEmpty() ? bookTitle(l10n) : receipt.title);
     QString detail = formatShortDate(l10n, receipt.date);
     if (!receipt.supplier.trimmed().isEmpty()) detail += u" · "_s + receipt.supplier;
@@ -197,7 +173,7 @@ QString ReceiptRow::amountText() const { return amount_->sourceText(); }
 ui::ColorRole ReceiptRow::amountColor() const {
     return receipt_.kind == ReceiptKind::income ? ui::ColorRole::tertiary : ui::ColorRole::onSurface;
 }
-QString ReceiptRow::avatarIcon() const { return static_cast<DirectionAvatar*>(avatar_)->iconName(); }
+QString ReceiptRow::avatarIcon() const { return static_cast<Avatar*>(avatar_)->iconName(); }
 
 }  // namespace receipts_screen_detail
 

@@ -5,6 +5,7 @@
 #include "core/preferences/providers.h"
 #include "core/widgets/app_card.h"
 #include "core/widgets/app_pill.h"
+#include "core/widgets/avatar.h"
 #include "core/widgets/page_frame.h"
 #include "core/widgets/page_header.h"
 #include "features/auth/data/providers.h"
@@ -56,39 +57,6 @@ QString initialOf(const QString& name) {
     const qsizetype end = finder.toNextBoundary();
     return name.left(end > 0 ? end : 1).toUpper();
 }
-
-// The round badge with the account's initial.
-class Avatar : public QWidget {
-public:
-    explicit Avatar(QWidget* parent) : QWidget(parent) {
-        setFixedSize(52, 52);
-        ui::onThemeChanged(this, [this] { update(); });
-    }
-    void setInitial(const QString& initial) {
-        initial_ = initial;
-        setAccessibleName(initial);
-        update();
-    }
-    QString initial() const { return initial_; }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        const ui::ThemeData& t = ui::Theme::of();
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(t.colorScheme.secondaryContainer.isValid() ? t.colorScheme.secondaryContainer
-                                                               : t.colorScheme.secondary);
-        p.drawEllipse(QRectF(rect()));
-        const ui::TextStyle style = t.textTheme.titleLarge;
-        p.setFont(style.font());
-        p.setPen(t.colorScheme.onSecondaryContainer);
-        p.drawText(rect(), Qt::AlignCenter, initial_);
-    }
-
-private:
-    QString initial_;
-};
 
 // A label in small capitals above nothing, beside its value, in a bordered box.
 class Fact : public QWidget {
@@ -193,7 +161,12 @@ public:
 
         auto* row = row_ = new QHBoxLayout;
         row->setSpacing(16);
-        avatar_ = new Avatar(content);
+        avatar_ = new Avatar({.size = 52,
+                              .tone = {.fill = ui::ColorRole::secondaryContainer,
+                                       .ink = ui::ColorRole::onSecondaryContainer,
+                                       .fillFallback = ui::ColorRole::secondary},
+                              .textRole = ui::TextRole::titleLarge},
+                             content);
         row->addWidget(avatar_, 0, Qt::AlignVCenter);
         auto* names = new QVBoxLayout;
         names->setSpacing(2);
@@ -225,7 +198,9 @@ public:
     }
 
     void render(const AppUser& user, const std::optional<Company>& company, const AppL10n& l10n) {
-        avatar_->setInitial(initialOf(user.fullName));
+        const QString initial = initialOf(user.fullName);
+        avatar_->setLetter(initial);
+        avatar_->setAccessibleName(initial);
         name_->setText(user.fullName);
         email_->setText(user.email);
         QString role, icon, description;
@@ -271,7 +246,7 @@ public:
         facts_->setVisible(company.has_value() || hasForeman);
     }
 
-    QString initial() const { return avatar_->initial(); }
+    QString initial() const { return avatar_->letter(); }
     AppPill* pill() const { return pill_; }
     ui::Text* description() const { return description_; }
     QWidget* companyFact() const { return company_; }

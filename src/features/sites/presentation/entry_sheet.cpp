@@ -16,10 +16,7 @@
 #include "ui/theme.h"
 
 #include <QCoro/QCoroSignal>
-#include <QEvent>
 #include <QHBoxLayout>
-#include <QKeyEvent>
-#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -30,16 +27,13 @@ using namespace Qt::StringLiterals;
 
 EntrySheetPage::EntrySheetPage(state::ProviderContainer& container, QWidget* window, WorkEntry entry, QString siteId,
                                std::function<void()> onEdit)
-    : QWidget(window->window()),
+    : ui::OverlayPage(window),
       watcher_(container),
       entry_(std::move(entry)),
       siteId_(std::move(siteId)),
       onEdit_(std::move(onEdit)),
       l10n_(container.read(appL10nProvider)) {
     setObjectName(u"entrySheetPage"_s);
-    setAttribute(Qt::WA_StyledBackground);
-    setFocusPolicy(Qt::StrongFocus);
-    hide();
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -79,9 +73,6 @@ EntrySheetPage::EntrySheetPage(state::ProviderContainer& container, QWidget* win
     stack_->addWidget(loading);
     layout->addWidget(stack_, 1);
 
-    window->window()->installEventFilter(this);
-    ui::onThemeChanged(this, [this] { QWidget::update(); });
-
     watcher_.watch(appL10nProvider, [this](const AppL10n& l10n) {
         l10n_ = l10n;
         retext();
@@ -109,10 +100,6 @@ EntrySheetPage::EntrySheetPage(state::ProviderContainer& container, QWidget* win
     watcher_.watch(customColumnsStreamProvider, [this](const state::AsyncValue<QList<CustomColumn>>&) { refresh(); });
 }
 
-EntrySheetPage::~EntrySheetPage() {
-    if (!closed_) Q_EMIT closed();
-}
-
 QString EntrySheetPage::title() const { return title_->sourceText(); }
 QString EntrySheetPage::subtitle() const { return subtitle_->isHidden() ? QString() : subtitle_->sourceText(); }
 
@@ -133,7 +120,7 @@ void EntrySheetPage::retext() {
 }
 
 void EntrySheetPage::showError(std::exception_ptr error) {
-    if (closed_ || preview_) return;
+    if (isClosed() || preview_) return;
     if (!errorView_) {
         errorView_ = new ErrorView(watcher_.container(), error, [this] {
             auto& c = watcher_.container();
@@ -149,7 +136,7 @@ void EntrySheetPage::showError(std::exception_ptr error) {
 }
 
 void EntrySheetPage::refresh() {
-    if (isLoading() || closed_) return;
+    if (isLoading() || isClosed()) return;
     auto& c = watcher_.container();
     const SiteReportPrinter printer = c.read(siteReportPrinterProvider);
     SiteReportPrinter::Input input{c.read(customColumnsStreamProvider).valueOr({}), *company_, {entry_}, l10n_,
@@ -168,39 +155,7 @@ void EntrySheetPage::refresh() {
     preview_->setDocumentLayout(std::move(layout));
 }
 
-void EntrySheetPage::open() {
-    setGeometry(parentWidget()->rect());
-    show();
-    raise();
-    setFocus();
-}
-
-void EntrySheetPage::close() {
-    if (closed_) return;
-    closed_ = true;
-    watcher_.clear();
-    hide();
-    Q_EMIT closed();
-    deleteLater();
-}
-
-bool EntrySheetPage::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == parentWidget() && event->type() == QEvent::Resize) setGeometry(parentWidget()->rect());
-    return QWidget::eventFilter(watched, event);
-}
-
-void EntrySheetPage::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Escape) {
-        close();
-        return;
-    }
-    QWidget::keyPressEvent(event);
-}
-
-void EntrySheetPage::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.fillRect(rect(), ui::roleColor(ui::Theme::of().colorScheme, ui::ColorRole::surface));
-}
+void EntrySheetPage::closing() { watcher_.clear(); }
 
 QCoro::Task<void> showEntryDetails(state::ProviderContainer& container, QWidget* context, WorkEntry entry,
                                    std::function<void()> onEdit, QString siteId) {

@@ -5,9 +5,9 @@
 #include "features/entries/domain/work_entry.h"
 #include "features/sites/domain/site.h"
 #include "state/container.h"
+#include "ui/overlay_page.h"
 
 #include <QCoro/QCoroTask>
-#include <QWidget>
 
 #include <functional>
 #include <optional>
@@ -28,15 +28,11 @@ class Text;
 // "Zeile bearbeiten", and the work log of this one row in the PDF preview
 // once the site and the firm's profile have values (a spinner before; the
 // failure with a retry when one of them fails first).
-class EntrySheetPage : public QWidget {
+class EntrySheetPage : public ui::OverlayPage {
     Q_OBJECT
 public:
     EntrySheetPage(state::ProviderContainer& container, QWidget* window, WorkEntry entry, QString siteId,
                    std::function<void()> onEdit);
-    ~EntrySheetPage() override;
-
-    void open();
-    void close();
 
     QString title() const;
     QString subtitle() const;
@@ -48,13 +44,8 @@ public:
     // The name the preview prints and shares under: "{site}-{date}.pdf".
     QString documentName() const;
 
-Q_SIGNALS:
-    void closed();
-
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
+    void closing() override;
 
 private:
     void retext();
@@ -68,7 +59,6 @@ private:
     AppL10n l10n_;
     std::optional<Site> site_;
     std::optional<Company> company_;
-    bool closed_ = false;
 
     ui::Text* title_;
     ui::Text* subtitle_;

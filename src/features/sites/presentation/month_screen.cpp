@@ -7,6 +7,7 @@
 #include "core/utils/date_format.h"
 #include "core/utils/duration_format.h"
 #include "core/widgets/app_pill.h"
+#include "core/widgets/avatar.h"
 #include "core/widgets/empty_state.h"
 #include "core/widgets/error_view.h"
 #include "core/widgets/month_stepper.h"
@@ -161,31 +162,20 @@ private:
     int maxLines_;
 };
 
-// The round 26 x 26 bubble of one crew member.
-class Bubble final : public QWidget {
-public:
-    Bubble(QString text, QWidget* parent) : QWidget(parent), text_(std::move(text)) {
-        setFixedSize(26, 26);
-        ui::onThemeChanged(this, [this] { update(); });
-    }
-    QString text() const { return text_; }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const auto& theme = ui::Theme::of();
-        p.setPen(QPen(theme.colorScheme.surface, 1.5));
-        p.setBrush(theme.colorScheme.secondaryContainer);
-        p.drawEllipse(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75));
-        p.setPen(theme.colorScheme.onSecondaryContainer);
-        p.setFont(theme.textTheme.labelSmall.withWeight(700).withSize(10).font());
-        p.drawText(rect(), Qt::AlignCenter, text_);
-    }
-
-private:
-    QString text_;
-};
+// The round 26 x 26 bubble of one crew member, ringed in the surface colour.
+Avatar* newBubble(const QString& text, QWidget* parent) {
+    auto* bubble = new Avatar({.size = 26,
+                               .tone = {.fill = ui::ColorRole::secondaryContainer,
+                                        .ink = ui::ColorRole::onSecondaryContainer},
+                               .ring = ui::ColorRole::surface,
+                               .ringWidth = 1.5,
+                               .textRole = ui::TextRole::labelSmall,
+                               .textWeight = 700,
+                               .textSize = 10},
+                              parent);
+    bubble->setLetter(text);
+    return bubble;
+}
 
 // The 48 x 48 rounded square with the site icon.
 class SiteIcon final : public QWidget {
@@ -234,15 +224,15 @@ void Crew::setNames(const QStringList& names) {
     auto* row = static_cast<QHBoxLayout*>(layout());
     int at = 0;
     for (const QString& name : names.mid(0, 3)) {
-        auto* bubble = new Bubble(crewInitials(name), this);
+        auto* bubble = newBubble(crewInitials(name), this);
         bubble->setToolTip(ui::plainToolTip(name));
         bubble->setAccessibleName(name);
         row->insertWidget(at++, bubble);
         bubbles_ << bubble;
     }
     if (names.size() > 3) {
-        auto* more = new Bubble(u"+"_s + QString::number(names.size() - 3), this);
-        more->setAccessibleName(static_cast<Bubble*>(more)->text());
+        auto* more = newBubble(u"+"_s + QString::number(names.size() - 3), this);
+        more->setAccessibleName(more->letter());
         row->insertWidget(at, more);
         bubbles_ << more;
     }
@@ -251,7 +241,7 @@ void Crew::setNames(const QStringList& names) {
 
 QStringList Crew::bubbleTexts() const {
     QStringList out;
-    for (QWidget* b : bubbles_) out << static_cast<Bubble*>(b)->text();
+    for (QWidget* b : bubbles_) out << static_cast<Avatar*>(b)->letter();
     return out;
 }
 

@@ -16,7 +16,6 @@
 #include <QApplication>
 #include <QFuture>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
@@ -237,12 +236,9 @@ using photo_annotator_detail::LineChip;
 
 PhotoAnnotator::PhotoAnnotator(state::ProviderContainer& container, QWidget* window, MeasurePhoto photo,
                                QString badge)
-    : QWidget(window), watcher_(container), photo_(std::move(photo)), lines_(photo_.lines) {
+    : ui::OverlayPage(window), watcher_(container), photo_(std::move(photo)), lines_(photo_.lines) {
     setObjectName(u"photoAnnotator"_s);
     ui::markSurface(this);
-    setFocusPolicy(Qt::StrongFocus);
-    setGeometry(window->rect());
-    window->installEventFilter(this);
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { keepFocus(now); });
 
     auto* column = new QVBoxLayout(this);
@@ -433,23 +429,11 @@ void PhotoAnnotator::finish(bool save) {
         Attachment attachment = photo_.attachment.copyWith({.caption = caption_->text()});
         result = photo_.copyWith(std::move(attachment), lines_);
     }
-    hide();
+    close();
     Q_EMIT finished(result);
-    deleteLater();
 }
 
-bool PhotoAnnotator::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == parentWidget() && event->type() == QEvent::Resize) setGeometry(parentWidget()->rect());
-    return QWidget::eventFilter(watched, event);
-}
-
-void PhotoAnnotator::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Escape) {
-        finish(false);
-        return;
-    }
-    QWidget::keyPressEvent(event);
-}
+void PhotoAnnotator::dismiss() { finish(false); }
 
 QList<QWidget*> PhotoAnnotator::tabStops() const {
     QList<QWidget*> stops{const_cast<PhotoAnnotator*>(this)};
@@ -477,11 +461,6 @@ void PhotoAnnotator::keepFocus(QWidget* now) {
     setFocus(Qt::OtherFocusReason);
 }
 
-void PhotoAnnotator::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.fillRect(rect(), ui::Theme::of().colorScheme.surface);
-}
-
 QCoro::Task<std::optional<MeasurePhoto>> showPhotoAnnotator(state::ProviderContainer& container, QWidget* context,
                                                             MeasurePhoto photo, QString badge) {
     QWidget* window = context->window();
@@ -503,9 +482,7 @@ QCoro::Task<std::optional<MeasurePhoto>> showPhotoAnnotator(state::ProviderConta
     QObject::connect(page, &PhotoAnnotator::finished,
                      [answer](const std::optional<MeasurePhoto>& result) { answer->settle(result); });
     QObject::connect(page, &QObject::destroyed, [answer] { answer->settle(std::nullopt); });
-    page->show();
-    page->raise();
-    page->setFocus();
+    page->open();
     const std::optional<MeasurePhoto> result = co_await answered;
     co_return result;
 }

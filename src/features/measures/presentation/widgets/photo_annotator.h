@@ -2,6 +2,7 @@
 
 #include "features/measures/domain/measure_sheet.h"
 #include "state/container.h"
+#include "ui/overlay_page.h"
 
 #include <QCoro/QCoroTask>
 #include <QFont>
@@ -117,7 +118,7 @@ private:
 // taps mark a line's ends, a small dialog asks for the measurement. It works
 // on a copy: `finished` hands the changed photo on save, none on cancel or
 // close. The page deletes itself after finishing.
-class PhotoAnnotator : public QWidget {
+class PhotoAnnotator : public ui::OverlayPage {
     Q_OBJECT
 public:
     using Canvas = photo_annotator_detail::AnnotatorCanvas;
@@ -145,9 +146,8 @@ Q_SIGNALS:
     void finished(std::optional<MeasurePhoto> result);
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
+    // Escape cancels.
+    void dismiss() override;
     // Tab and Shift+Tab go round the page's own controls: the sheet under
     // the page (and its "Speichern") is out of the keyboard's reach.
     bool focusNextPrevChild(bool next) override;
