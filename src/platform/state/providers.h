@@ -12,12 +12,23 @@
 #include <type_traits>
 
 // Provider kinds. Each kind is made by a function that takes the provider's
-// name, its build function and its lifetime:
+// name, its build function and its lifetime. A header declares the provider
+// with its handle type; one .cpp defines it, so only that unit instantiates
+// the build function:
 //
-//   inline const auto countProvider = state::provider<int>("countProvider",
+//   // providers.h
+//   extern const state::Provider<int> countProvider;
+//   extern const state::StreamProviderFamily<std::optional<Site>, QString> siteStreamProvider;
+//
+//   // providers.cpp
+//   const state::Provider<int> countProvider = state::provider<int>("countProvider",
 //       [](state::Ref& ref) { return ref.watch(otherProvider) + 1; });
-//   inline const auto siteProvider = state::streamProviderFamily<Site, QString>("siteProvider",
-//       [](state::Ref& ref, const QString& id) { return repo(ref)->watchSite(id); });
+//   const state::StreamProviderFamily<std::optional<Site>, QString> siteStreamProvider =
+//       state::streamProviderFamily<std::optional<Site>, QString>("siteStreamProvider",
+//           [](state::Ref& ref, const QString& id) { return repo(ref)->watchSite(id); });
+//
+// Definitions are initialised before main in no fixed order between units:
+// never read another provider's handle during static initialisation.
 //
 // Plain providers hold a T; stream and future providers an AsyncValue<T>;
 // notifier providers the state of their Notifier / AsyncNotifier.
