@@ -14,6 +14,7 @@
 #include "features/print/pdf_theme.h"
 #include "pdf/render.h"
 #include "support/median_reporter.h"
+#include "support/spin.h"
 
 #include <benchmark/benchmark.h>
 
@@ -56,15 +57,7 @@ Invoice draft(int revision) {
     return inv;
 }
 
-bool spinUntil(const std::function<bool()>& done, int ms = 20000) {
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > ms) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
+bool spinUntil(const std::function<bool()>& done, int ms = 20000) { return bench_support::spinUntil(done, ms); }
 
 void PdfBytesAlone(benchmark::State& state) {
     pdfTheme();

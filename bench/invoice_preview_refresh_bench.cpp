@@ -12,6 +12,7 @@
 #include "features/customers/data/providers.h"
 #include "features/invoices/presentation/invoice_preview.h"
 #include "features/print/pdf_theme.h"
+#include "support/spin.h"
 
 #include <benchmark/benchmark.h>
 
@@ -50,15 +51,7 @@ Invoice draft(int revision) {
     return inv;
 }
 
-bool spinUntil(const std::function<bool()>& done, int ms = 20000) {
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > ms) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
+bool spinUntil(const std::function<bool()>& done, int ms = 20000) { return bench_support::spinUntil(done, ms); }
 
 void refreshes(benchmark::State& state, bool changed) {
     pdfTheme();

@@ -44,6 +44,7 @@
 #include "routing/app_router.h"
 #include "support/child_process.h"
 #include "support/median_reporter.h"
+#include "support/spin.h"
 
 #include <QApplication>
 #include <QCoro/QCoroTask>
@@ -298,15 +299,7 @@ const Screen* screenByKey(const std::string& key) {
 
 // ---- the app ----------------------------------------------------------------------------
 
-bool waitFor(const std::function<bool()>& done, int ms = 600000) {
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > ms) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
+bool waitFor(const std::function<bool()>& done, int ms = 600000) { return bench_support::spinUntil(done, ms); }
 
 void drain() {
     for (int i = 0; i < 3; ++i) {
