@@ -20,6 +20,13 @@ const QString& AppL10n::pick(const QString& de, const QString& en, const QString
     return de;
 }
 
+const QString& AppL10n::somethingWentWrong() const {
+    static const QString de = QStringLiteral("Etwas ist schiefgelaufen");
+    static const QString en = QStringLiteral("Something went wrong");
+    static const QString sq = QStringLiteral("Diçka shkoi keq");
+    return pick(de, en, sq);
+}
+
 QString AppL10n::count(qint64 n, const Forms& de, const Forms& en, const Forms& sq) const {
     const Forms& forms = language_ == Language::en ? en : language_ == Language::sq ? sq : de;
     return plural(n, forms.one, forms.other);

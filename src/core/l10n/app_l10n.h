@@ -62,6 +62,10 @@ public:
     // of all three languages.
     static QString plural(qint64 n, const QString& one, const QString& other);
 
+    // "Something went wrong": what a failed action says when the user can do
+    // nothing about its cause.
+    const QString& somethingWentWrong() const;
+
     // Replaces every "{key}" in `text` by its value; other braces stay.
     static QString fill(QString text, std::initializer_list<std::pair<QStringView, QString>> values);
 

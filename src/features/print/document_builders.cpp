@@ -18,14 +18,14 @@ void addCustomerNumber(const AppL10n& l10n, const std::optional<Customer>& custo
 
 // A rate or percentage as printed: no decimals when whole, else two, with
 // "." whatever the language (20 -> "20", 2.5 -> "2.50").
-QString numberText(double value) {
-    if (std::isfinite(value) && value == std::trunc(value)) return QString::number(value, 'f', 0);
-    return QString::number(value, 'f', 2);
-}
-
 QString titleOf(const QString& word, const QString& number) { return (word + u' ' + number).trimmed(); }
 
 }  // namespace
+
+QString documentNumberText(double value) {
+    if (std::isfinite(value) && value == std::trunc(value)) return QString::number(value, 'f', 0);
+    return QString::number(value, 'f', 2);
+}
 
 QDate offerValidUntil(QDate date) {
     // Calendar days: the end of summer time does not move it a day earlier.
@@ -75,7 +75,7 @@ BusinessDocument invoiceDocument(const AppL10n& l10n, const Invoice& invoice,
         QString description = p.description;
         if (p.discountPercent > 0) {
             const QString discount =
-                l10n.pick(u"Rabatt"_s, u"Discount"_s, u"Zbritje"_s) + u' ' + numberText(p.discountPercent) + u" %"_s;
+                l10n.pick(u"Rabatt"_s, u"Discount"_s, u"Zbritje"_s) + u' ' + documentNumberText(p.discountPercent) + u" %"_s;
             description = description.isEmpty() ? discount : description + u'\n' + discount;
         }
         doc.lines.append(DocumentLine{
@@ -91,13 +91,13 @@ BusinessDocument invoiceDocument(const AppL10n& l10n, const Invoice& invoice,
     if (invoice.discountPercent > 0) {
         doc.totals.append({l10n.pick(u"Zwischensumme"_s, u"Subtotal"_s, u"Nëntotali"_s), invoice.subtotal()});
         doc.totals.append({l10n.pick(u"Rabatt"_s, u"Discount"_s, u"Zbritje"_s) + u' ' +
-                               numberText(invoice.discountPercent) + u" %"_s,
+                               documentNumberText(invoice.discountPercent) + u" %"_s,
                            0.0 - invoice.discount()});
     }
     doc.totals.append({l10n.pick(u"Netto"_s, u"Net"_s, u"Neto"_s), invoice.net()});
     const QString vatWord = l10n.pick(u"MwSt."_s, u"VAT"_s, u"TVSH"_s);
     for (const VatAmount& vat : invoice.vatByRate())
-        doc.totals.append({vatWord + u' ' + numberText(vat.rate) + u" %"_s, vat.amount});
+        doc.totals.append({vatWord + u' ' + documentNumberText(vat.rate) + u" %"_s, vat.amount});
     doc.totals.append({l10n.pick(u"Gesamt"_s, u"Total"_s, u"Gjithsej"_s), invoice.gross(), true});
 
     const QString days = QString::number(invoice.paymentDays);

@@ -11,6 +11,10 @@
 // Quotes and invoices in printable form, in the reader's language. The
 // builders only read; every amount comes from the records' own getters.
 
+// A quantity, rate or percentage as documents print it: a whole number
+// without decimals, any other with two ("3", "2.50").
+QString documentNumberText(double value);
+
 // The positions table's six headings.
 DocumentColumns documentColumns(const AppL10n& l10n);
 

@@ -1,6 +1,7 @@
 #include "features/print/document_paper.h"
 
 #include "core/utils/money_format.h"
+#include "features/print/document_builders.h"
 #include "features/print/document_pdf.h"
 #include "features/print/pdf_theme.h"
 #include "image/decode.h"
@@ -31,11 +32,6 @@ const QColor& muted() { return DocumentPdf::muted; }
 const QColor& ruleTone() { return DocumentPdf::ruleTone; }
 
 // Two decimals with ".", none when whole.
-QString numberText(double value) {
-    if (std::isfinite(value) && value == std::trunc(value)) return QString::number(value, 'f', 0);
-    return QString::number(value, 'f', 2);
-}
-
 struct Paper {
     const BusinessDocument& doc;
     const Company& company;
@@ -153,11 +149,11 @@ struct Paper {
             std::vector<pdf::Block> row{
                 cell(pdf::text(QString::number(++index), small)),
                 cell(pdf::text(description, body)),
-                cell(pdf::text((numberText(line.quantity) + u' ' + line.unit).trimmed(), body, pdf::Align::right)),
+                cell(pdf::text((documentNumberText(line.quantity) + u' ' + line.unit).trimmed(), body, pdf::Align::right)),
                 cell(pdf::text(money(line.unitPrice), body, pdf::Align::right)),
             };
             if (vat)
-                row.push_back(cell(pdf::text(line.vatRate ? numberText(*line.vatRate) + u" %"_s : u"—"_s, small,
+                row.push_back(cell(pdf::text(line.vatRate ? documentNumberText(*line.vatRate) + u" %"_s : u"—"_s, small,
                                              pdf::Align::right)));
             row.push_back(cell(pdf::text(money(line.amount), {.size = 10.5, .bold = true, .color = ink(),
                                                                .lineHeight = 1.35},

@@ -11,11 +11,17 @@ namespace async {
 void spawn(QCoro::Task<void> task, QString what = QStringLiteral("background task failed"),
            QString area = QStringLiteral("async"));
 
+// `task` without its result: awaiting it runs `task` to its end and drops
+// what it returns (for callers that want a Task<void>).
+template <typename T>
+QCoro::Task<void> dropResult(QCoro::Task<T> task) {
+    co_await std::move(task);
+}
+
 template <typename T>
 void spawn(QCoro::Task<T> task, QString what = QStringLiteral("background task failed"),
            QString area = QStringLiteral("async")) {
-    spawn([](QCoro::Task<T> t) -> QCoro::Task<void> { co_await std::move(t); }(std::move(task)),
-          std::move(what), std::move(area));
+    spawn(dropResult(std::move(task)), std::move(what), std::move(area));
 }
 
 }  // namespace async

@@ -32,10 +32,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString genericError(const AppL10n& l) {
-    return l.pick(u"Etwas ist schiefgelaufen"_s, u"Something went wrong"_s, u"Diçka shkoi keq"_s);
-}
-
 }  // namespace
 
 CompanyPanel::CompanyPanel(state::ProviderContainer& container, QWidget* parent)
@@ -267,7 +263,7 @@ QCoro::Task<void> CompanyPanel::saveNameNow() {
     const bool ok = co_await std::move(saving);
     if (!self) co_return;
     const AppL10n l = container.read(appL10nProvider);
-    showMessage(ok ? l.pick(u"Gespeichert"_s, u"Saved"_s, u"U ruajt"_s) : genericError(l));
+    showMessage(ok ? l.pick(u"Gespeichert"_s, u"Saved"_s, u"U ruajt"_s) : l.somethingWentWrong());
 }
 
 QCoro::Task<void> CompanyPanel::saveNotificationsNow(std::optional<bool> switched) {
@@ -283,7 +279,7 @@ QCoro::Task<void> CompanyPanel::saveNotificationsNow(std::optional<bool> switche
     const AppL10n l = container.read(appL10nProvider);
     // A refused switch goes back to what is stored.
     if (!ok) refresh();
-    showMessage(ok ? l.pick(u"Gespeichert"_s, u"Saved"_s, u"U ruajt"_s) : genericError(l));
+    showMessage(ok ? l.pick(u"Gespeichert"_s, u"Saved"_s, u"U ruajt"_s) : l.somethingWentWrong());
 }
 
 QCoro::Task<void> CompanyPanel::pickLogo() {
@@ -312,7 +308,7 @@ QCoro::Task<void> CompanyPanel::pickLogo() {
     if (!failure && stored) co_return;
     const AppL10n l = container.read(appL10nProvider);
     const std::optional<QString> why = failure ? photoErrorText(l, failure) : std::nullopt;
-    showMessage(why ? genericError(l) + u" — "_s + *why : genericError(l));
+    showMessage(why ? l.somethingWentWrong() + u" — "_s + *why : l.somethingWentWrong());
 }
 
 QCoro::Task<void> CompanyPanel::removeLogoNow() {
@@ -321,5 +317,5 @@ QCoro::Task<void> CompanyPanel::removeLogoNow() {
     auto removing = container.read(companyControllerProvider.notifier()).setLogo(std::nullopt);
     const bool ok = co_await std::move(removing);
     if (ok || !self) co_return;
-    showMessage(genericError(container.read(appL10nProvider)));
+    showMessage(container.read(appL10nProvider).somethingWentWrong());
 }

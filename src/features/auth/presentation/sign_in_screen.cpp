@@ -80,7 +80,6 @@ private:
     QPushButton* button_;
 };
 
-QCoro::Task<void> ignoreAnswer(QCoro::Task<bool> task) { co_await std::move(task); }
 
 }  // namespace
 
@@ -244,7 +243,7 @@ void SignInScreen::showCodeStep(const QString& address) {
              return c.read(authControllerProvider.notifier()).verifySignInCode(std::move(code), address);
          },
          .resend = [&c, address] {
-             return ignoreAnswer(c.read(authControllerProvider.notifier())
+             return async::dropResult(c.read(authControllerProvider.notifier())
                                      .requestSignInCode(address, c.read(appL10nProvider).localeName()));
          },
          .back = [this] { leaveCodeStep(); }},

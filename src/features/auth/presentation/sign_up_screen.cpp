@@ -28,9 +28,6 @@ std::optional<QString> selection(const QString& label) {
     return label.isEmpty() ? std::nullopt : std::optional<QString>(label);
 }
 
-QCoro::Task<void> ignoreAnswer(QCoro::Task<bool> task) { co_await std::move(task); }
-
-
 }  // namespace
 
 SignUpScreen::SignUpScreen(state::ProviderContainer& container, std::optional<QString> email, QWidget* parent)
@@ -284,7 +281,7 @@ void SignUpScreen::showCodePage(const QString& address) {
         c,
         {.verify = [this](QString code) { return verifyCode(std::move(code)); },
          .resend = [&c, address] {
-             return ignoreAnswer(c.read(authControllerProvider.notifier())
+             return async::dropResult(c.read(authControllerProvider.notifier())
                                      .requestSignInCode(address, c.read(appL10nProvider).localeName()));
          },
          .back = [this] { leaveCodePage(); }},

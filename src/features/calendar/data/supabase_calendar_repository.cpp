@@ -10,10 +10,10 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-const QString table = u"appointments"_s;
+const QString appointmentsTable = u"appointments"_s;
 
 QCoro::Task<QList<Appointment>> fetchAll(std::shared_ptr<backend::SupabaseClient> client) {
-    auto request = client->from(table)
+    auto request = client->from(appointmentsTable)
                        .select(u"id,day,time_of_day,title,note,site_id,customer_id,sites(name),customers(display_name)"_s)
                        .order(u"day"_s, {.ascending = false, .nullsFirst = false})
                        .rows();
@@ -32,15 +32,15 @@ SupabaseCalendarRepository::SupabaseCalendarRepository(std::shared_ptr<backend::
 async::Stream<QList<Appointment>> SupabaseCalendarRepository::watchAll() {
     auto client = client_;
     return watchQuery<QList<Appointment>>(client, [client] { return fetchAll(client); },
-                                          {table, u"sites"_s, u"customers"_s});
+                                          {appointmentsTable, u"sites"_s, u"customers"_s});
 }
 
 QCoro::Task<Appointment> SupabaseCalendarRepository::save(Appointment appointment) {
-    auto request = client_->from(table).upsert(appointment.toRow()).execute();
+    auto request = client_->from(appointmentsTable).upsert(appointment.toRow()).execute();
     co_await std::move(request);
     co_return appointment;
 }
 
 QCoro::Task<void> SupabaseCalendarRepository::remove(QString id) {
-    return deleteById(client_, table, std::move(id));
+    return deleteById(client_, appointmentsTable, std::move(id));
 }

@@ -67,10 +67,6 @@ ui::Text* caption(QWidget* parent) {
     return t;
 }
 
-QString genericError(const AppL10n& l) {
-    return l.pick(u"Etwas ist schiefgelaufen"_s, u"Something went wrong"_s, u"Diçka shkoi keq"_s);
-}
-
 QString errorTextOf(const std::exception_ptr& error) {
     try {
         std::rethrow_exception(error);
@@ -532,7 +528,7 @@ QCoro::Task<void> DayPanel::add() {
     } else {
         const AppL10n l10n = watcher_.read(appL10nProvider);
         ui::hideSnackBars(this);
-        ui::showSnackBar(this, genericError(l10n) + u" — "_s + errorTextOf(failure));
+        ui::showSnackBar(this, l10n.somethingWentWrong() + u" — "_s + errorTextOf(failure));
     }
     busy_ = false;
     add_->setEnabled(true);
@@ -552,7 +548,7 @@ QCoro::Task<void> DayPanel::remove(QString id) {
     devlog::write(u"deleting an appointment failed"_s, u"calendar"_s, failure);
     if (!self) co_return;
     ui::hideSnackBars(this);
-    ui::showSnackBar(this, genericError(watcher_.read(appL10nProvider)));
+    ui::showSnackBar(this, watcher_.read(appL10nProvider).somethingWentWrong());
 }
 
 CalendarScreen::CalendarScreen(state::ProviderContainer& container, QWidget* parent)

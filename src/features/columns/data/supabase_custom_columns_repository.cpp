@@ -10,10 +10,10 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-const QString table = u"custom_columns"_s;
+const QString columnsTable = u"custom_columns"_s;
 
 QCoro::Task<QList<CustomColumn>> fetch(std::shared_ptr<backend::SupabaseClient> client) {
-    auto request = client->from(table).select().order(u"sort_index"_s).rows();
+    auto request = client->from(columnsTable).select().order(u"sort_index"_s).rows();
     const QJsonArray rows = co_await std::move(request);
     QList<CustomColumn> columns;
     columns.reserve(rows.size());
@@ -28,23 +28,23 @@ SupabaseCustomColumnsRepository::SupabaseCustomColumnsRepository(std::shared_ptr
 
 async::Stream<QList<CustomColumn>> SupabaseCustomColumnsRepository::watchColumns() {
     auto client = client_;
-    return watchQuery<QList<CustomColumn>>(client, [client] { return fetch(client); }, {table});
+    return watchQuery<QList<CustomColumn>>(client, [client] { return fetch(client); }, {columnsTable});
 }
 
 QCoro::Task<QList<CustomColumn>> SupabaseCustomColumnsRepository::fetchColumns() { return fetch(client_); }
 
 QCoro::Task<void> SupabaseCustomColumnsRepository::save(CustomColumn column) {
-    auto request = client_->from(table).upsert(column.toRow()).execute();
+    auto request = client_->from(columnsTable).upsert(column.toRow()).execute();
     co_await std::move(request);
 }
 
 QCoro::Task<void> SupabaseCustomColumnsRepository::saveAll(QList<CustomColumn> columns) {
     QJsonArray rows;
     for (const CustomColumn& column : columns) rows.append(column.toRow());
-    auto request = client_->from(table).upsert(rows).execute();
+    auto request = client_->from(columnsTable).upsert(rows).execute();
     co_await std::move(request);
 }
 
 QCoro::Task<void> SupabaseCustomColumnsRepository::remove(QString id) {
-    return deleteById(client_, table, std::move(id));
+    return deleteById(client_, columnsTable, std::move(id));
 }

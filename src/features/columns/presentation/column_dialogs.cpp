@@ -21,10 +21,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString genericError(const AppL10n& l10n) {
-    return l10n.pick(u"Etwas ist schiefgelaufen"_s, u"Something went wrong"_s, u"Diçka shkoi keq"_s);
-}
-
 }  // namespace
 
 ColumnDialog::ColumnDialog(state::ProviderContainer& container, QWidget* parent, std::optional<CustomColumn> column)
@@ -83,7 +79,7 @@ void ColumnDialog::retext() {
     type_->segment(1)->setText(l10n.pick(u"Zahl"_s, u"Number"_s, u"Numër"_s));
     cancel_->setText(l10n.pick(u"Abbrechen"_s, u"Cancel"_s, u"Anulo"_s));
     save_->setText(l10n.pick(u"Speichern"_s, u"Save"_s, u"Ruaj"_s));
-    error_->setText(genericError(l10n));
+    error_->setText(l10n.somethingWentWrong());
 }
 
 void ColumnDialog::updateBusy() {
@@ -149,5 +145,5 @@ QCoro::Task<void> confirmDeleteColumn(state::ProviderContainer& container, QWidg
     auto keep = container.listen(columnsControllerProvider, [](const GuardedController::Status&) {});
     auto task = container.read(columnsControllerProvider.notifier()).remove(column.id);
     const bool ok = co_await std::move(task);
-    if (!ok && anchor) ui::showSnackBar(anchor, genericError(container.read(appL10nProvider)));
+    if (!ok && anchor) ui::showSnackBar(anchor, container.read(appL10nProvider).somethingWentWrong());
 }

@@ -84,10 +84,6 @@ QString storedValue(const Company& c, Field field) {
     return c.documentCopyEmail;
 }
 
-QString genericError(const AppL10n& l10n) {
-    return l10n.pick(u"Etwas ist schiefgelaufen"_s, u"Something went wrong"_s, u"Diçka shkoi keq"_s);
-}
-
 }  // namespace
 
 namespace company_profile_detail {
@@ -527,7 +523,7 @@ QCoro::Task<void> CompanyProfileScreen::save() {
     if (failure) devlog::write(u"saving the company profile failed"_s, u"company"_s, failure);
     if (!self) co_return;
     const AppL10n l10n = watcher_.read(appL10nProvider);
-    showMessage(failure ? genericError(l10n) : l10n.pick(u"Gespeichert"_s, u"Saved"_s, u"U ruajt"_s));
+    showMessage(failure ? l10n.somethingWentWrong() : l10n.pick(u"Gespeichert"_s, u"Saved"_s, u"U ruajt"_s));
     setBusy(false);
 }
 
@@ -547,5 +543,5 @@ QCoro::Task<void> CompanyProfileScreen::removeLogo() {
     }
     if (!failure) co_return;
     devlog::write(u"removing the logo failed"_s, u"company"_s, failure);
-    if (self) showMessage(genericError(watcher_.read(appL10nProvider)));
+    if (self) showMessage(watcher_.read(appL10nProvider).somethingWentWrong());
 }

@@ -35,10 +35,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString generic(const AppL10n& l) {
-    return l.pick(u"Etwas ist schiefgelaufen"_s, u"Something went wrong"_s, u"Diçka shkoi keq"_s);
-}
-
 QWidget* scrollingPage(QWidget* content, int maxWidth, QWidget* parent) {
     auto* scroll = makeVerticalScroll(parent);
     scroll->setWidget(new PageFrame(content, maxWidth, 32));
@@ -220,7 +216,7 @@ QCoro::Task<void> InvoiceDetailScreen::print() {
         auto printing = pdf.printIt(this, *dialog);
         co_await std::move(printing);
     } catch (...) {
-        if (self) showMessage(generic(l10n_) + u" — "_s + errorText(std::current_exception()));
+        if (self) showMessage(l10n_.somethingWentWrong() + u" — "_s + errorText(std::current_exception()));
     }
 }
 
@@ -235,7 +231,7 @@ QCoro::Task<void> InvoiceDetailScreen::duplicate() {
     if (!copy) {
         // The page stays as it was; the generic text says why nothing happened.
         const GuardedController::Status status = c.read(invoicesControllerProvider);
-        showMessage(generic(l10n_) + (status.hasError() ? u" — "_s + errorText(status.error()) : QString()));
+        showMessage(l10n_.somethingWentWrong() + (status.hasError() ? u" — "_s + errorText(status.error()) : QString()));
         co_return;
     }
     c.read(goRouterProvider)->goNamed(u"invoiceEdit"_s, {{u"invoiceId"_s, copy->id}});
@@ -249,7 +245,7 @@ QCoro::Task<void> InvoiceDetailScreen::setStatus(InvoiceStatus status) {
     const bool saved = co_await std::move(updating);
     if (!self || saved) co_return;
     const GuardedController::Status s = c.read(invoicesControllerProvider);
-    showMessage(generic(l10n_) + (s.hasError() ? u" — "_s + errorText(s.error()) : QString()));
+    showMessage(l10n_.somethingWentWrong() + (s.hasError() ? u" — "_s + errorText(s.error()) : QString()));
 }
 
 QCoro::Task<void> InvoiceDetailScreen::mail() {
@@ -287,7 +283,7 @@ QCoro::Task<void> InvoiceDetailScreen::mail() {
         co_return;
     }
     const GuardedController::Status s = c.read(invoicesControllerProvider);
-    showMessage(generic(l) + (s.hasError() ? u" — "_s + errorText(s.error()) : QString()));
+    showMessage(l.somethingWentWrong() + (s.hasError() ? u" — "_s + errorText(s.error()) : QString()));
 }
 
 QCoro::Task<bool> confirmInvoiceMail(state::ProviderContainer& container, QWidget* anchor, Invoice invoice,

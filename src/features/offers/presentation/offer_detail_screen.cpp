@@ -31,10 +31,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString generic(const AppL10n& l) {
-    return l.pick(u"Etwas ist schiefgelaufen"_s, u"Something went wrong"_s, u"Diçka shkoi keq"_s);
-}
-
 }  // namespace
 
 OfferDetailScreen::OfferDetailScreen(state::ProviderContainer& container, QString offerId, QWidget* parent)
@@ -180,7 +176,7 @@ QCoro::Task<void> OfferDetailScreen::print() {
         auto printing = pdf->printIt(this, *dialog);
         co_await std::move(printing);
     } catch (...) {
-        if (self) showMessage(generic(l10n_) + u" — "_s + errorText(std::current_exception()));
+        if (self) showMessage(l10n_.somethingWentWrong() + u" — "_s + errorText(std::current_exception()));
     }
 }
 
@@ -215,5 +211,5 @@ QCoro::Task<void> OfferDetailScreen::mail() {
         co_return;
     }
     const GuardedController::Status s = c.read(offersControllerProvider);
-    showMessage(generic(l) + (s.hasError() ? u" — "_s + errorText(s.error()) : QString()));
+    showMessage(l.somethingWentWrong() + (s.hasError() ? u" — "_s + errorText(s.error()) : QString()));
 }

@@ -25,10 +25,6 @@ namespace {
 
 constexpr Audience audiences[] = {Audience::everyone, Audience::owners, Audience::workers, Audience::pending};
 
-QString generic(const AppL10n& l) {
-    return l.pick(u"Etwas ist schiefgelaufen"_s, u"Something went wrong"_s, u"Diçka shkoi keq"_s);
-}
-
 }  // namespace
 
 QString BroadcastPanel::audienceLabel(const AppL10n& l, Audience audience) {
@@ -180,11 +176,11 @@ QCoro::Task<void> BroadcastPanel::send(bool test) {
                           u"Email is not set up yet (RESEND_API_KEY missing)."_s,
                           u"Email nuk është konfiguruar ende (mungon RESEND_API_KEY)."_s);
         else
-            text = generic(l) + u" — "_s + *result.error;
+            text = l.somethingWentWrong() + u" — "_s + *result.error;
     } catch (...) {
         if (!self) co_return;
         isError = true;
-        text = generic(l) + u" — "_s + errorText(std::current_exception());
+        text = l.somethingWentWrong() + u" — "_s + errorText(std::current_exception());
     }
     resultIsError_ = isError;
     const ui::ColorScheme& c = ui::Theme::of().colorScheme;

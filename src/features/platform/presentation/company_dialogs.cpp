@@ -30,10 +30,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString generic(const AppL10n& l) {
-    return l.pick(u"Etwas ist schiefgelaufen"_s, u"Something went wrong"_s, u"Diçka shkoi keq"_s);
-}
-
 // Sizes a dialog `width` wide and as high as its content needs at that
 // width, within 16 px of its window's edges, and centres it again over the
 // window once it shows: wrapped texts, an error line or a loaded body change
@@ -250,7 +246,7 @@ void CompanyDetailDialog::display(const state::AsyncValue<std::optional<Platform
     }
     const std::optional<PlatformCompanyDetail> detail = v.valueOrNull().value_or(std::nullopt);
     if (!detail) {
-        message_->setText(generic(l10n_));
+        message_->setText(l10n_.somethingWentWrong());
         stack_->setCurrentWidget(message_);
         return;
     }

@@ -38,10 +38,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString generic(const AppL10n& l) {
-    return l.pick(u"Etwas ist schiefgelaufen"_s, u"Something went wrong"_s, u"Diçka shkoi keq"_s);
-}
-
 // A small icon in the muted colour and a figure.
 QWidget* metricBox(const QString& icon, const QString& text, QWidget* parent) {
     auto* box = new QWidget(parent);
@@ -279,7 +275,7 @@ void PlatformConsole::showMessages() {
     const bool hasValue = tab_ == 0 ? firms_ && firms_->hasValue() : people_ && people_->hasValue();
     spinner_->setVisible(loading);
     failureCard_->setVisible(!loading && error);
-    if (!loading && error) failure_->setText(generic(l10n_) + u" — "_s + errorText(error));
+    if (!loading && error) failure_->setText(l10n_.somethingWentWrong() + u" — "_s + errorText(error));
     empty_->setVisible(!loading && hasValue && none);
     empty_->setText(tab_ == 0 ? l10n_.pick(u"Noch keine Betriebe."_s, u"No firms yet."_s, u"Ende asnjë firmë."_s)
                               : l10n_.pick(u"Noch keine Konten."_s, u"No accounts yet."_s, u"Ende asnjë llogari."_s));
@@ -566,6 +562,6 @@ QCoro::Task<void> PlatformConsole::PersonRow::changeStatus() {
         // The change did not happen: say so instead of looking done.
         if (!console) co_return;
         ui::hideSnackBars(console);
-        ui::showSnackBar(console, generic(l) + u" — "_s + errorText(std::current_exception()));
+        ui::showSnackBar(console, l.somethingWentWrong() + u" — "_s + errorText(std::current_exception()));
     }
 }

@@ -46,10 +46,6 @@ void paintInError(QPushButton* button, const QString& icon) {
     ui::onThemeChanged(button, restyle);
 }
 
-QString genericError(const AppL10n& l10n) {
-    return l10n.pick(u"Etwas ist schiefgelaufen"_s, u"Something went wrong"_s, u"Diçka shkoi keq"_s);
-}
-
 // The first character (grapheme) of a name in capitals, or "?".
 QString initialOf(const QString& name) {
     if (name.isEmpty()) return u"?"_s;
@@ -507,7 +503,7 @@ QCoro::Task<void> SettingsScreen::signOut() {
     } catch (...) {
         ok = false;
     }
-    if (!ok && host) ui::showSnackBar(host, genericError(container.read(appL10nProvider)));
+    if (!ok && host) ui::showSnackBar(host, container.read(appL10nProvider).somethingWentWrong());
 }
 
 QCoro::Task<void> SettingsScreen::deleteAccount() {

@@ -14,10 +14,10 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-const QString table = u"sites"_s;
+const QString sitesTable = u"sites"_s;
 
 QCoro::Task<QList<Site>> fetchAll(std::shared_ptr<backend::SupabaseClient> client) {
-    auto request = client->from(table).select().order(u"name"_s).rows();
+    auto request = client->from(sitesTable).select().order(u"name"_s).rows();
     const QJsonArray rows = co_await std::move(request);
     QList<Site> sites;
     sites.reserve(rows.size());
@@ -26,7 +26,7 @@ QCoro::Task<QList<Site>> fetchAll(std::shared_ptr<backend::SupabaseClient> clien
 }
 
 QCoro::Task<std::optional<Site>> fetchOne(std::shared_ptr<backend::SupabaseClient> client, QString id) {
-    auto request = client->from(table).select().eq(u"id"_s, id).maybeSingle();
+    auto request = client->from(sitesTable).select().eq(u"id"_s, id).maybeSingle();
     const auto row = co_await std::move(request);
     if (!row) co_return std::nullopt;
     co_return Site::fromRow(*row);
@@ -50,12 +50,12 @@ SupabaseSitesRepository::SupabaseSitesRepository(std::shared_ptr<backend::Supaba
 
 async::Stream<QList<Site>> SupabaseSitesRepository::watchAll() {
     auto client = client_;
-    return watchQuery<QList<Site>>(client, [client] { return fetchAll(client); }, {table});
+    return watchQuery<QList<Site>>(client, [client] { return fetchAll(client); }, {sitesTable});
 }
 
 async::Stream<std::optional<Site>> SupabaseSitesRepository::watchSite(QString id) {
     auto client = client_;
-    return watchQuery<std::optional<Site>>(client, [client, id] { return fetchOne(client, id); }, {table});
+    return watchQuery<std::optional<Site>>(client, [client, id] { return fetchOne(client, id); }, {sitesTable});
 }
 
 QCoro::Task<std::optional<Site>> SupabaseSitesRepository::findByName(QString name, int month, int year) {
@@ -63,7 +63,7 @@ QCoro::Task<std::optional<Site>> SupabaseSitesRepository::findByName(QString nam
     // "*" of the name stand for any one character, so the names found are
     // compared here as well.
     const QString wanted = name.trimmed();
-    auto request = client_->from(table)
+    auto request = client_->from(sitesTable)
                        .select()
                        .eq(u"year"_s, year)
                        .eq(u"month"_s, month)
@@ -88,12 +88,12 @@ QCoro::Task<Site> SupabaseSitesRepository::save(Site site) {
     QJsonObject contents = site.toRow(std::nullopt);
     contents.remove(u"created_by"_s);
     contents.remove(u"id"_s);
-    auto update = client_->from(table).update(contents).eq(u"id"_s, site.id).select().rows();
+    auto update = client_->from(sitesTable).update(contents).eq(u"id"_s, site.id).select().rows();
     const QJsonArray updated = co_await std::move(update);
     if (!updated.isEmpty()) co_return Site::fromRow(updated.first().toObject());
-    auto insert = client_->from(table).insert(site.toRow(signedInUserId(*client_))).select().single();
+    auto insert = client_->from(sitesTable).insert(site.toRow(signedInUserId(*client_))).select().single();
     const QJsonObject stored = co_await std::move(insert);
     co_return Site::fromRow(stored);
 }
 
-QCoro::Task<void> SupabaseSitesRepository::remove(QString id) { return deleteById(client_, table, std::move(id)); }
+QCoro::Task<void> SupabaseSitesRepository::remove(QString id) { return deleteById(client_, sitesTable, std::move(id)); }

@@ -32,12 +32,12 @@ namespace {
 
 constexpr int gridCells = 42;  // six weeks
 
+}  // namespace
+
 QString entriesCount(const AppL10n& l10n, qsizetype n) {
     return l10n.count(n, {u"1 Eintrag"_s, u"{n} Einträge"_s}, {u"1 entry"_s, u"{n} entries"_s},
                       {u"1 hyrje"_s, u"{n} hyrje"_s});
 }
-
-}  // namespace
 
 QString dayHoursFigure(int minutes) {
     if (minutes % 60 == 0) return QString::number(minutes / 60);

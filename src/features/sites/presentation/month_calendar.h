@@ -10,6 +10,8 @@
 
 #include <optional>
 
+class AppL10n;
+
 class ErrorView;
 class QGridLayout;
 class QToolButton;
@@ -22,6 +24,9 @@ class Text;
 // decimals, otherwise one decimal, always with a point (480 -> "8",
 // 450 -> "7.5", 500 -> "8.3").
 QString dayHoursFigure(int minutes);
+
+// "1 Eintrag", "5 Einträge": a count of rows in the reader's language.
+QString entriesCount(const AppL10n& l10n, qsizetype n);
 
 namespace month_calendar_detail {
 

@@ -68,15 +68,6 @@ QString crewInitials(const QString& name) {
 
 namespace {
 
-QString genericError(const AppL10n& l10n) {
-    return l10n.pick(u"Etwas ist schiefgelaufen"_s, u"Something went wrong"_s, u"Diçka shkoi keq"_s);
-}
-
-QString entriesCount(const AppL10n& l10n, qsizetype n) {
-    return l10n.count(n, {u"1 Eintrag"_s, u"{n} Einträge"_s}, {u"1 entry"_s, u"{n} entries"_s},
-                      {u"1 hyrje"_s, u"{n} hyrje"_s});
-}
-
 QString newSiteText(const AppL10n& l10n) { return l10n.pick(u"Neue Baustelle"_s, u"New site"_s, u"Punishte e re"_s); }
 
 void goToSite(state::ProviderContainer& c, const QString& siteId, int year, int month) {
@@ -203,7 +194,7 @@ QCoro::Task<void> previewSite(state::ProviderContainer& container, QPointer<QWid
         co_await std::move(task);
     } catch (...) {
         devlog::write(u"site preview failed"_s, u"sites"_s, std::current_exception());
-        if (anchor) ui::showSnackBar(anchor, genericError(container.read(appL10nProvider)));
+        if (anchor) ui::showSnackBar(anchor, container.read(appL10nProvider).somethingWentWrong());
     }
 }
 
@@ -353,7 +344,7 @@ void SiteCard::refresh() {
         line += u" · "_s + AppL10n::fill(l10n.pick(u"Zuletzt {date}"_s, u"Last worked {date}"_s, u"Së fundi {date}"_s),
                                          {{u"date", formatShortDate(l10n, figures_.last)}});
     subtitle_->setText(line);
-    error_->setText(genericError(l10n));
+    error_->setText(l10n.somethingWentWrong());
     error_->setVisible(figures_.failed);
     crew_->setNames(figures_.crew);
 

@@ -84,10 +84,6 @@ bool siteLogMatches(const WorkEntry& entry, const QString& query, const std::opt
 
 namespace {
 
-QString genericError(const AppL10n& l10n) {
-    return l10n.pick(u"Etwas ist schiefgelaufen"_s, u"Something went wrong"_s, u"Diçka shkoi keq"_s);
-}
-
 QString cancelText(const AppL10n& l10n) { return l10n.pick(u"Abbrechen"_s, u"Cancel"_s, u"Anulo"_s); }
 QString deleteText(const AppL10n& l10n) { return l10n.pick(u"Löschen"_s, u"Delete"_s, u"Fshi"_s); }
 
@@ -129,7 +125,7 @@ QCoro::Task<void> runDelete(QPointer<SiteLogScreen> self, state::ProviderContain
     auto keep = keepAlive(*c, entriesControllerProvider);
     auto task = c->read(entriesControllerProvider.notifier()).remove(entry.id);
     const bool ok = co_await std::move(task);
-    if (!ok && self) ui::showSnackBar(self, genericError(c->read(appL10nProvider)));
+    if (!ok && self) ui::showSnackBar(self, c->read(appL10nProvider).somethingWentWrong());
 }
 
 QCoro::Task<void> runDuplicate(QPointer<SiteLogScreen> self, state::ProviderContainer* c, WorkEntry entry,
@@ -147,7 +143,7 @@ QCoro::Task<void> runDuplicate(QPointer<SiteLogScreen> self, state::ProviderCont
     const std::optional<WorkEntry> copy = co_await std::move(task);
     if (!self) co_return;
     const AppL10n now = c->read(appL10nProvider);
-    ui::showSnackBar(self, copy ? now.pick(u"Gespeichert"_s, u"Saved"_s, u"U ruajt"_s) : genericError(now));
+    ui::showSnackBar(self, copy ? now.pick(u"Gespeichert"_s, u"Saved"_s, u"U ruajt"_s) : now.somethingWentWrong());
 }
 
 QCoro::Task<void> runRename(QPointer<SiteLogScreen> self, state::ProviderContainer* c, Site site) {
@@ -167,7 +163,7 @@ QCoro::Task<void> runRename(QPointer<SiteLogScreen> self, state::ProviderContain
     if (ok || !self) co_return;
     const AppL10n now = c->read(appL10nProvider);
     const std::exception_ptr why = c->read(sitesControllerProvider).error();
-    ui::showSnackBar(self, siteNameTakenText(now, why).value_or(genericError(now)));
+    ui::showSnackBar(self, siteNameTakenText(now, why).value_or(now.somethingWentWrong()));
 }
 
 QCoro::Task<void> runDeleteSite(QPointer<SiteLogScreen> self, state::ProviderContainer* c, QString siteId) {
@@ -187,7 +183,7 @@ QCoro::Task<void> runDeleteSite(QPointer<SiteLogScreen> self, state::ProviderCon
     if (ok)
         c->read(goRouterProvider)->goNamed(u"planMonths"_s);
     else
-        ui::showSnackBar(self, genericError(c->read(appL10nProvider)));
+        ui::showSnackBar(self, c->read(appL10nProvider).somethingWentWrong());
 }
 
 QCoro::Task<void> runPrint(QPointer<SiteLogScreen> self, state::ProviderContainer* c, Site site, Company company,
@@ -201,7 +197,7 @@ QCoro::Task<void> runPrint(QPointer<SiteLogScreen> self, state::ProviderContaine
         co_await std::move(task);
     } catch (...) {
         devlog::write(u"site print failed"_s, u"sites"_s, std::current_exception());
-        if (self) ui::showSnackBar(self, genericError(c->read(appL10nProvider)));
+        if (self) ui::showSnackBar(self, c->read(appL10nProvider).somethingWentWrong());
     }
 }
 
