@@ -214,6 +214,7 @@ TEST(RouterTest, AnUndecidedRedirectBuildsNoPageUntilItDecides) {
     for (const Case& t : {Case{"signed out", false, "signIn"}, Case{"signed in", true, "home"}}) {
         SCOPED_TRACE(t.name);
         built.clear();
+        Frame::made = 0;
         bool loading = true;
         RouterConfig config = counted(table([&](const RouteMatch& m) -> std::optional<QString> {
             if (loading) return std::nullopt;
@@ -225,7 +226,7 @@ TEST(RouterTest, AnUndecidedRedirectBuildsNoPageUntilItDecides) {
         QWidget* view = r.view();
         EXPECT_EQ(r.current().name, "home") << "the location stays while undecided";
         EXPECT_TRUE(built.isEmpty()) << built.join(',').toStdString();
-        EXPECT_EQ(view->findChild<Frame*>(), nullptr) << "no shell either";
+        EXPECT_EQ(Frame::made, 0) << "no shell either";
         r.refresh();
         EXPECT_TRUE(built.isEmpty()) << "still undecided: still nothing built";
 
@@ -233,6 +234,7 @@ TEST(RouterTest, AnUndecidedRedirectBuildsNoPageUntilItDecides) {
         r.refresh();
         EXPECT_EQ(r.current().name, t.shown);
         EXPECT_EQ(built, QStringList{t.shown}) << "only the decided page is built, once";
+        EXPECT_EQ(Frame::made, t.signedIn ? 1 : 0);
         testing_support::drainEvents();
         const auto pages = view->findChildren<QLabel*>(QStringLiteral("page"));
         ASSERT_EQ(pages.size(), 1);
