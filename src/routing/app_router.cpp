@@ -36,6 +36,13 @@ const state::Provider<std::shared_ptr<router::Router>> goRouterProvider =
             config.routes = appRoutes(container);
             config.initialLocation = ref.read(initialLocationProvider);
             config.redirect = [&container](const router::RouteMatch& target) { return appRedirect(container, target); };
+            // Until the sign-in state is known the redirect stays; the page
+            // it will most likely leave (the home hub before the sign-in
+            // page) is not built meanwhile.
+            config.undecided = [&container] {
+                const auto auth = container.read(authStateChangesProvider);
+                return auth.isLoading() && !auth.hasValue();
+            };
             config.notFound = [&container](const router::RouteMatch&) -> QWidget* {
                 return new NotFoundScreen(container);
             };

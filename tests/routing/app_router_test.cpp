@@ -2,6 +2,7 @@
 #include "features/auth/data/demo_accounts.h"
 #include "features/auth/data/providers.h"
 #include "features/auth/presentation/auth_controller.h"
+#include "features/auth/presentation/sign_in_screen.h"
 #include "routing/app_router.h"
 #include "support/await.h"
 #include "support/event_loop.h"
@@ -28,8 +29,13 @@ TEST(AppRouterTest, SignInStateDrivesTheRedirects) {
     Fixture f;
     auto r = f.router();
     QWidget* view = r->view();
+    // While the sign-in state loads the redirect stays at "/", but neither
+    // the shell nor the home hub is built for the moment until it leaves.
+    EXPECT_TRUE(view->findChildren<QWidget*>(u"appShell"_s).isEmpty());
+    EXPECT_TRUE(view->findChildren<QWidget*>(u"homeHubScreen"_s).isEmpty());
     ASSERT_TRUE(testing_support::waitUntil([&] { return r->current().path == u"/sign-in"_s; }))
         << r->current().path.toStdString();
+    EXPECT_EQ(view->findChildren<SignInScreen*>().size(), 1);
 
     r->go(u"/offers"_s);
     EXPECT_EQ(r->current().path, u"/sign-in"_s) << "signed out: every page leads to sign-in";

@@ -195,9 +195,13 @@ QWidget* Router::view() {
 
 void Router::show(const RouteMatch& match) {
     if (!view_) return;
-    const QString key = match.found() ? match.location() : QStringLiteral("!") + match.path;
+    // A page that the redirect may replace at once is not built: building it
+    // (and what it starts loading) would be wasted.
+    const bool waiting = config_.undecided && config_.undecided();
+    const QString key = waiting ? QStringLiteral("?")
+                                : (match.found() ? match.location() : QStringLiteral("!") + match.path);
     if (key == shownLocation_ && page_) {
-        if (shell_ && match.inShell) shell_->setMatch(match);
+        if (shell_ && match.inShell && !waiting) shell_->setMatch(match);
         return;
     }
     shownLocation_ = key;
@@ -206,16 +210,21 @@ void Router::show(const RouteMatch& match) {
     const Flat* flat = nullptr;
     for (const auto& f : flat_)
         if (f->name == match.name) flat = f.get();
-    try {
-        page = flat ? flat->route->screen(match) : (config_.notFound ? config_.notFound(match) : new QWidget);
-    } catch (...) {
-        devlog::write(QStringLiteral("page failed to build: ") + match.name, QStringLiteral("router"),
-                      std::current_exception());
-        page = config_.notFound ? config_.notFound(match) : new QWidget;
+    if (waiting) {
+        page = new QWidget;
+        page->setObjectName(QStringLiteral("routerWaiting"));
+    } else {
+        try {
+            page = flat ? flat->route->screen(match) : (config_.notFound ? config_.notFound(match) : new QWidget);
+        } catch (...) {
+            devlog::write(QStringLiteral("page failed to build: ") + match.name, QStringLiteral("router"),
+                          std::current_exception());
+            page = config_.notFound ? config_.notFound(match) : new QWidget;
+        }
     }
 
     QWidget* previousPage = pageInShell_ ? nullptr : page_.data();  // a shell page goes with its frame
-    const bool inShell = match.inShell && shellRoute_;
+    const bool inShell = !waiting && match.inShell && shellRoute_;
     if (inShell) {
         if (!shell_) {
             shell_ = shellRoute_->shell();

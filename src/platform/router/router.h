@@ -69,6 +69,12 @@ struct RouterConfig {
     std::function<std::optional<QString>(const RouteMatch& target)> redirect;
     // The page for a location that matches no route.
     ScreenFactory notFound;
+    // Answers true while the redirect cannot decide yet (what it reads is
+    // still loading): the view then shows an empty page in place of the
+    // location's, and the location's page is built by the navigation or
+    // refresh that comes once it answers false. The location is kept either
+    // way. Unset: every page is built at once.
+    std::function<bool()> undecided;
     int redirectLimit = 10;
 };
 

@@ -188,3 +188,57 @@ TEST(RouterTest, ARefreshWhileANavigationResolvesKeepsItsTarget) {
     EXPECT_EQ(r.current().location(), "/offers");
     EXPECT_EQ(runs, 2) << "the target is resolved once more";
 }
+
+TEST(RouterTest, AnUndecidedRedirectBuildsNoPageUntilItDecides) {
+    // Every page built, by route name.
+    QStringList built;
+    auto counted = [&built](RouterConfig c) {
+        std::function<void(QList<Route>&)> wrap = [&](QList<Route>& routes) {
+            for (Route& r : routes) {
+                if (r.screen)
+                    r.screen = [&built, inner = r.screen](const RouteMatch& m) {
+                        built << m.name;
+                        return inner(m);
+                    };
+                wrap(r.children);
+            }
+        };
+        wrap(c.routes);
+        return c;
+    };
+    struct Case {
+        const char* name;
+        bool signedIn;  // what the redirect learns once it can decide
+        QString shown;
+    };
+    for (const Case& t : {Case{"signed out", false, "signIn"}, Case{"signed in", true, "home"}}) {
+        SCOPED_TRACE(t.name);
+        built.clear();
+        Frame::made = 0;
+        bool loading = true;
+        RouterConfig config = counted(table([&](const RouteMatch& m) -> std::optional<QString> {
+            if (loading) return std::nullopt;
+            if (!t.signedIn && m.path != "/sign-in") return QStringLiteral("/sign-in");
+            return std::nullopt;
+        }));
+        config.undecided = [&loading] { return loading; };
+        Router r(std::move(config));
+        QWidget* view = r.view();
+        EXPECT_EQ(r.current().name, "home") << "the location stays while undecided";
+        EXPECT_TRUE(built.isEmpty()) << built.join(',').toStdString();
+        EXPECT_EQ(Frame::made, 0) << "no shell either";
+        r.refresh();
+        EXPECT_TRUE(built.isEmpty()) << "still undecided: still nothing built";
+
+        loading = false;
+        r.refresh();
+        EXPECT_EQ(r.current().name, t.shown);
+        EXPECT_EQ(built, QStringList{t.shown}) << "only the decided page is built, once";
+        EXPECT_EQ(Frame::made, t.signedIn ? 1 : 0);
+        testing_support::drainEvents();
+        const auto pages = view->findChildren<QLabel*>(QStringLiteral("page"));
+        ASSERT_EQ(pages.size(), 1);
+        EXPECT_TRUE(pages.first()->text().startsWith(t.shown));
+        EXPECT_EQ(view->findChild<QWidget*>(QStringLiteral("routerWaiting")), nullptr) << "the empty page is gone";
+    }
+}

@@ -9,12 +9,14 @@
 
 #include <QEasingCurve>
 #include <QHBoxLayout>
+#include <QImageReader>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <QtMath>
 
 using namespace Qt::StringLiterals;
 
@@ -103,7 +105,6 @@ private:
 
 BrandMark::BrandMark(int side, QWidget* parent) : QWidget(parent), side_(side) {
     initBrandResources();
-    image_ = QPixmap(u":/assets/brand/logo.png"_s);
     setFixedSize(side + 2 * shadowRoom, side + 2 * shadowRoom);
     setAttribute(Qt::WA_TranslucentBackground);
     setAccessibleName(productName);
@@ -111,6 +112,16 @@ BrandMark::BrandMark(int side, QWidget* parent) : QWidget(parent), side_(side) {
 }
 
 void BrandMark::paintEvent(QPaintEvent*) {
+    // The logo is decoded at the size it is shown in, in device pixels, and
+    // again only when the screen's pixel ratio changes.
+    const qreal ratio = devicePixelRatioF();
+    if (image_.isNull() || !qFuzzyCompare(image_.devicePixelRatio(), ratio)) {
+        const int pixels = qCeil(side_ * ratio);
+        QImageReader reader(u":/assets/brand/logo.png"_s, "png");
+        reader.setScaledSize(QSize(pixels, pixels));
+        image_ = QPixmap::fromImage(reader.read());
+        image_.setDevicePixelRatio(ratio);
+    }
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
