@@ -160,19 +160,25 @@ public:
     EditorPage* page() const { return page_; }
     bool isAsking() const { return gate_.isAsking(); }
 
-    // Settles the page on `list`: the record with `id` found (then `make` gets
-    // it), missing, or the list's error with a retry.
-    void settleOn(const state::AsyncValue<QList<T>>& list, const QString& id, std::function<void()> retry,
-                  const std::function<void(const T&)>& make) {
+    // Settles the page on `list`: once it has a value, `make` makes the draft
+    // from it and answers whether the record exists; before, the list's error
+    // with `retry`.
+    void settleOnList(const state::AsyncValue<QList<T>>& list, std::function<void()> retry,
+                      const std::function<bool(const QList<T>&)>& make) {
         page_->settle({.ready = list.hasValue(),
                        .loading = list.isLoading(),
                        .error = list.hasError() ? list.error() : nullptr,
                        .retry = std::move(retry)},
-                      [&] {
-                          const std::optional<T> stored = listedRecord(list.requireValue(), id);
-                          if (stored) make(*stored);
-                          return stored.has_value();
-                      });
+                      [&] { return make(list.requireValue()); });
+    }
+    // The same for the record with `id`: found (then `make` gets it) or missing.
+    void settleOn(const state::AsyncValue<QList<T>>& list, const QString& id, std::function<void()> retry,
+                  const std::function<void(const T&)>& make) {
+        settleOnList(list, std::move(retry), [&](const QList<T>& records) {
+            const std::optional<T> stored = listedRecord(records, id);
+            if (stored) make(*stored);
+            return stored.has_value();
+        });
     }
 
     // Await it from a statement of its own (`auto saving = frame_.save(...);`).
