@@ -22,12 +22,13 @@ public:
     void setSpinning(bool on, const QString& icon, int iconSize);
     bool isSpinning() const;
     ui::CircularProgress* ring() const { return ring_; }
+    // Puts the ring in front of the button's text again (after a new text).
+    void place();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void place();
 
     QPushButton* button_;
     ui::CircularProgress* ring_;

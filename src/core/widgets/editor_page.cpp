@@ -59,12 +59,18 @@ void EditorPage::setTexts(const AppL10n& l, const QString& title) {
     const QString save = l.pick(u"Speichern"_s, u"Save"_s, u"Ruaj"_s);
     save_->setText(save);
     save_->setAccessibleName(save);
+    if (ring_) ring_->place();
 }
 
 void EditorPage::setForm(QWidget* form) {
-    if (form_) return;
+    QWidget* old = form_;
+    const bool shown = showsForm();
     form_ = form;
     addWidget(form_);
+    if (!old) return;
+    if (shown) setCurrentWidget(form_);
+    removeWidget(old);
+    old->deleteLater();
 }
 
 void EditorPage::showPage(QWidget* page) {

@@ -78,7 +78,9 @@ public:
     // The title, the back button's tooltip and the save button's text.
     void setTexts(const AppL10n& l10n, const QString& title);
 
-    // The form page: added once, shown by `showForm`.
+    // The form page, shown by `showForm`. A later form replaces the one
+    // before (deleted later; the new one shows if the old one did): take the
+    // header and the save button into the new form before.
     void setForm(QWidget* form);
     QWidget* form() const { return form_; }
 
