@@ -16,7 +16,7 @@ using namespace Qt::StringLiterals;
 EditorPage::EditorPage(state::ProviderContainer& container, Options options, QWidget* parent)
     : QStackedWidget(parent), container_(container), options_(std::move(options)) {
     title_ = new ui::Text({}, ui::TextRole::headlineSmall);
-    title_->setWordWrap(true);
+    title_->setWordWrap(options_.titleWraps);
     save_ = ui::makeButton(ui::ButtonVariant::filled, {}, u"check"_s, 18);
     save_->setObjectName(options_.saveName);
     if (options_.busyRing) ring_ = new ButtonBusyRing(save_, 16);

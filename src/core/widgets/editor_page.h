@@ -57,6 +57,8 @@ public:
         std::function<void()> onBack;
         // A press of the save button; not while a save runs or no form shows.
         std::function<void()> onSave;
+        // Whether a long title wraps.
+        bool titleWraps = true;
         Spinner spinner;
         // The ring on the save button while a save runs.
         bool busyRing = false;
