@@ -2,6 +2,7 @@
 
 #include "core/widgets/button_busy_ring.h"
 #include "core/widgets/error_view.h"
+#include "core/widgets/number_input.h"
 #include "core/widgets/page_header.h"
 #include "ui/buttons.h"
 #include "ui/progress.h"
@@ -130,6 +131,18 @@ void EditorPage::setBusy(bool busy) {
     save_->setEnabled(!busy && showsForm());
     if (ring_) ring_->setSpinning(busy, u"check"_s, 18);
     if (options_.onBusy) options_.onBusy(busy);
+}
+
+void EditorPage::fill(QWidget* editor) {
+    auto* column = new QVBoxLayout(editor);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(this);
+}
+
+bool EditorPage::numbersRead(const AppL10n& l10n, QWidget* within) {
+    if (!NumberInput::firstInvalidIn(within)) return true;
+    toast(NumberInput::fixMarkedFields(l10n));
+    return false;
 }
 
 void EditorPage::toast(const QString& text) {

@@ -75,6 +75,10 @@ public:
     PageHeader* header() const { return header_; }
     ui::Text* titleText() const { return title_; }
     QPushButton* saveButton() const { return save_; }
+    // The header and the save button of editors that place them in the form:
+    // none before the form exists.
+    PageHeader* formHeader() const { return form_ ? header_.data() : nullptr; }
+    QPushButton* formSaveButton() const { return form_ ? save_ : nullptr; }
     ButtonBusyRing* busyRing() const { return ring_; }
 
     // The title, the back button's tooltip and the save button's text.
@@ -96,6 +100,11 @@ public:
     bool showsSpinner() const { return currentWidget() == spinnerPage_; }
     bool showsNotFound() const { return notFound_ && currentWidget() == notFound_; }
     bool showsError() const;
+    // The page shown, in the editor's own terms.
+    template <typename E>
+    E shownAs(E loading, E form, E notFound, E error) const {
+        return showsForm() ? form : showsNotFound() ? notFound : showsError() ? error : loading;
+    }
     QWidget* spinnerPage() const { return spinnerPage_; }
     QWidget* notFoundView() const { return notFound_; }
     ErrorView* errorView() const { return error_; }
@@ -119,8 +128,25 @@ public:
     // and, with a ring, spins.
     void setBusy(bool busy);
 
+    // Puts the page into `editor`, filling it.
+    void fill(QWidget* editor);
+
+    // Runs `task` with the page busy (the photos an editor adds, say); none
+    // when the page went meanwhile. Make the task in the call's statement.
+    template <typename T>
+    QCoro::Task<std::optional<T>> whileBusy(QCoro::Task<T> task) {
+        const QPointer<EditorPage> page = this;
+        setBusy(true);
+        T result = co_await std::move(task);
+        if (!page) co_return std::nullopt;
+        setBusy(false);
+        co_return std::optional<T>(std::move(result));
+    }
+
     // The snack bar of a failed save and the like (it replaces one shown).
     void toast(const QString& text);
+    // Whether every number field in `within` reads; if not, says so.
+    bool numbersRead(const AppL10n& l10n, QWidget* within);
     static QString genericError(const AppL10n& l10n);
 
 private:
@@ -148,13 +174,19 @@ private:
 // shows; then `check` (the editor's own checks: false keeps the page as it is);
 // then the question of `EditorSaveGate` for a record that was loaded; then the
 // page is busy while `store` runs (an exception counts as a failure) and not
-// busy after. The answer tells the editor what to do next (leave, or say that
-// the save failed). When the editor goes while the save runs, the answer is
-// `skipped` and nothing of the editor or the frame is touched.
+// busy after; then `failed` or `stored` (say so, or leave). When the editor
+// goes while the save runs, the answer is `skipped` and nothing of the editor
+// or the frame is touched.
 template <typename T>
 class EditorFrame {
 public:
     enum class Saved { skipped, failed, stored };
+    struct SaveSteps {
+        std::function<bool()> check;
+        std::function<QCoro::Task<bool>()> store;
+        std::function<void()> failed;
+        std::function<void()> stored;
+    };
 
     explicit EditorFrame(typename EditorSaveGate<T>::Options gate) : gate_(std::move(gate)) {}
     EditorFrame(const EditorFrame&) = delete;
@@ -186,10 +218,9 @@ public:
     }
 
     // Await it from a statement of its own (`auto saving = frame_.save(...);`).
-    QCoro::Task<Saved> save(QWidget* editor, AppL10n l10n, std::optional<T> loaded, std::function<bool()> check,
-                            std::function<QCoro::Task<bool>()> store) {
+    QCoro::Task<Saved> save(QWidget* editor, AppL10n l10n, std::optional<T> loaded, SaveSteps steps) {
         if (page_->isBusy() || gate_.isAsking() || !page_->showsForm()) co_return Saved::skipped;
-        if (check && !check()) co_return Saved::skipped;
+        if (steps.check && !steps.check()) co_return Saved::skipped;
         const QPointer<EditorPage> page = page_;
         auto confirming = gate_.confirm(editor, std::move(l10n), std::move(loaded));
         const bool confirmed = co_await std::move(confirming);
@@ -197,13 +228,14 @@ public:
         page->setBusy(true);
         bool stored = false;
         try {
-            auto storing = store();
+            auto storing = steps.store();
             stored = co_await std::move(storing);
         } catch (...) {
             stored = false;
         }
         if (!page) co_return Saved::skipped;
         page->setBusy(false);
+        if (const auto& next = stored ? steps.stored : steps.failed) next();
         co_return stored ? Saved::stored : Saved::failed;
     }
 

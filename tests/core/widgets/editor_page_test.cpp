@@ -173,6 +173,8 @@ TEST_F(EditorPageTest, TheHeaderCarriesTheTextsOfTheLanguage) {
 struct SaveRun {
     std::optional<Frame::Saved> saved;
     int stores = 0;
+    int failedCalls = 0;
+    int storedCalls = 0;
 };
 
 // Runs the frame's save of the editor; the store waits for `release` (when
@@ -186,8 +188,11 @@ QCoro::Task<void> runSave(NoteEditor* editor, SaveRun* run, QTimer* release, boo
             co_return true;
         }(run, release, stored);
     };
-    auto saving = editor->frame.save(editor, AppL10nDe(), std::nullopt, [checkPasses] { return checkPasses; },
-                                     std::move(store));
+    Frame::SaveSteps steps{.check = [checkPasses] { return checkPasses; },
+                           .store = std::move(store),
+                           .failed = [run] { ++run->failedCalls; },
+                           .stored = [run] { ++run->storedCalls; }};
+    auto saving = editor->frame.save(editor, AppL10nDe(), std::nullopt, std::move(steps));
     run->saved = co_await std::move(saving);
 }
 
@@ -210,6 +215,8 @@ TEST_F(EditorPageTest, ASaveIsBusyUntilItsStoreEndsAndASecondPressDoesNothing) {
     testing_support::await(std::move(running));
     EXPECT_EQ(first.saved, Frame::Saved::stored);
     EXPECT_EQ(first.stores, 1);
+    EXPECT_EQ(first.storedCalls, 1);
+    EXPECT_EQ(first.failedCalls, 0);
     EXPECT_FALSE(editor->page->isBusy());
     EXPECT_TRUE(editor->page->saveButton()->isEnabled());
     EXPECT_FALSE(editor->page->busyRing()->isSpinning());
@@ -227,6 +234,8 @@ TEST_F(EditorPageTest, AFailedStoreOrARefusedCheckKeepsTheFormUsable) {
     SaveRun failing;
     testing_support::await(runSave(editor.get(), &failing, nullptr, false));
     EXPECT_EQ(failing.saved, Frame::Saved::failed) << "a store that throws counts as failed";
+    EXPECT_EQ(failing.failedCalls, 1);
+    EXPECT_EQ(failing.storedCalls, 0);
     EXPECT_FALSE(editor->page->isBusy());
     EXPECT_TRUE(editor->page->saveButton()->isEnabled());
 }
@@ -250,6 +259,7 @@ TEST_F(EditorPageTest, AnEditorClosedWhileItsStoreRunsIsNotTouched) {
     release.start(0);
     testing_support::await(std::move(running));
     EXPECT_EQ(run.saved, Frame::Saved::skipped);
+    EXPECT_EQ(run.storedCalls, 0) << "nothing of a closed editor runs";
 }
 
 TEST_F(EditorPageTest, ALoadedRecordThatChangedMeanwhileIsAskedAbout) {
@@ -263,7 +273,8 @@ TEST_F(EditorPageTest, ALoadedRecordThatChangedMeanwhileIsAskedAbout) {
                 co_return true;
             }(r);
         };
-        auto s = e->frame.save(e, AppL10nDe(), e->loaded, {}, std::move(store));
+        Frame::SaveSteps steps{.store = std::move(store)};
+        auto s = e->frame.save(e, AppL10nDe(), e->loaded, std::move(steps));
         r->saved = co_await std::move(s);
     }(editor.get(), &run);
     ASSERT_TRUE(testing_support::answerStoredVersion(editor.get(), u"storedVersionReload"_s));

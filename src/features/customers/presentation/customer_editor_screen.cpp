@@ -93,11 +93,6 @@ CustomerEditorScreen::CustomerEditorScreen(state::ProviderContainer& container, 
       frame_({.storedForm = [](const Customer& c) { return c.toRow(); },
               .storedList = [this] { return watcher_.container().read(customersProvider).valueOr({}); },
               .reload = [this](const Customer& stored) { reloadFrom(stored); }}) {
-    setObjectName(u"customerEditorScreen"_s);
-    ui::markSurface(this);
-    setAutoFillBackground(true);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
     page_ = new EditorPage(container,
                            {.saveName = u"saveCustomer"_s,
                             .onBack = [this] { watcher_.read(goRouterProvider)->goNamed(u"customers"_s); },
@@ -106,7 +101,10 @@ CustomerEditorScreen::CustomerEditorScreen(state::ProviderContainer& container, 
                             .makeNotFound = [this] { return makeMissingPage(); }},
                            this);
     frame_.setPage(page_);
-    outer->addWidget(page_);
+    page_->fill(this);
+    setObjectName(u"customerEditorScreen"_s);
+    ui::markSurface(this);
+    setAutoFillBackground(true);
 
     // The controller lives as long as the page, so a failed save's error can be read.
     watcher_.watch(customersControllerProvider, [](const CustomersController::Status&) {});
@@ -142,15 +140,11 @@ QWidget* CustomerEditorScreen::makeMissingPage() {
 }
 
 CustomerEditorScreen::Shown CustomerEditorScreen::shown() const {
-    if (page_->showsForm()) return Shown::form;
-    if (page_->showsNotFound()) return Shown::notFound;
-    if (page_->showsError()) return Shown::error;
-    return Shown::loading;
+    return page_->shownAs(Shown::loading, Shown::form, Shown::notFound, Shown::error);
 }
 
-// The header and its save button belong to the form: none before it shows.
-PageHeader* CustomerEditorScreen::header() const { return formPage_ ? page_->header() : nullptr; }
-QPushButton* CustomerEditorScreen::saveButton() const { return formPage_ ? page_->saveButton() : nullptr; }
+PageHeader* CustomerEditorScreen::header() const { return page_->formHeader(); }
+QPushButton* CustomerEditorScreen::saveButton() const { return page_->formSaveButton(); }
 ErrorView* CustomerEditorScreen::errorView() const { return page_->errorView(); }
 
 void CustomerEditorScreen::buildForm(const Customer& customer) {
@@ -331,16 +325,17 @@ void CustomerEditorScreen::reloadFrom(const Customer& stored) {
 }
 
 QCoro::Task<void> CustomerEditorScreen::save() {
-    QPointer<CustomerEditorScreen> self = this;
     auto& container = watcher_.container();
+    Frame::SaveSteps steps{.store = [this] { return store(); },
+                           .failed = [this] { showSaveFailure(); },
+                           .stored = [this] { watcher_.read(goRouterProvider)->goNamed(u"customers"_s); }};
     auto saving = frame_.save(this, container.read(appL10nProvider), stored_ ? std::optional(customer_) : std::nullopt,
-                              {}, [this] { return store(); });
-    const Frame::Saved saved = co_await std::move(saving);
-    if (!self || saved == Frame::Saved::skipped) co_return;
-    if (saved == Frame::Saved::stored) {
-        container.read(goRouterProvider)->goNamed(u"customers"_s);
-        co_return;
-    }
+                              std::move(steps));
+    co_await std::move(saving);
+}
+
+void CustomerEditorScreen::showSaveFailure() {
+    auto& container = watcher_.container();
     QString message = EditorPage::genericError(container.read(appL10nProvider));
     const auto status = container.read(customersControllerProvider);
     if (status.hasError()) message += u" — "_s + errorText(status.error());

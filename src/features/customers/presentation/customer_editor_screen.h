@@ -64,6 +64,8 @@ private:
     QCoro::Task<void> save();
     // Writes the form's customer; whether it was stored.
     QCoro::Task<bool> store();
+    // The snack bar of a failed save, with the store's error.
+    void showSaveFailure();
     // Drops the edits and fills the form with `stored`.
     void reloadFrom(const Customer& stored);
 

@@ -150,8 +150,6 @@ EntryEditorScreen::EntryEditorScreen(state::ProviderContainer& container, EntryE
               .reload = [this](const WorkEntry& stored) { reloadFrom(stored); }}) {
     setObjectName(u"entryEditorScreen"_s);
     ui::markSurface(this);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
     page_ = new EditorPage(container,
                            {.saveName = u"saveEntry"_s,
                             .saveInHeader = false,
@@ -166,7 +164,7 @@ EntryEditorScreen::EntryEditorScreen(state::ProviderContainer& container, EntryE
                                 }},
                            this);
     frame_.setPage(page_);
-    outer->addWidget(page_);
+    page_->fill(this);
 
     if (!args_.siteId) {
         page_->settle({.ready = true}, [this] { return startEditing(); });
@@ -215,15 +213,11 @@ bool EntryEditorScreen::startEditing() {
 }
 
 EntryEditorScreen::View EntryEditorScreen::view() const {
-    if (page_->showsForm()) return View::form;
-    if (page_->showsNotFound()) return View::notFound;
-    if (page_->showsError()) return View::failed;
-    return View::loading;
+    return page_->shownAs(View::loading, View::form, View::notFound, View::failed);
 }
 
-// The header and the save button belong to the form: none before it exists.
-PageHeader* EntryEditorScreen::header() const { return form_ ? page_->header() : nullptr; }
-QPushButton* EntryEditorScreen::saveButton() const { return form_ ? page_->saveButton() : nullptr; }
+PageHeader* EntryEditorScreen::header() const { return page_->formHeader(); }
+QPushButton* EntryEditorScreen::saveButton() const { return page_->formSaveButton(); }
 bool EntryEditorScreen::isBusy() const { return page_->isBusy(); }
 
 void EntryEditorScreen::buildForm() {
@@ -571,17 +565,18 @@ void EntryEditorScreen::reloadFrom(const WorkEntry& stored) {
 }
 
 QCoro::Task<void> EntryEditorScreen::save() {
-    QPointer<EntryEditorScreen> self = this;
+    Frame::SaveSteps steps{
+        .check = [this] { return checkForm(); },
+        .store = [this] { return store(); },
+        .failed =
+            [this] {
+                setError(siteNameTakenText(watcher_.read(appL10nProvider), failure_) ? FormError::siteNameTaken
+                                                                                     : FormError::failed);
+            },
+        .stored = [this] { watcher_.read(goRouterProvider)->goNamed(u"site"_s, {{u"siteId"_s, savedSite_->id}}); }};
     auto saving = frame_.save(this, watcher_.read(appL10nProvider), args_.siteId ? editor().loaded() : std::nullopt,
-                              [this] { return checkForm(); }, [this] { return store(); });
-    const Frame::Saved saved = co_await std::move(saving);
-    if (!self || saved == Frame::Saved::skipped) co_return;
-    if (saved == Frame::Saved::failed) {
-        setError(siteNameTakenText(watcher_.read(appL10nProvider), failure_) ? FormError::siteNameTaken
-                                                                             : FormError::failed);
-        co_return;
-    }
-    watcher_.read(goRouterProvider)->goNamed(u"site"_s, {{u"siteId"_s, savedSite_->id}});
+                              std::move(steps));
+    co_await std::move(saving);
 }
 
 bool EntryEditorScreen::checkForm() {
@@ -636,11 +631,9 @@ QCoro::Task<void> EntryEditorScreen::addPhotos() {
     auto asking = askPhotoSource(this);
     const std::optional<PhotoSource> source = co_await std::move(asking);
     if (!self || !source) co_return;
-    page_->setBusy(true);
-    auto picking = pickPhotosFor(watcher_.read(photoServiceProvider), *source, u"entries"_s);
-    const PickedPhotos picked = co_await std::move(picking);
-    if (!self) co_return;
-    if (!picked.failed && !picked.photos.isEmpty()) editor().addPhotos(picked.photos);
-    if (picked.failed) setError(FormError::failed);
-    page_->setBusy(false);
+    auto picking = page_->whileBusy(pickPhotosFor(watcher_.read(photoServiceProvider), *source, u"entries"_s));
+    const std::optional<PickedPhotos> picked = co_await std::move(picking);
+    if (!self || !picked) co_return;
+    if (!picked->failed && !picked->photos.isEmpty()) editor().addPhotos(picked->photos);
+    if (picked->failed) setError(FormError::failed);
 }

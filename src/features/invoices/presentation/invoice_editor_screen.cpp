@@ -139,8 +139,6 @@ InvoiceEditorScreen::InvoiceEditorScreen(state::ProviderContainer& container, st
               .storedList = [this] { return invoices_.value_or(QList<Invoice>()); },
               .reload = [this](const Invoice& stored) { reload(stored); }}) {
     setObjectName(u"invoiceEditorScreen"_s);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
     previewButton_ = ui::makeButton(ui::ButtonVariant::outlined, QString(), u"visibility"_s, 18);
     previewButton_->setObjectName(u"invoicePreviewButton"_s);
     connect(previewButton_, &QPushButton::clicked, this, [this] { openPreviewPage(); });
@@ -153,7 +151,7 @@ InvoiceEditorScreen::InvoiceEditorScreen(state::ProviderContainer& container, st
                             .makeNotFound = [this] { return new NotFoundScreen(watcher_.container()); }},
                            this);
     frame_.setPage(page_);
-    layout->addWidget(page_);
+    page_->fill(this);
 
     watcher_.watch(appL10nProvider, [this](const AppL10n& l10n) {
         l10n_ = l10n;
@@ -208,14 +206,10 @@ bool InvoiceEditorScreen::makeDraft() {
 }
 
 InvoiceEditorScreen::State InvoiceEditorScreen::state() const {
-    if (page_->showsForm()) return State::editing;
-    if (page_->showsNotFound()) return State::notFound;
-    if (page_->showsError()) return State::failed;
-    return State::loading;
+    return page_->shownAs(State::loading, State::editing, State::notFound, State::failed);
 }
 
-// The save button belongs to the form: none before the draft is made.
-QPushButton* InvoiceEditorScreen::saveButton() const { return editor_ ? page_->saveButton() : nullptr; }
+QPushButton* InvoiceEditorScreen::saveButton() const { return page_->formSaveButton(); }
 QPushButton* InvoiceEditorScreen::previewButton() const { return editor_ ? previewButton_ : nullptr; }
 ErrorView* InvoiceEditorScreen::errorView() const { return page_->errorView(); }
 
@@ -568,35 +562,35 @@ QCoro::Task<void> InvoiceEditorScreen::pickDate(Slot slot) {
 QCoro::Task<void> InvoiceEditorScreen::save() {
     // Not while the invoices' controller writes (a status change, say).
     if (!draft_ || !page_->saveButton()->isEnabled()) co_return;
-    QPointer<InvoiceEditorScreen> self = this;
-    auto& c = watcher_.container();
-    auto saving = frame_.save(this, l10n_, loaded_, [this] { return checkForm(); }, [this] { return store(); });
-    const Frame::Saved saved = co_await std::move(saving);
-    if (!self || saved == Frame::Saved::skipped) co_return;
-    if (saved == Frame::Saved::failed) {
-        QString text = EditorPage::genericError(l10n_);
-        const GuardedController::Status status = c.read(invoicesControllerProvider);
-        if (const auto taken = invoiceNumberTaken(status.error())) {
-            // Another invoice has the number: the next free one is offered.
-            number_->setText(taken->nextFree());
-            setDraft(draft_->copyWith({.number = taken->nextFree()}));
-            text = invoiceNumberTakenText(l10n_, *taken);
-        } else if (status.hasError()) {
-            text += u" — "_s + errorText(status.error());
-        }
-        page_->toast(text);
-        co_return;
+    Frame::SaveSteps steps{.check = [this] { return checkForm(); },
+                           .store = [this] { return store(); },
+                           .failed = [this] { showSaveFailure(); },
+                           .stored = [this] {
+                               watcher_.read(goRouterProvider)
+                                   ->goNamed(u"invoiceDetail"_s, {{u"invoiceId"_s, loaded_->id}});
+                           }};
+    auto saving = frame_.save(this, l10n_, loaded_, std::move(steps));
+    co_await std::move(saving);
+}
+
+void InvoiceEditorScreen::showSaveFailure() {
+    QString text = EditorPage::genericError(l10n_);
+    const GuardedController::Status status = watcher_.read(invoicesControllerProvider);
+    if (const auto taken = invoiceNumberTaken(status.error())) {
+        // Another invoice has the number: the next free one is offered.
+        number_->setText(taken->nextFree());
+        setDraft(draft_->copyWith({.number = taken->nextFree()}));
+        text = invoiceNumberTakenText(l10n_, *taken);
+    } else if (status.hasError()) {
+        text += u" — "_s + errorText(status.error());
     }
-    c.read(goRouterProvider)->goNamed(u"invoiceDetail"_s, {{u"invoiceId"_s, loaded_->id}});
+    page_->toast(text);
 }
 
 bool InvoiceEditorScreen::checkForm() {
     // A number field whose text is no usable number keeps the invoice from
     // being stored with a figure the user did not type.
-    if (NumberInput::firstInvalidIn(editor_)) {
-        page_->toast(NumberInput::fixMarkedFields(l10n_));
-        return false;
-    }
+    if (!page_->numbersRead(l10n_, editor_)) return false;
     // A typed name that is no customer is never dropped without a word.
     if (picker_->holdsUnchosenText()) {
         picker_->showUnchosen();

@@ -97,6 +97,8 @@ private:
     bool checkForm();
     // Writes the draft; whether it was stored.
     QCoro::Task<bool> store();
+    // The snack bar of a failed save: a taken number offers the next free one.
+    void showSaveFailure();
     void buildForm();
     // Drops the form and the draft and edits `stored` afresh.
     void reload(const Invoice& stored);

@@ -510,9 +510,8 @@ MeasureEditorScreen::MeasureEditorScreen(state::ProviderContainer& container, st
 }
 
 MeasureEditorScreen::Mode MeasureEditorScreen::mode() const {
-    if (page_->showsForm()) return Mode::editing;
-    if (page_->showsNotFound()) return Mode::notFound;
-    return Mode::loading;
+    // A failed read keeps the editor waiting.
+    return page_->shownAs(Mode::loading, Mode::editing, Mode::notFound, Mode::loading);
 }
 
 PageHeader* MeasureEditorScreen::header() const { return page_->header(); }
@@ -649,16 +648,11 @@ QCoro::Task<void> MeasureEditorScreen::addPhotos() {
     auto asking = askPhotoSource(this);
     const std::optional<PhotoSource> source = co_await std::move(asking);
     if (!self || !source || !key_) co_return;
-    page_->setBusy(true);
-    auto picking = pickPhotosFor(watcher_.read(photoServiceProvider), *source, u"measures"_s);
-    const PickedPhotos picked = co_await std::move(picking);
-    if (!self) co_return;
-    page_->setBusy(false);
-    if (picked.failed) {
-        showError();
-        co_return;
-    }
-    if (!picked.photos.isEmpty()) editor().addPhotos(picked.photos);
+    auto picking = page_->whileBusy(pickPhotosFor(watcher_.read(photoServiceProvider), *source, u"measures"_s));
+    const std::optional<PickedPhotos> picked = co_await std::move(picking);
+    if (!self || !picked) co_return;
+    if (picked->failed) showError();
+    else if (!picked->photos.isEmpty()) editor().addPhotos(picked->photos);
 }
 
 void MeasureEditorScreen::reloadFrom(const MeasureSheet& stored) {
@@ -670,24 +664,14 @@ void MeasureEditorScreen::reloadFrom(const MeasureSheet& stored) {
 
 QCoro::Task<void> MeasureEditorScreen::save() {
     if (!key_) co_return;
-    QPointer<MeasureEditorScreen> self = this;
     const AppL10n l10n = watcher_.read(appL10nProvider);
-    auto saving = frame_.save(
-        this, l10n, editor().loaded(),
-        [this, l10n] {
-            // A side that is no usable number is never stored as 0.
-            if (!NumberInput::firstInvalidIn(this)) return true;
-            page_->toast(NumberInput::fixMarkedFields(l10n));
-            return false;
-        },
-        [this] { return store(); });
-    const Frame::Saved saved = co_await std::move(saving);
-    if (!self || saved == Frame::Saved::skipped) co_return;
-    if (saved == Frame::Saved::failed) {
-        showError();
-        co_return;
-    }
-    watcher_.read(goRouterProvider)->goNamed(u"measureMonths"_s);
+    // A side that is no usable number is never stored as 0.
+    Frame::SaveSteps steps{.check = [this, l10n] { return page_->numbersRead(l10n, this); },
+                           .store = [this] { return store(); },
+                           .failed = [this] { showError(); },
+                           .stored = [this] { watcher_.read(goRouterProvider)->goNamed(u"measureMonths"_s); }};
+    auto saving = frame_.save(this, l10n, editor().loaded(), std::move(steps));
+    co_await std::move(saving);
 }
 
 QCoro::Task<bool> MeasureEditorScreen::store() {

@@ -245,8 +245,6 @@ OfferEditorScreen::OfferEditorScreen(state::ProviderContainer& container, std::o
     setObjectName(u"offerEditorScreen"_s);
     ui::markSurface(this);
     setAutoFillBackground(true);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
     page_ = new EditorPage(container,
                            {.saveName = u"saveOffer"_s,
                             .onBack = [this] { watcher_.read(goRouterProvider)->goNamed(u"offerMonths"_s); },
@@ -255,7 +253,7 @@ OfferEditorScreen::OfferEditorScreen(state::ProviderContainer& container, std::o
                             .onBusy = [this](bool busy) { addPhoto_->setEnabled(!busy); }},
                            this);
     frame_.setPage(page_);
-    outer->addWidget(page_);
+    page_->fill(this);
 
     watcher_.watch(appL10nProvider, [this](const AppL10n& l10n) {
         l10n_ = l10n;
@@ -279,15 +277,11 @@ OfferEditorScreen::OfferEditorScreen(state::ProviderContainer& container, std::o
 }
 
 OfferEditorScreen::Mode OfferEditorScreen::mode() const {
-    if (page_->showsForm()) return Mode::editing;
-    if (page_->showsNotFound()) return Mode::notFound;
-    if (page_->showsError()) return Mode::failed;
-    return Mode::loading;
+    return page_->shownAs(Mode::loading, Mode::editing, Mode::notFound, Mode::failed);
 }
 
-// The header and its save button belong to the form: none before it shows.
-PageHeader* OfferEditorScreen::header() const { return body_ ? page_->header() : nullptr; }
-QPushButton* OfferEditorScreen::saveButton() const { return body_ ? page_->saveButton() : nullptr; }
+PageHeader* OfferEditorScreen::header() const { return page_->formHeader(); }
+QPushButton* OfferEditorScreen::saveButton() const { return page_->formSaveButton(); }
 bool OfferEditorScreen::isBusy() const { return page_->isBusy(); }
 
 void OfferEditorScreen::fixKey(OfferEditorKey key) {
@@ -490,13 +484,11 @@ QCoro::Task<void> OfferEditorScreen::addPhotos() {
     auto asking = askPhotoSource(this);
     const std::optional<PhotoSource> source = co_await std::move(asking);
     if (!self || !source) co_return;
-    page_->setBusy(true);
-    auto picking = pickPhotosFor(watcher_.read(photoServiceProvider), *source, u"offers"_s);
-    const PickedPhotos picked = co_await std::move(picking);
-    if (!self) co_return;
-    if (picked.failed) setError(EditorPage::genericError(l10n_));
-    else if (!picked.photos.isEmpty()) editor().addPhotos(picked.photos);
-    page_->setBusy(false);
+    auto picking = page_->whileBusy(pickPhotosFor(watcher_.read(photoServiceProvider), *source, u"offers"_s));
+    const std::optional<PickedPhotos> picked = co_await std::move(picking);
+    if (!self || !picked) co_return;
+    if (picked->failed) setError(EditorPage::genericError(l10n_));
+    else if (!picked->photos.isEmpty()) editor().addPhotos(picked->photos);
 }
 
 void OfferEditorScreen::reloadFrom(const Offer& stored) {
@@ -513,15 +505,12 @@ void OfferEditorScreen::reloadFrom(const Offer& stored) {
 
 QCoro::Task<void> OfferEditorScreen::save() {
     if (!key_) co_return;
-    QPointer<OfferEditorScreen> self = this;
-    auto saving = frame_.save(this, l10n_, editor().loaded(), [this] { return checkForm(); }, [this] { return store(); });
-    const Frame::Saved saved = co_await std::move(saving);
-    if (!self || saved == Frame::Saved::skipped) co_return;
-    if (saved == Frame::Saved::failed) {
-        setError(EditorPage::genericError(l10n_));
-        co_return;
-    }
-    watcher_.read(goRouterProvider)->goNamed(u"offerMonths"_s);
+    Frame::SaveSteps steps{.check = [this] { return checkForm(); },
+                           .store = [this] { return store(); },
+                           .failed = [this] { setError(EditorPage::genericError(l10n_)); },
+                           .stored = [this] { watcher_.read(goRouterProvider)->goNamed(u"offerMonths"_s); }};
+    auto saving = frame_.save(this, l10n_, editor().loaded(), std::move(steps));
+    co_await std::move(saving);
 }
 
 bool OfferEditorScreen::checkForm() {

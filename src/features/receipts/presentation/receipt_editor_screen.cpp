@@ -172,9 +172,9 @@ ReceiptEditorScreen::ReceiptEditorScreen(state::ProviderContainer& container, st
     setObjectName(u"receiptEditorScreen"_s);
     ui::markSurface(this);
     setAutoFillBackground(true);
+    auto* scroll = makeVerticalScroll(this);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = makeVerticalScroll(this);
     outer->addWidget(scroll);
 
     auto* column = new QWidget;
@@ -391,39 +391,27 @@ QCoro::Task<void> ReceiptEditorScreen::addPhotos() {
     auto asking = askPhotoSource(this);
     const std::optional<PhotoSource> source = co_await std::move(asking);
     if (!self || !source) co_return;
-    page_->setBusy(true);
-    auto picking = pickPhotosFor(watcher_.read(photoServiceProvider), *source, u"receipts"_s);
-    const PickedPhotos picked = co_await std::move(picking);
-    if (!self) co_return;
-    if (picked.failed) {
+    auto picking = page_->whileBusy(pickPhotosFor(watcher_.read(photoServiceProvider), *source, u"receipts"_s));
+    const std::optional<PickedPhotos> picked = co_await std::move(picking);
+    if (!self || !picked) co_return;
+    if (picked->failed) {
         page_->toast(EditorPage::genericError(watcher_.read(appL10nProvider)));
-    } else if (!picked.photos.isEmpty()) {
-        draft_ = draft_.copyWith({.photos = draft_.photos + picked.photos});
+    } else if (!picked->photos.isEmpty()) {
+        draft_ = draft_.copyWith({.photos = draft_.photos + picked->photos});
         photos_->setPhotos(draft_.photos);
     }
-    page_->setBusy(false);
 }
 
 QCoro::Task<void> ReceiptEditorScreen::save() {
-    QPointer<ReceiptEditorScreen> self = this;
     const AppL10n l10n = watcher_.read(appL10nProvider);
-    auto saving = frame_.save(
-        this, l10n, loaded_,
-        [this, l10n] {
-            // A gross typed as "12,5" or "1.234,50" is read as the price fields
-            // read it; what is no number keeps the receipt from being stored.
-            if (!NumberInput::firstInvalidIn(this)) return true;
-            page_->toast(NumberInput::fixMarkedFields(l10n));
-            return false;
-        },
-        [this] { return store(); });
-    const Frame::Saved saved = co_await std::move(saving);
-    if (!self || saved == Frame::Saved::skipped) co_return;
-    if (saved == Frame::Saved::failed) {
-        page_->toast(EditorPage::genericError(l10n));
-        co_return;
-    }
-    watcher_.read(goRouterProvider)->goNamed(u"receiptMonths"_s);
+    // A gross typed as "12,5" or "1.234,50" is read as the price fields read
+    // it; what is no number keeps the receipt from being stored.
+    Frame::SaveSteps steps{.check = [this, l10n] { return page_->numbersRead(l10n, this); },
+                           .store = [this] { return store(); },
+                           .failed = [this, l10n] { page_->toast(EditorPage::genericError(l10n)); },
+                           .stored = [this] { watcher_.read(goRouterProvider)->goNamed(u"receiptMonths"_s); }};
+    auto saving = frame_.save(this, l10n, loaded_, std::move(steps));
+    co_await std::move(saving);
 }
 
 QCoro::Task<bool> ReceiptEditorScreen::store() {
