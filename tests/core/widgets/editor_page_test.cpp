@@ -7,10 +7,10 @@
 #include "support/stored_version_dialog.h"
 #include "widget_fixture.h"
 
-#include <QCoro/QCoroSignal>
+#include <QCoro/QCoroFuture>
 #include <QLabel>
 #include <QPushButton>
-#include <QTimer>
+#include <QPromise>
 #include <QVBoxLayout>
 
 #include <stdexcept>
@@ -149,7 +149,9 @@ TEST_F(EditorPageTest, TheRecordIsLookedUpOnceWhenTheListArrives) {
         EXPECT_EQ(editor->page->saveButton()->isVisibleTo(editor.get()), c.shown != Shown::notFound)
             << "nothing to save where nothing was found";
         EXPECT_EQ(editor->page->isSettled(), c.shown == Shown::form || c.shown == Shown::notFound);
-        if (c.made) EXPECT_EQ(editor->loaded->text, u"Fliesen"_s);
+        if (c.made) {
+            EXPECT_EQ(editor->loaded->text, u"Fliesen"_s);
+        }
         QTest::mouseClick(editor->page->saveButton(), Qt::LeftButton);
         EXPECT_EQ(editor->savePresses, c.saveOn ? 1 : 0);
     }
@@ -177,13 +179,17 @@ struct SaveRun {
     int storedCalls = 0;
 };
 
-// Runs the frame's save of the editor; the store waits for `release` (when
-// given) and then answers `stored` or throws.
-QCoro::Task<void> runSave(NoteEditor* editor, SaveRun* run, QTimer* release, bool stored, bool checkPasses = true) {
+// Runs the frame's save of the editor; the store waits until `release`
+// finishes (when given) and then answers `stored` or throws.
+QCoro::Task<void> runSave(NoteEditor* editor, SaveRun* run, QPromise<void>* release, bool stored,
+                          bool checkPasses = true) {
     auto store = [run, release, stored]() -> QCoro::Task<bool> {
-        return [](SaveRun* r, QTimer* t, bool ok) -> QCoro::Task<bool> {
+        return [](SaveRun* r, QPromise<void>* p, bool ok) -> QCoro::Task<bool> {
             ++r->stores;
-            if (t) co_await qCoro(t, &QTimer::timeout);
+            if (p) {
+                auto released = p->future();
+                co_await released;
+            }
             if (!ok) throw std::runtime_error("refused");
             co_return true;
         }(run, release, stored);
@@ -198,8 +204,8 @@ QCoro::Task<void> runSave(NoteEditor* editor, SaveRun* run, QTimer* release, boo
 
 TEST_F(EditorPageTest, ASaveIsBusyUntilItsStoreEndsAndASecondPressDoesNothing) {
     editor->onList(NoteList::data({n1}));
-    QTimer release;
-    release.setSingleShot(true);
+    QPromise<void> release;
+    release.start();
     SaveRun first;
     auto running = runSave(editor.get(), &first, &release, true);
     EXPECT_TRUE(editor->page->isBusy());
@@ -211,7 +217,7 @@ TEST_F(EditorPageTest, ASaveIsBusyUntilItsStoreEndsAndASecondPressDoesNothing) {
     EXPECT_EQ(second.saved, Frame::Saved::skipped) << "a second save while one runs";
     EXPECT_EQ(second.stores, 0);
 
-    release.start(0);
+    release.finish();
     testing_support::await(std::move(running));
     EXPECT_EQ(first.saved, Frame::Saved::stored);
     EXPECT_EQ(first.stores, 1);
@@ -250,13 +256,13 @@ TEST_F(EditorPageTest, NothingIsSavedBeforeTheFormShows) {
 
 TEST_F(EditorPageTest, AnEditorClosedWhileItsStoreRunsIsNotTouched) {
     editor->onList(NoteList::data({n1}));
-    QTimer release;
-    release.setSingleShot(true);
+    QPromise<void> release;
+    release.start();
     SaveRun run;
     auto running = runSave(editor.get(), &run, &release, true);
     ASSERT_TRUE(editor->page->isBusy());
     editor.reset();
-    release.start(0);
+    release.finish();
     testing_support::await(std::move(running));
     EXPECT_EQ(run.saved, Frame::Saved::skipped);
     EXPECT_EQ(run.storedCalls, 0) << "nothing of a closed editor runs";
