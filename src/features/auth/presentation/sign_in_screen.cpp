@@ -3,6 +3,7 @@
 #include "async/task.h"
 #include "core/l10n/providers.h"
 #include "core/utils/validators.h"
+#include "core/widgets/button_busy_ring.h"
 #include "features/auth/presentation/auth_controller.h"
 #include "features/auth/presentation/auth_error_message.h"
 #include "features/auth/presentation/auth_field.h"
@@ -52,35 +53,6 @@ protected:
     }
 };
 
-// Keeps a small progress ring where a push button draws its icon.
-class IconSpinner final : public QObject {
-public:
-    explicit IconSpinner(QPushButton* button) : QObject(button), button_(button) {
-        ring = new ui::CircularProgress(20, 2, button);
-        ring->setColorRole(ui::ColorRole::onSurfaceVariant);
-        ring->setAttribute(Qt::WA_TransparentForMouseEvents);
-        ring->hide();
-        button->installEventFilter(this);
-    }
-    void place() {
-        const int textWidth = button_->fontMetrics().horizontalAdvance(button_->text());
-        const int content = button_->iconSize().width() + 4 + textWidth;
-        const int x = std::max(0, (button_->width() - content) / 2) + (button_->iconSize().width() - 20) / 2;
-        ring->move(x, (button_->height() - 20) / 2);
-    }
-    ui::CircularProgress* ring;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Resize || event->type() == QEvent::Show) place();
-        return false;
-    }
-
-private:
-    QPushButton* button_;
-};
-
-
 }  // namespace
 
 SignInScreen::SignInScreen(state::ProviderContainer& container, QWidget* parent)
@@ -125,7 +97,7 @@ SignInScreen::SignInScreen(state::ProviderContainer& container, QWidget* parent)
     column->addSpacing(4);
     primary_ = ui::makeButton(ui::ButtonVariant::filled, {}, u"login"_s, 20, credentials_);
     primary_->setIconSize({20, 20});
-    new IconSpinner(primary_);
+    new ButtonBusyRing(primary_, 20);
     connect(primary_, &QPushButton::clicked, this, &SignInScreen::submitPrimary);
     column->addWidget(primary_);
     signUp_ = ui::makeButton(ui::ButtonVariant::outlined, {}, u"person_add"_s, 18, credentials_);
@@ -197,15 +169,7 @@ void SignInScreen::setMethod(SignInMethod method) {
 void SignInScreen::setBusy(bool busy) {
     busy_ = busy;
     const bool code = method_ == SignInMethod::code;
-    auto* spinner = primary_->findChild<IconSpinner*>();
-    if (busy) {
-        ui::setButtonIcon(primary_, u" "_s, 20);  // keeps the icon's room for the ring
-        spinner->place();
-        spinner->ring->show();
-    } else {
-        ui::setButtonIcon(primary_, code ? u"send"_s : u"login"_s, 20);
-        spinner->ring->hide();
-    }
+    primary_->findChild<ButtonBusyRing*>()->setSpinning(busy, code ? u"send"_s : u"login"_s, 20);
     primary_->setEnabled(!busy);
     signUp_->setEnabled(!busy);
     if (codeStep_) codeStep_->setBusy(busy);

@@ -4,6 +4,7 @@
 #include "core/l10n/providers.h"
 #include "core/utils/new_id.h"
 #include "core/widgets/app_card.h"
+#include "core/widgets/editor_page.h"
 #include "core/widgets/empty_state.h"
 #include "core/widgets/error_view.h"
 #include "core/widgets/growing_text_edit.h"
@@ -82,10 +83,6 @@ QString valueOf(const Customer& c, const QString& key) {
     return {};
 }
 
-QString genericError(const AppL10n& l) {
-    return l.pick(u"Etwas ist schiefgelaufen"_s, u"Something went wrong"_s, u"Diçka shkoi keq"_s);
-}
-
 }  // namespace
 
 CustomerEditorScreen::CustomerEditorScreen(state::ProviderContainer& container, std::optional<QString> customerId,
@@ -93,76 +90,66 @@ CustomerEditorScreen::CustomerEditorScreen(state::ProviderContainer& container, 
     : QWidget(parent),
       watcher_(container),
       customerId_(std::move(customerId)),
-      gate_({.storedForm = [](const Customer& c) { return c.toRow(); },
-             .storedList = [this] { return watcher_.container().read(customersProvider).valueOr({}); },
-             .reload = [this](const Customer& stored) { reloadFrom(stored); }}) {
+      frame_({.storedForm = [](const Customer& c) { return c.toRow(); },
+              .storedList = [this] { return watcher_.container().read(customersProvider).valueOr({}); },
+              .reload = [this](const Customer& stored) { reloadFrom(stored); }}) {
+    page_ = new EditorPage(container,
+                           {.saveName = u"saveCustomer"_s,
+                            .onBack = [this] { watcher_.read(goRouterProvider)->goNamed(u"customers"_s); },
+                            .onSave = [this] { async::spawn(save(), u"saving a customer failed"_s, u"customers"_s); },
+                            // No customer has the id: a notice, never a blank form that would save a new one.
+                            .makeNotFound = [this] { return makeMissingPage(); }},
+                           this);
+    frame_.setPage(page_);
+    page_->fill(this);
     setObjectName(u"customerEditorScreen"_s);
     ui::markSurface(this);
     setAutoFillBackground(true);
-    pages_ = new QStackedLayout(this);
-    pages_->setContentsMargins(0, 0, 0, 0);
-    spinnerPage_ = new QWidget(this);
-    auto* centre = new QVBoxLayout(spinnerPage_);
-    centre->addWidget(new ui::CircularProgress(36, 3, spinnerPage_), 0, Qt::AlignCenter);
-    pages_->addWidget(spinnerPage_);
 
     // The controller lives as long as the page, so a failed save's error can be read.
     watcher_.watch(customersControllerProvider, [](const CustomersController::Status&) {});
     if (!customerId_) {
         buildForm(Customer{.id = newId()});
+        page_->showForm();
     } else {
-        watcher_.watch(customersProvider,
-                       [this](const state::AsyncValue<QList<Customer>>& value) { onList(value); });
+        watcher_.watch(customersProvider, [this](const state::AsyncValue<QList<Customer>>& value) {
+            frame_.settleOn(value, *customerId_, [this] { watcher_.container().invalidate(customersProvider); },
+                            [this](const Customer& stored) {
+                                stored_ = true;
+                                buildForm(stored);
+                                retext(watcher_.read(appL10nProvider));
+                            });
+        });
     }
     watcher_.watch(appL10nProvider, [this](const AppL10n& l10n) { retext(l10n); });
 }
 
-void CustomerEditorScreen::onList(const state::AsyncValue<QList<Customer>>& value) {
-    if (formPage_ || missingPage_) return;  // decided once
-    if (value.hasValue()) {
-        if (const std::optional<Customer> stored = listedRecord(value.requireValue(), *customerId_)) {
-            stored_ = true;
-            buildForm(*stored);
-            retext(watcher_.read(appL10nProvider));
-            return;
-        }
-        // No customer has the id: a notice, never a blank form that would save a new one.
-        missingPage_ = new QWidget(this);
-        auto* column = new QVBoxLayout(missingPage_);
-        column->setContentsMargins(0, 0, 0, 0);
-        missingTitle_ = new ui::Text({}, ui::TextRole::headlineSmall);
-        missingHeader_ = new PageHeader(
-            {.title = missingTitle_,
-             .onBack = [this] { watcher_.read(goRouterProvider)->goNamed(u"customers"_s); }},
-            missingPage_);
-        column->addWidget(new ModulePanel({.body = missingHeader_, .maxWidth = 960}));
-        missing_ = new EmptyState({.icon = u"person_off"_s}, missingPage_);
-        column->addWidget(missing_, 1, Qt::AlignHCenter | Qt::AlignTop);
-        pages_->addWidget(missingPage_);
-        pages_->setCurrentWidget(missingPage_);
-        shown_ = Shown::notFound;
-        retext(watcher_.read(appL10nProvider));
-        return;
-    }
-    if (value.hasError() && !value.isLoading()) {
-        if (!errorView_) {
-            errorView_ = new ErrorView(watcher_.container(), value.error(),
-                                       [this] { watcher_.container().invalidate(customersProvider); }, this);
-            pages_->addWidget(errorView_);
-        } else {
-            errorView_->setError(value.error());
-        }
-        pages_->setCurrentWidget(errorView_);
-        shown_ = Shown::error;
-        return;
-    }
-    pages_->setCurrentWidget(spinnerPage_);
-    shown_ = Shown::loading;
+QWidget* CustomerEditorScreen::makeMissingPage() {
+    missingPage_ = new QWidget;
+    auto* column = new QVBoxLayout(missingPage_);
+    column->setContentsMargins(0, 0, 0, 0);
+    missingTitle_ = new ui::Text({}, ui::TextRole::headlineSmall);
+    missingHeader_ = new PageHeader(
+        {.title = missingTitle_, .onBack = [this] { watcher_.read(goRouterProvider)->goNamed(u"customers"_s); }},
+        missingPage_);
+    column->addWidget(new ModulePanel({.body = missingHeader_, .maxWidth = 960}));
+    missing_ = new EmptyState({.icon = u"person_off"_s}, missingPage_);
+    column->addWidget(missing_, 1, Qt::AlignHCenter | Qt::AlignTop);
+    retext(watcher_.read(appL10nProvider));
+    return missingPage_;
 }
+
+CustomerEditorScreen::Shown CustomerEditorScreen::shown() const {
+    return page_->shownAs(Shown::loading, Shown::form, Shown::notFound, Shown::error);
+}
+
+PageHeader* CustomerEditorScreen::header() const { return page_->formHeader(); }
+QPushButton* CustomerEditorScreen::saveButton() const { return page_->formSaveButton(); }
+ErrorView* CustomerEditorScreen::errorView() const { return page_->errorView(); }
 
 void CustomerEditorScreen::buildForm(const Customer& customer) {
     customer_ = customer;
-    formPage_ = new QWidget(this);
+    formPage_ = new QWidget;
     auto* outer = new QVBoxLayout(formPage_);
     outer->setContentsMargins(0, 0, 0, 0);
     auto* scroll = makeVerticalScroll(formPage_);
@@ -173,17 +160,7 @@ void CustomerEditorScreen::buildForm(const Customer& customer) {
     list->setContentsMargins(0, 0, 0, 24);
     list->setSpacing(16);
 
-    title_ = new ui::Text({}, ui::TextRole::headlineSmall);
-    title_->setWordWrap(true);
-    save_ = ui::makeButton(ui::ButtonVariant::filled, {}, u"check"_s, 18);
-    save_->setObjectName(u"saveCustomer"_s);
-    connect(save_, &QPushButton::clicked, this,
-            [this] { async::spawn(save(), u"saving a customer failed"_s, u"customers"_s); });
-    header_ = new PageHeader({.title = title_,
-                              .onBack = [this] { watcher_.read(goRouterProvider)->goNamed(u"customers"_s); },
-                              .actions = {save_}},
-                             column);
-    list->addWidget(header_);
+    list->addWidget(page_->header());
 
     auto makeField = [this](const QString& key, QWidget* parent) -> QWidget* {
         auto* box = new QWidget(parent);
@@ -255,9 +232,7 @@ void CustomerEditorScreen::buildForm(const Customer& customer) {
     list->addStretch(1);
     scroll->setWidget(new ModulePanel({.body = column, .maxWidth = 960}));
     showKind(customer_.kind);
-    pages_->addWidget(formPage_);
-    pages_->setCurrentWidget(formPage_);
-    shown_ = Shown::form;
+    page_->setForm(formPage_);
 }
 
 void CustomerEditorScreen::showKind(CustomerKind kind) {
@@ -274,7 +249,7 @@ bool CustomerEditorScreen::rowsSideBySide() const {
 }
 
 QString CustomerEditorScreen::title() const {
-    if (title_) return title_->sourceText();
+    if (formPage_) return page_->titleText()->sourceText();
     return missingTitle_ ? missingTitle_->sourceText() : QString();
 }
 
@@ -287,12 +262,8 @@ void CustomerEditorScreen::retext(const AppL10n& l) {
                                     u"Kjo faqe nuk ekziston."_s));
     }
     if (!formPage_) return;
-    title_->setText(stored_ ? l.pick(u"Kunde bearbeiten"_s, u"Edit customer"_s, u"Ndrysho klientin"_s)
-                            : l.pick(u"Neuer Kunde"_s, u"New customer"_s, u"Klient i ri"_s));
-    header_->setBackTooltip(back);
-    const QString save = l.pick(u"Speichern"_s, u"Save"_s, u"Ruaj"_s);
-    save_->setText(save);
-    save_->setAccessibleName(save);
+    page_->setTexts(l, stored_ ? l.pick(u"Kunde bearbeiten"_s, u"Edit customer"_s, u"Ndrysho klientin"_s)
+                               : l.pick(u"Neuer Kunde"_s, u"New customer"_s, u"Klient i ri"_s));
     const QStringList cards{l.pick(u"Kunden"_s, u"Customers"_s, u"Klientët"_s),
                             l.pick(u"Anschrift"_s, u"Address"_s, u"Adresa"_s),
                             l.pick(u"Kontakt"_s, u"Contact"_s, u"Kontakti"_s)};
@@ -354,29 +325,28 @@ void CustomerEditorScreen::reloadFrom(const Customer& stored) {
 }
 
 QCoro::Task<void> CustomerEditorScreen::save() {
-    if (busy_ || !formPage_ || gate_.isAsking()) co_return;
-    QPointer<CustomerEditorScreen> self = this;
     auto& container = watcher_.container();
-    auto confirming = gate_.confirm(this, container.read(appL10nProvider),
-                                    stored_ ? std::optional(customer_) : std::nullopt);
-    const bool confirmed = co_await std::move(confirming);
-    if (!self || !confirmed) co_return;
-    busy_ = true;
-    save_->setEnabled(false);
-    auto saving = container.read(customersControllerProvider.notifier()).save(edited());
-    const std::optional<Customer> saved = co_await std::move(saving);
-    if (!self) co_return;
-    busy_ = false;
-    save_->setEnabled(true);
-    if (saved) {
-        customer_ = *saved;
-        container.read(goRouterProvider)->goNamed(u"customers"_s);
-        co_return;
-    }
-    const AppL10n l10n = container.read(appL10nProvider);
-    QString message = genericError(l10n);
+    Frame::SaveSteps steps{.store = [this] { return store(); },
+                           .failed = [this] { showSaveFailure(); },
+                           .stored = [this] { watcher_.read(goRouterProvider)->goNamed(u"customers"_s); }};
+    auto saving = frame_.save(this, container.read(appL10nProvider), stored_ ? std::optional(customer_) : std::nullopt,
+                              std::move(steps));
+    co_await std::move(saving);
+}
+
+void CustomerEditorScreen::showSaveFailure() {
+    auto& container = watcher_.container();
+    QString message = EditorPage::genericError(container.read(appL10nProvider));
     const auto status = container.read(customersControllerProvider);
     if (status.hasError()) message += u" — "_s + errorText(status.error());
-    ui::hideSnackBars(this);
-    ui::showSnackBar(this, message);
+    page_->toast(message);
+}
+
+QCoro::Task<bool> CustomerEditorScreen::store() {
+    QPointer<CustomerEditorScreen> self = this;
+    auto saving = watcher_.container().read(customersControllerProvider.notifier()).save(edited());
+    const std::optional<Customer> saved = co_await std::move(saving);
+    if (!self || !saved) co_return false;
+    customer_ = *saved;
+    co_return true;
 }

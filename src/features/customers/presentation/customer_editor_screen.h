@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/widgets/editor_save_gate.h"
+#include "core/widgets/editor_page.h"
 #include "features/customers/domain/customer.h"
 #include "state/async_value.h"
 #include "state/container.h"
@@ -40,11 +40,11 @@ public:
                          QWidget* parent = nullptr);
 
     enum class Shown { loading, form, notFound, error };
-    Shown shown() const { return shown_; }
+    Shown shown() const;
 
-    PageHeader* header() const { return header_; }
+    PageHeader* header() const;
     QString title() const;
-    QPushButton* saveButton() const { return save_; }
+    QPushButton* saveButton() const;
     ui::SegmentedButton* kindChoice() const { return kind_; }
     // The field under a key ("company", "contact", "salutation", "first",
     // "last", "number", "vat", "street", "postal", "city", "country", "email",
@@ -53,15 +53,19 @@ public:
     QPlainTextEdit* noteField() const { return note_; }
     // Whether the rows of the first card lie side by side.
     bool rowsSideBySide() const;
-    ErrorView* errorView() const { return errorView_; }
+    ErrorView* errorView() const;
 
 private:
-    void onList(const state::AsyncValue<QList<Customer>>& value);
+    QWidget* makeMissingPage();
     void buildForm(const Customer& customer);
     void retext(const AppL10n& l10n);
     void showKind(CustomerKind kind);
     Customer edited() const;
     QCoro::Task<void> save();
+    // Writes the form's customer; whether it was stored.
+    QCoro::Task<bool> store();
+    // The snack bar of a failed save, with the store's error.
+    void showSaveFailure();
     // Drops the edits and fills the form with `stored`.
     void reloadFrom(const Customer& stored);
 
@@ -69,19 +73,13 @@ private:
     std::optional<QString> customerId_;
     Customer customer_;  // the stored customer being edited, or the new one
     bool stored_ = false;
-    EditorSaveGate<Customer> gate_;
+    using Frame = EditorFrame<Customer>;
+    Frame frame_;
     std::optional<CustomerKind> chosenKind_;
-    bool busy_ = false;
-    Shown shown_ = Shown::loading;
 
-    QStackedLayout* pages_ = nullptr;
-    QWidget* spinnerPage_ = nullptr;
+    EditorPage* page_ = nullptr;
     QWidget* formPage_ = nullptr;
     QWidget* missingPage_ = nullptr;
-    ErrorView* errorView_ = nullptr;
-    PageHeader* header_ = nullptr;
-    ui::Text* title_ = nullptr;
-    QPushButton* save_ = nullptr;
     ui::SegmentedButton* kind_ = nullptr;
     QWidget* companyBox_ = nullptr;
     QWidget* firstRow_ = nullptr;

@@ -50,12 +50,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString genericError(const AppL10n& l) {
-    return l.pick(u"Etwas ist schiefgelaufen"_s, u"Something went wrong"_s, u"Diçka shkoi keq"_s);
-}
-
-QString saveText(const AppL10n& l) { return l.pick(u"Speichern"_s, u"Save"_s, u"Ruaj"_s); }
-
 // What the editor writes of a row, to tell whether the stored one changed
 // since it was loaded: its row, shifts and photos.
 QJsonObject editedForm(const WorkEntry& row) {
@@ -138,64 +132,42 @@ private:
     QLineEdit* edit_;
 };
 
-// A small progress ring where the save button draws its icon.
-class SaveSpinner final : public QObject {
-public:
-    explicit SaveSpinner(QPushButton* button) : QObject(button), button_(button) {
-        ring = new ui::CircularProgress(16, 2, button);
-        ring->setColorRole(ui::ColorRole::onSurfaceVariant);
-        ring->setAttribute(Qt::WA_TransparentForMouseEvents);
-        ring->hide();
-        button->installEventFilter(this);
-    }
-    void place() {
-        const int textWidth = button_->fontMetrics().horizontalAdvance(button_->text());
-        const int icon = button_->iconSize().width();
-        const int content = icon + 4 + textWidth;
-        const int x = std::max(0, (button_->width() - content) / 2) + (icon - 16) / 2;
-        ring->move(x, (button_->height() - 16) / 2);
-    }
-    ui::CircularProgress* ring;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Resize || event->type() == QEvent::Show) place();
-        return false;
-    }
-
-private:
-    QPushButton* button_;
-};
-
 }  // namespace entry_editor_detail
 
 using entry_editor_detail::CustomColumnField;
 using entry_editor_detail::FieldLabel;
-using entry_editor_detail::SaveSpinner;
 
 EntryEditorScreen::EntryEditorScreen(state::ProviderContainer& container, EntryEditorArgs args, QWidget* parent)
     : QWidget(parent),
       watcher_(container),
       loadWatcher_(container),
       args_(std::move(args)),
-      gate_({.storedForm = editedForm,
-             .storedList = [this]() -> QList<WorkEntry> {
-                 if (!args_.siteId) return {};
-                 return watcher_.container().read(siteEntriesStreamProvider(*args_.siteId)).valueOr({});
-             },
-             .reload = [this](const WorkEntry& stored) { reloadFrom(stored); }}) {
+      frame_({.storedForm = editedForm,
+              .storedList = [this]() -> QList<WorkEntry> {
+                  if (!args_.siteId) return {};
+                  return watcher_.container().read(siteEntriesStreamProvider(*args_.siteId)).valueOr({});
+              },
+              .reload = [this](const WorkEntry& stored) { reloadFrom(stored); }}) {
     setObjectName(u"entryEditorScreen"_s);
     ui::markSurface(this);
-    pages_ = new QStackedLayout(this);
-    spinnerPage_ = new QWidget(this);
-    auto* centre = new QVBoxLayout(spinnerPage_);
-    centre->addStretch(1);
-    centre->addWidget(new ui::CircularProgress(36, 3, spinnerPage_), 0, Qt::AlignHCenter);
-    centre->addStretch(1);
-    pages_->addWidget(spinnerPage_);
+    page_ = new EditorPage(container,
+                           {.saveName = u"saveEntry"_s,
+                            .saveInHeader = false,
+                            .onBack = [this] { goBack(); },
+                            .onSave = [this] { async::spawn(save(), u"saving the row failed"_s, u"entries"_s); },
+                            .spinner = {.stretchAbove = 1, .stretchBelow = 1},
+                            .busyRing = true,
+                            .makeNotFound = [this] { return new NotFoundScreen(watcher_.container()); },
+                            .onBusy =
+                                [this](bool busy) {
+                                    if (addPhoto_) addPhoto_->setEnabled(!busy);
+                                }},
+                           this);
+    frame_.setPage(page_);
+    page_->fill(this);
 
     if (!args_.siteId) {
-        startEditing();
+        page_->settle({.ready = true}, [this] { return startEditing(); });
         return;
     }
     // The draft is made from the site and its rows as loaded: wait for both.
@@ -208,49 +180,28 @@ EntryEditorScreen::~EntryEditorScreen() = default;
 EntryEditor& EntryEditorScreen::editor() { return watcher_.container().read(entryEditorProvider(args_).notifier()); }
 
 void EntryEditorScreen::checkLoaded() {
-    if (view_ == View::form || view_ == View::notFound) return;
     auto& c = watcher_.container();
-    const auto site = c.read(siteStreamProvider(*args_.siteId));
-    const auto rows = c.read(siteEntriesStreamProvider(*args_.siteId));
-    if (site.hasValue() && rows.hasValue()) {
-        startEditing();
-        return;
-    }
+    const QString siteId = *args_.siteId;
+    const auto site = c.read(siteStreamProvider(siteId));
+    const auto rows = c.read(siteEntriesStreamProvider(siteId));
     const std::exception_ptr failure = !site.hasValue() && site.hasError()   ? site.error()
                                        : !rows.hasValue() && rows.hasError() ? rows.error()
                                                                              : nullptr;
-    if (!failure) {
-        view_ = View::loading;
-        pages_->setCurrentWidget(spinnerPage_);
-        return;
-    }
-    if (!failedPage_) {
-        const QString siteId = *args_.siteId;
-        failedPage_ = new ErrorView(c, failure, [&c, siteId] {
-            c.invalidate(siteStreamProvider(siteId));
-            c.invalidate(siteEntriesStreamProvider(siteId));
-        });
-        pages_->addWidget(failedPage_);
-    } else {
-        static_cast<ErrorView*>(failedPage_)->setError(failure);
-    }
-    view_ = View::failed;
-    pages_->setCurrentWidget(failedPage_);
+    page_->settle({.ready = site.hasValue() && rows.hasValue(),
+                   .error = failure,
+                   .retry =
+                       [&c, siteId] {
+                           c.invalidate(siteStreamProvider(siteId));
+                           c.invalidate(siteEntriesStreamProvider(siteId));
+                       }},
+                  [this] { return startEditing(); });
 }
 
-void EntryEditorScreen::startEditing() {
+bool EntryEditorScreen::startEditing() {
     // Watching the draft makes it; it lives as long as this screen.
     watcher_.watch(entryEditorProvider(args_), [this](const EntryDraft& draft) { render(draft); });
-    if (!editor().found()) {
-        view_ = View::notFound;
-        notFoundPage_ = new NotFoundScreen(watcher_.container(), this);
-        pages_->addWidget(notFoundPage_);
-        pages_->setCurrentWidget(notFoundPage_);
-        return;
-    }
+    if (!editor().found()) return false;
     buildForm();
-    view_ = View::form;
-    pages_->setCurrentWidget(form_);
     watcher_.watch(canManageTeamProvider, [this](bool) { updateRole(); });
     watcher_.watch(customColumnsStreamProvider, [this](const auto& value) {
         columns_ = value.valueOr({});
@@ -258,7 +209,16 @@ void EntryEditorScreen::startEditing() {
     });
     watcher_.watch(appL10nProvider, [this](const AppL10n&) { retext(); });
     render(watcher_.read(entryEditorProvider(args_)));
+    return true;
 }
+
+EntryEditorScreen::View EntryEditorScreen::view() const {
+    return page_->shownAs(View::loading, View::form, View::notFound, View::failed);
+}
+
+PageHeader* EntryEditorScreen::header() const { return page_->formHeader(); }
+QPushButton* EntryEditorScreen::saveButton() const { return page_->formSaveButton(); }
+bool EntryEditorScreen::isBusy() const { return page_->isBusy(); }
 
 void EntryEditorScreen::buildForm() {
     const EntryDraft draft = watcher_.read(entryEditorProvider(args_));
@@ -269,10 +229,7 @@ void EntryEditorScreen::buildForm() {
     auto* body = new QWidget;
     body->setLayout(column);
 
-    titleText_ = new ui::Text({}, ui::TextRole::headlineSmall);
-    titleText_->setWordWrap(true);
-    header_ = new PageHeader({.title = titleText_, .onBack = [this] { goBack(); }});
-    column->addWidget(header_);
+    column->addWidget(page_->header());
     column->addSpacing(12);
 
     auto* scroll = makeVerticalScroll();
@@ -397,22 +354,17 @@ void EntryEditorScreen::buildForm() {
     column->addWidget(scroll, 1);
 
     column->addSpacing(12);
-    save_ = ui::makeButton(ui::ButtonVariant::filled, {}, u"check"_s, 18);
-    save_->setObjectName(u"saveEntry"_s);
-    save_->setMinimumHeight(52);
-    save_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    spinner_ = new SaveSpinner(save_);
-    connect(save_, &QPushButton::clicked, this, [this] {
-        if (!busy_) async::spawn(save(), u"saving the row failed"_s, u"entries"_s);
-    });
-    column->addWidget(save_);
+    QPushButton* save = page_->saveButton();
+    save->setMinimumHeight(52);
+    save->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    column->addWidget(save);
     column->addSpacing(16);
 
     auto* panel = new ModulePanel({.body = body, .maxWidth = 1000});
     auto* outer = new QVBoxLayout(form_);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(panel);
-    pages_->addWidget(form_);
+    page_->setForm(form_);
 }
 
 void EntryEditorScreen::render(const EntryDraft& draft) {
@@ -516,9 +468,8 @@ void EntryEditorScreen::updateRole() {
 void EntryEditorScreen::retext() {
     if (!form_) return;
     const AppL10n l = watcher_.read(appL10nProvider);
-    titleText_->setText(args_.entryId ? l.pick(u"Zeile bearbeiten"_s, u"Edit row"_s, u"Ndrysho rreshtin"_s)
-                                      : l.pick(u"Neue Zeile"_s, u"New row"_s, u"Rresht i ri"_s));
-    header_->setBackTooltip(l.pick(u"Zurück"_s, u"Back"_s, u"Prapa"_s));
+    page_->setTexts(l, args_.entryId ? l.pick(u"Zeile bearbeiten"_s, u"Edit row"_s, u"Ndrysho rreshtin"_s)
+                                     : l.pick(u"Neue Zeile"_s, u"New row"_s, u"Rresht i ri"_s));
     siteLabel_->setText(l.pick(u"Baustelle"_s, u"Site"_s, u"Punishte"_s));
     siteName_->setAccessibleName(siteLabel_->text());
     siteName_->setPlaceholderText(manager_ ? l.pick(u"z. B. Lindengasse 12, Graz"_s, u"e.g. 12 Linden Street, Leeds"_s,
@@ -538,9 +489,6 @@ void EntryEditorScreen::retext() {
     photosHeading_->setText(
         l.pick(u"Fotos (beliebig viele)"_s, u"Photos (as many as you like)"_s, u"Foto (sa të doni)"_s));
     addPhoto_->setAccessibleName(photosHeading_->sourceText());
-    save_->setText(saveText(l));
-    save_->setAccessibleName(save_->text());
-    spinner_->place();
     setError(error_);
     if (draft_) render(*draft_);
 }
@@ -558,21 +506,11 @@ void EntryEditorScreen::setError(FormError error) {
         text = l.pick(u"Mindestens eine Person hinzufügen"_s, u"Add at least one person"_s,
                       u"Shtoni të paktën një person"_s);
         break;
-    case FormError::siteNameTaken: text = siteNameTakenText(l, failure_).value_or(genericError(l)); break;
-    case FormError::failed: text = genericError(l); break;
+    case FormError::siteNameTaken: text = siteNameTakenText(l, failure_).value_or(EditorPage::genericError(l)); break;
+    case FormError::failed: text = EditorPage::genericError(l); break;
     }
     errorLabel_->setText(text);
     errorLabel_->setVisible(!text.isEmpty());
-}
-
-void EntryEditorScreen::setBusy(bool busy) {
-    busy_ = busy;
-    if (!form_) return;
-    save_->setEnabled(!busy);
-    addPhoto_->setEnabled(!busy);
-    ui::setButtonIcon(save_, busy ? u" "_s : u"check"_s, 18);  // a blank icon keeps the ring's room
-    spinner_->ring->setVisible(busy);
-    spinner_->place();
 }
 
 void EntryEditorScreen::goBack() {
@@ -588,7 +526,7 @@ void EntryEditorScreen::goBack() {
     }
 }
 
-QString EntryEditorScreen::title() const { return titleText_ ? titleText_->sourceText() : QString(); }
+QString EntryEditorScreen::title() const { return form_ ? page_->titleText()->sourceText() : QString(); }
 QString EntryEditorScreen::weekdayText() const { return weekday_ ? weekday_->sourceText() : QString(); }
 QString EntryEditorScreen::totalText() const { return total_ ? total_->sourceText() : QString(); }
 QPlainTextEdit* EntryEditorScreen::descriptionField() const { return description_; }
@@ -618,37 +556,46 @@ QStringList EntryEditorScreen::customLabels() const {
 void EntryEditorScreen::reloadFrom(const WorkEntry& stored) {
     editor().reload(stored);
     // A new form: the fields and cards keep what was typed into them.
-    pages_->removeWidget(form_);
-    form_->deleteLater();
-    form_ = nullptr;
     cards_.clear();
     columnFields_.clear();
     buildForm();
-    pages_->setCurrentWidget(form_);
     updateRole();
     renderColumns();
     render(watcher_.read(entryEditorProvider(args_)));
 }
 
 QCoro::Task<void> EntryEditorScreen::save() {
-    if (busy_ || !form_ || gate_.isAsking()) co_return;
-    QPointer<EntryEditorScreen> self = this;
-    auto confirming =
-        gate_.confirm(this, watcher_.read(appL10nProvider), args_.siteId ? editor().loaded() : std::nullopt);
-    const bool confirmed = co_await std::move(confirming);
-    if (!self || !confirmed) co_return;
+    Frame::SaveSteps steps{
+        .check = [this] { return checkForm(); },
+        .store = [this] { return store(); },
+        .failed =
+            [this] {
+                setError(siteNameTakenText(watcher_.read(appL10nProvider), failure_) ? FormError::siteNameTaken
+                                                                                     : FormError::failed);
+            },
+        .stored = [this] { watcher_.read(goRouterProvider)->goNamed(u"site"_s, {{u"siteId"_s, savedSite_->id}}); }};
+    auto saving = frame_.save(this, watcher_.read(appL10nProvider), args_.siteId ? editor().loaded() : std::nullopt,
+                              std::move(steps));
+    co_await std::move(saving);
+}
+
+bool EntryEditorScreen::checkForm() {
     const EntryDraft draft = watcher_.read(entryEditorProvider(args_));
     if (draft.siteName.trimmed().isEmpty()) {
         setError(FormError::siteNameMissing);
-        co_return;
+        return false;
     }
     const bool named = std::any_of(draft.entry.shifts.cbegin(), draft.entry.shifts.cend(),
                                    [](const WorkerShift& s) { return !s.workerName.trimmed().isEmpty(); });
     if (!named) {
         setError(FormError::nobodyNamed);
-        co_return;
+        return false;
     }
-    setBusy(true);
+    return true;
+}
+
+QCoro::Task<bool> EntryEditorScreen::store() {
+    QPointer<EntryEditorScreen> self = this;
     setError(FormError::none);
     std::optional<Site> site;
     std::exception_ptr failure;
@@ -659,16 +606,10 @@ QCoro::Task<void> EntryEditorScreen::save() {
         failure = std::current_exception();
     }
     if (failure) devlog::write(u"saving a site-log row failed"_s, u"entries"_s, failure);
-    if (!self) co_return;
-    if (failure) {
-        failure_ = failure;
-        setError(siteNameTakenText(watcher_.read(appL10nProvider), failure) ? FormError::siteNameTaken
-                                                                            : FormError::failed);
-        setBusy(false);
-        co_return;
-    }
-    // The page is replaced; busy stays set until then.
-    watcher_.read(goRouterProvider)->goNamed(u"site"_s, {{u"siteId"_s, site->id}});
+    if (!self) co_return false;
+    failure_ = failure;
+    savedSite_ = site;
+    co_return !failure;
 }
 
 QCoro::Task<void> EntryEditorScreen::pickDate() {
@@ -685,16 +626,14 @@ QCoro::Task<void> EntryEditorScreen::pickDate() {
 }
 
 QCoro::Task<void> EntryEditorScreen::addPhotos() {
-    if (busy_ || !form_) co_return;
+    if (page_->isBusy() || !form_) co_return;
     QPointer<EntryEditorScreen> self = this;
     auto asking = askPhotoSource(this);
     const std::optional<PhotoSource> source = co_await std::move(asking);
     if (!self || !source) co_return;
-    setBusy(true);
-    auto picking = pickPhotosFor(watcher_.read(photoServiceProvider), *source, u"entries"_s);
-    const PickedPhotos picked = co_await std::move(picking);
-    if (!self) co_return;
-    if (!picked.failed && !picked.photos.isEmpty()) editor().addPhotos(picked.photos);
-    if (picked.failed) setError(FormError::failed);
-    setBusy(false);
+    auto picking = page_->whileBusy(pickPhotosFor(watcher_.read(photoServiceProvider), *source, u"entries"_s));
+    const std::optional<PickedPhotos> picked = co_await std::move(picking);
+    if (!self || !picked) co_return;
+    if (!picked->failed && !picked->photos.isEmpty()) editor().addPhotos(picked->photos);
+    if (picked->failed) setError(FormError::failed);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/widgets/editor_save_gate.h"
+#include "core/widgets/editor_page.h"
 #include "features/columns/domain/custom_column.h"
 #include "features/entries/presentation/entry_editor.h"
 #include "state/container.h"
@@ -33,7 +33,6 @@ class TapField;
 namespace entry_editor_detail {
 class FieldLabel;
 class CustomColumnField;
-class SaveSpinner;
 }  // namespace entry_editor_detail
 
 // The form of one site-log row: site name, date, the people with their
@@ -51,7 +50,7 @@ public:
     ~EntryEditorScreen() override;
 
     enum class View { loading, failed, notFound, form };
-    View view() const { return view_; }
+    View view() const;
     const EntryEditorArgs& args() const { return args_; }
 
     QCoro::Task<void> save();
@@ -60,7 +59,7 @@ public:
 
     // What the form shows (for tests); none before the form exists.
     QString title() const;
-    PageHeader* header() const { return header_; }
+    PageHeader* header() const;
     QLineEdit* siteNameField() const { return siteName_; }
     entry_form::TapField* dateField() const { return date_; }
     QString weekdayText() const;
@@ -73,18 +72,22 @@ public:
     PhotoGrid* photoGrid() const { return photos_; }
     QAbstractButton* addPhotoTile() const { return addPhoto_; }
     QString errorText() const;
-    QPushButton* saveButton() const { return save_; }
-    bool isBusy() const { return busy_; }
+    QPushButton* saveButton() const;
+    bool isBusy() const;
 
 private:
     void checkLoaded();
-    void startEditing();
+    // Makes the draft and the form; false when the row is not there.
+    bool startEditing();
     void buildForm();
     void render(const EntryDraft& draft);
     void renderColumns();
     void retext();
     void updateRole();
-    void setBusy(bool busy);
+    // The form's own checks before a save (false: the error line says why).
+    bool checkForm();
+    // Writes the draft; whether it was stored (a failure is logged and kept).
+    QCoro::Task<bool> store();
     enum class FormError { none, siteNameMissing, siteNameTaken, nobodyNamed, failed };
     void setError(FormError error);
     void goBack();
@@ -95,23 +98,18 @@ private:
     state::Watcher watcher_;
     state::Watcher loadWatcher_;
     EntryEditorArgs args_;
-    View view_ = View::loading;
-    QStackedLayout* pages_;
-    QWidget* spinnerPage_;
-    QWidget* failedPage_ = nullptr;
-    QWidget* notFoundPage_ = nullptr;
+    using Frame = EditorFrame<WorkEntry>;
+    Frame frame_;
+    EditorPage* page_ = nullptr;
     QWidget* form_ = nullptr;
 
     std::optional<EntryDraft> draft_;
     QList<CustomColumn> columns_;
     bool manager_ = false;
-    bool busy_ = false;
-    EditorSaveGate<WorkEntry> gate_;
     FormError error_ = FormError::none;
     std::exception_ptr failure_;  // of the last save, for its message
+    std::optional<Site> savedSite_;  // of the last save
 
-    ui::Text* titleText_ = nullptr;
-    PageHeader* header_ = nullptr;
     entry_editor_detail::FieldLabel* siteLabel_ = nullptr;
     entry_editor_detail::FieldLabel* dateLabel_ = nullptr;
     entry_editor_detail::FieldLabel* peopleLabel_ = nullptr;
@@ -132,6 +130,4 @@ private:
     PhotoGrid* photos_ = nullptr;
     QAbstractButton* addPhoto_ = nullptr;
     ui::Text* errorLabel_ = nullptr;
-    QPushButton* save_ = nullptr;
-    entry_editor_detail::SaveSpinner* spinner_ = nullptr;
 };

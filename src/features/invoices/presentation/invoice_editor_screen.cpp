@@ -55,12 +55,6 @@ using invoice_editor::Totals;
 
 namespace {
 
-enum Page { loadingPage, editorPage, notFoundPage, errorPage };
-
-QString somethingWentWrong(const AppL10n& l) {
-    return l.pick(u"Etwas ist schiefgelaufen"_s, u"Something went wrong"_s, u"Diçka shkoi keq"_s);
-}
-
 // What the editor writes of an invoice, to tell whether the stored one
 // changed since it was loaded: its row without status and paid date (the
 // editor never writes them) and its positions.
@@ -124,7 +118,7 @@ private:
             auto printing = pdf.printIt(this, *dialog);
             co_await std::move(printing);
         } catch (...) {
-            if (self) ui::showSnackBar(self, somethingWentWrong(l) + u" — "_s + errorText(std::current_exception()));
+            if (self) ui::showSnackBar(self, EditorPage::genericError(l) + u" — "_s + errorText(std::current_exception()));
         }
     }
 
@@ -141,18 +135,23 @@ InvoiceEditorScreen::InvoiceEditorScreen(state::ProviderContainer& container, st
       watcher_(container),
       invoiceId_(std::move(invoiceId)),
       l10n_(container.read(appL10nProvider)),
-      gate_({.storedForm = editedForm,
-             .storedList = [this] { return invoices_.value_or(QList<Invoice>()); },
-             .reload = [this](const Invoice& stored) { reload(stored); }}) {
+      frame_({.storedForm = editedForm,
+              .storedList = [this] { return invoices_.value_or(QList<Invoice>()); },
+              .reload = [this](const Invoice& stored) { reload(stored); }}) {
     setObjectName(u"invoiceEditorScreen"_s);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    stack_ = new QStackedWidget(this);
-    auto* loading = new QWidget(stack_);
-    auto* loadingLayout = new QVBoxLayout(loading);
-    loadingLayout->addWidget(new ui::CircularProgress(36, 3, loading), 0, Qt::AlignCenter);
-    stack_->addWidget(loading);
-    layout->addWidget(stack_);
+    previewButton_ = ui::makeButton(ui::ButtonVariant::outlined, QString(), u"visibility"_s, 18);
+    previewButton_->setObjectName(u"invoicePreviewButton"_s);
+    connect(previewButton_, &QPushButton::clicked, this, [this] { openPreviewPage(); });
+    page_ = new EditorPage(container,
+                           {.saveName = u"invoiceSave"_s,
+                            .actions = {previewButton_},
+                            .onBack = [this] { watcher_.read(goRouterProvider)->goNamed(u"invoiceMonths"_s); },
+                            .onSave = [this] { async::spawn(save(), u"saving the invoice failed"_s); },
+                            .titleWraps = false,
+                            .makeNotFound = [this] { return new NotFoundScreen(watcher_.container()); }},
+                           this);
+    frame_.setPage(page_);
+    page_->fill(this);
 
     watcher_.watch(appL10nProvider, [this](const AppL10n& l10n) {
         l10n_ = l10n;
@@ -162,68 +161,57 @@ InvoiceEditorScreen::InvoiceEditorScreen(state::ProviderContainer& container, st
     // an id still loading must not become a new invoice, and a new invoice
     // must not take its number, footer or tax from a profile yet to come.
     watcher_.watch(allInvoicesProvider, [this](const state::AsyncValue<QList<Invoice>>& v) {
-        if (auto list = v.valueOrNull()) {
-            invoices_ = std::move(list);
-            onData();
-        } else if (v.hasError()) {
-            showError(v.error());
-        }
+        if (auto list = v.valueOrNull()) invoices_ = std::move(list);
+        checkLoaded();
     });
-    watcher_.watch(companyStreamProvider, [this](const state::AsyncValue<Company>& v) {
-        if (v.hasValue()) {
-            companyLoaded_ = true;
-            onData();
-        } else if (v.hasError()) {
-            showError(v.error());
-        }
-    });
+    watcher_.watch(companyStreamProvider, [this](const state::AsyncValue<Company>&) { checkLoaded(); });
     watcher_.watch(invoicesControllerProvider, [this](const GuardedController::Status& status) {
-        if (save_) save_->setEnabled(!status.isLoading());
+        if (editor_) page_->saveButton()->setEnabled(!status.isLoading() && !page_->isBusy());
     });
 }
 
 InvoiceEditorScreen::~InvoiceEditorScreen() = default;
 
-void InvoiceEditorScreen::showError(std::exception_ptr error) {
-    if (state_ != State::loading && state_ != State::failed) return;
-    state_ = State::failed;
-    if (!errorView_) {
-        errorView_ = new ErrorView(watcher_.container(), error, [this] {
-            auto& c = watcher_.container();
-            state_ = State::loading;
-            stack_->setCurrentIndex(loadingPage);
-            if (!invoices_) c.invalidate(allInvoicesProvider);
-            if (!companyLoaded_) c.invalidate(companyStreamProvider);
-        }, stack_);
-        stack_->addWidget(errorView_);
-    } else {
-        errorView_->setError(error);
-    }
-    stack_->setCurrentWidget(errorView_);
+void InvoiceEditorScreen::checkLoaded() {
+    auto& c = watcher_.container();
+    const auto company = c.read(companyStreamProvider);
+    const auto list = c.read(allInvoicesProvider);
+    const std::exception_ptr failure = !invoices_ && list.hasError()                  ? list.error()
+                                       : !company.hasValue() && company.hasError() ? company.error()
+                                                                                   : nullptr;
+    page_->settle({.ready = invoices_ && company.hasValue(),
+                   .error = failure,
+                   .retry =
+                       [this] {
+                           auto& c = watcher_.container();
+                           if (!invoices_) c.invalidate(allInvoicesProvider);
+                           if (!c.read(companyStreamProvider).hasValue()) c.invalidate(companyStreamProvider);
+                       }},
+                  [this] { return makeDraft(); });
 }
 
-void InvoiceEditorScreen::onData() {
-    if (state_ == State::editing || state_ == State::notFound) return;
-    if (!invoices_ || !companyLoaded_) return;
+bool InvoiceEditorScreen::makeDraft() {
     if (invoiceId_) {
         draft_ = storedInvoice();
-        if (draft_) loaded_ = draft_;
-        if (!draft_) {
-            state_ = State::notFound;
-            auto* notFound = new NotFoundScreen(watcher_.container(), stack_);
-            stack_->addWidget(notFound);
-            stack_->setCurrentWidget(notFound);
-            return;
-        }
+        if (!draft_) return false;
+        loaded_ = draft_;
     } else {
         const Company company = watcher_.container().read(companyStreamProvider).valueOrNull().value_or(Company{});
         const QDate today = QDate::currentDate();
         const QString number = watcher_.container().read(nextInvoiceNumberProvider(today.year()));
         draft_ = emptyInvoice(company.invoiceFooter, company.isSmallBusiness, today.month(), number, today.year(), today);
     }
-    state_ = State::editing;
     buildForm();
+    return true;
 }
+
+InvoiceEditorScreen::State InvoiceEditorScreen::state() const {
+    return page_->shownAs(State::loading, State::editing, State::notFound, State::failed);
+}
+
+QPushButton* InvoiceEditorScreen::saveButton() const { return page_->formSaveButton(); }
+QPushButton* InvoiceEditorScreen::previewButton() const { return editor_ ? previewButton_ : nullptr; }
+ErrorView* InvoiceEditorScreen::errorView() const { return page_->errorView(); }
 
 std::optional<Invoice> InvoiceEditorScreen::storedInvoice() const {
     if (!invoices_ || !invoiceId_) return std::nullopt;
@@ -233,11 +221,6 @@ std::optional<Invoice> InvoiceEditorScreen::storedInvoice() const {
 void InvoiceEditorScreen::reload(const Invoice& stored) {
     draft_ = stored;
     loaded_ = stored;
-    if (editor_) {
-        stack_->removeWidget(editor_);
-        editor_->deleteLater();
-    }
-    editor_ = nullptr;
     previewColumn_ = nullptr;
     sidePreview_ = nullptr;
     slots_.clear();
@@ -249,7 +232,7 @@ void InvoiceEditorScreen::reload(const Invoice& stored) {
 void InvoiceEditorScreen::buildForm() {
     auto& c = watcher_.container();
     const Invoice& d = *draft_;
-    editor_ = new QWidget(stack_);
+    editor_ = new QWidget;
     auto* outer = new QHBoxLayout(editor_);
     outer->setContentsMargins(0, 0, 0, 0);
     auto* page = new QWidget(editor_);
@@ -267,19 +250,7 @@ void InvoiceEditorScreen::buildForm() {
     scroll->setWidget(form);
     split->addWidget(scroll, 6);
 
-    title_ = new ui::Text(QString(), ui::TextRole::headlineSmall, form);
-    previewButton_ = ui::makeButton(ui::ButtonVariant::outlined, QString(), u"visibility"_s, 18, form);
-    previewButton_->setObjectName(u"invoicePreviewButton"_s);
-    save_ = ui::makeButton(ui::ButtonVariant::filled, QString(), u"check"_s, 18, form);
-    save_->setObjectName(u"invoiceSave"_s);
-    save_->setEnabled(!c.read(invoicesControllerProvider).isLoading());
-    header_ = new PageHeader({.title = title_,
-                              .onBack = [this] { watcher_.read(goRouterProvider)->goNamed(u"invoiceMonths"_s); },
-                              .actions = {previewButton_, save_}},
-                             form);
-    column->addWidget(header_);
-    connect(previewButton_, &QPushButton::clicked, this, [this] { openPreviewPage(); });
-    connect(save_, &QPushButton::clicked, this, [this] { async::spawn(save(), u"saving the invoice failed"_s); });
+    column->addWidget(page_->header());
 
     segments_ = new ui::SegmentedButton({{QString(), u"description"_s}, {QString(), u"palette"_s}}, form);
     segments_->setSelected(0);
@@ -330,8 +301,7 @@ void InvoiceEditorScreen::buildForm() {
     previewLayout->addWidget(previewLabel_);
     split->addWidget(previewColumn_, 5);
 
-    stack_->addWidget(editor_);
-    stack_->setCurrentWidget(editor_);
+    page_->setForm(editor_);
     retext();
     refreshDraftViews();
     arrange();
@@ -490,13 +460,10 @@ QLineEdit* InvoiceEditorScreen::discountField() const { return discount_ ? disco
 void InvoiceEditorScreen::retext() {
     if (!editor_) return;
     const AppL10n& l = l10n_;
-    title_->setText(invoiceId_ ? l.pick(u"Rechnung bearbeiten"_s, u"Edit invoice"_s, u"Ndrysho faturën"_s)
-                               : l.pick(u"Neue Rechnung"_s, u"New invoice"_s, u"Faturë e re"_s));
-    header_->setBackTooltip(l.pick(u"Zurück"_s, u"Back"_s, u"Prapa"_s));
+    page_->setTexts(l, invoiceId_ ? l.pick(u"Rechnung bearbeiten"_s, u"Edit invoice"_s, u"Ndrysho faturën"_s)
+                                  : l.pick(u"Neue Rechnung"_s, u"New invoice"_s, u"Faturë e re"_s));
     previewButton_->setText(l.pick(u"Vorschau"_s, u"Preview"_s, u"Parapamje"_s));
-    save_->setText(l.pick(u"Speichern"_s, u"Save"_s, u"Ruaj"_s));
     previewButton_->setAccessibleName(previewButton_->text());
-    save_->setAccessibleName(save_->text());
     const QString contentLabel = l.language() == AppL10n::Language::de   ? u"Inhalt"_s
                                  : l.language() == AppL10n::Language::sq ? u"Përmbajtja"_s
                                                                          : u"Content"_s;
@@ -593,49 +560,56 @@ QCoro::Task<void> InvoiceEditorScreen::pickDate(Slot slot) {
 }
 
 QCoro::Task<void> InvoiceEditorScreen::save() {
-    if (!draft_ || !save_->isEnabled() || gate_.isAsking()) co_return;
-    QPointer<InvoiceEditorScreen> self = this;
-    auto& c = watcher_.container();
+    // Not while the invoices' controller writes (a status change, say).
+    if (!draft_ || !page_->saveButton()->isEnabled()) co_return;
+    Frame::SaveSteps steps{.check = [this] { return checkForm(); },
+                           .store = [this] { return store(); },
+                           .failed = [this] { showSaveFailure(); },
+                           .stored = [this] {
+                               watcher_.read(goRouterProvider)
+                                   ->goNamed(u"invoiceDetail"_s, {{u"invoiceId"_s, loaded_->id}});
+                           }};
+    auto saving = frame_.save(this, l10n_, loaded_, std::move(steps));
+    co_await std::move(saving);
+}
+
+void InvoiceEditorScreen::showSaveFailure() {
+    QString text = EditorPage::genericError(l10n_);
+    const GuardedController::Status status = watcher_.read(invoicesControllerProvider);
+    if (const auto taken = invoiceNumberTaken(status.error())) {
+        // Another invoice has the number: the next free one is offered.
+        number_->setText(taken->nextFree());
+        setDraft(draft_->copyWith({.number = taken->nextFree()}));
+        text = invoiceNumberTakenText(l10n_, *taken);
+    } else if (status.hasError()) {
+        text += u" — "_s + errorText(status.error());
+    }
+    page_->toast(text);
+}
+
+bool InvoiceEditorScreen::checkForm() {
     // A number field whose text is no usable number keeps the invoice from
     // being stored with a figure the user did not type.
-    if (NumberInput::firstInvalidIn(editor_)) {
-        ui::hideSnackBars(this);
-        ui::showSnackBar(this, NumberInput::fixMarkedFields(l10n_));
-        co_return;
-    }
+    if (!page_->numbersRead(l10n_, editor_)) return false;
     // A typed name that is no customer is never dropped without a word.
     if (picker_->holdsUnchosenText()) {
         picker_->showUnchosen();
-        ui::hideSnackBars(this);
-        ui::showSnackBar(this, picker_->unchosenText());
-        co_return;
+        page_->toast(picker_->unchosenText());
+        return false;
     }
-    auto confirming = gate_.confirm(this, l10n_, loaded_);
-    const bool confirmed = co_await std::move(confirming);
-    if (!self || !confirmed) co_return;
+    return true;
+}
+
+QCoro::Task<bool> InvoiceEditorScreen::store() {
+    QPointer<InvoiceEditorScreen> self = this;
     const Invoice toStore = draft_->copyWith({.discountPercent = discount_->reading().value,
                                               .footerText = footerTextField()->toPlainText(),
                                               .headerText = headerTextField()->toPlainText(),
                                               .number = number_->text(),
                                               .reference = reference_->text()});
-    auto saving = c.read(invoicesControllerProvider.notifier()).save(toStore, loaded_);
+    auto saving = watcher_.container().read(invoicesControllerProvider.notifier()).save(toStore, loaded_);
     const std::optional<Invoice> saved = co_await std::move(saving);
-    if (!self) co_return;
-    if (!saved) {
-        QString text = somethingWentWrong(l10n_);
-        const GuardedController::Status status = c.read(invoicesControllerProvider);
-        if (const auto taken = invoiceNumberTaken(status.error())) {
-            // Another invoice has the number: the next free one is offered.
-            number_->setText(taken->nextFree());
-            setDraft(draft_->copyWith({.number = taken->nextFree()}));
-            text = invoiceNumberTakenText(l10n_, *taken);
-        } else if (status.hasError()) {
-            text += u" — "_s + errorText(status.error());
-        }
-        ui::hideSnackBars(this);
-        ui::showSnackBar(this, text);
-        co_return;
-    }
+    if (!self || !saved) co_return false;
     loaded_ = *saved;
-    c.read(goRouterProvider)->goNamed(u"invoiceDetail"_s, {{u"invoiceId"_s, saved->id}});
+    co_return true;
 }

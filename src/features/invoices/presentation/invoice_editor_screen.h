@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/l10n/app_l10n.h"
-#include "core/widgets/editor_save_gate.h"
+#include "core/widgets/editor_page.h"
 #include "features/invoices/domain/invoice.h"
 #include "state/container.h"
 
@@ -57,12 +57,12 @@ public:
                         QWidget* parent = nullptr);
     ~InvoiceEditorScreen() override;
 
-    State state() const { return state_; }
+    State state() const;
     const std::optional<Invoice>& draft() const { return draft_; }
 
     // The form's parts; null until the draft is made.
-    QPushButton* saveButton() const { return save_; }
-    QPushButton* previewButton() const { return previewButton_; }
+    QPushButton* saveButton() const;
+    QPushButton* previewButton() const;
     ui::SegmentedButton* segments() const { return segments_; }
     CustomerPicker* customerPicker() const { return picker_; }
     QLineEdit* numberField() const { return number_; }
@@ -79,7 +79,7 @@ public:
     // The preview beside the form, when the window is wide enough.
     InvoicePreview* sidePreview() const;
     bool sidePreviewShown() const;
-    ErrorView* errorView() const { return errorView_; }
+    ErrorView* errorView() const;
 
     // What the buttons and slots do (tests await them).
     QCoro::Task<void> save();
@@ -90,8 +90,15 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void onData();
-    void showError(std::exception_ptr error);
+    void checkLoaded();
+    // Makes the draft and the form; false when the invoice is not there.
+    bool makeDraft();
+    // The form's own checks before a save (false: a snack bar says why).
+    bool checkForm();
+    // Writes the draft; whether it was stored.
+    QCoro::Task<bool> store();
+    // The snack bar of a failed save: a taken number offers the next free one.
+    void showSaveFailure();
     void buildForm();
     // Drops the form and the draft and edits `stored` afresh.
     void reload(const Invoice& stored);
@@ -107,23 +114,19 @@ private:
     state::Watcher watcher_;
     std::optional<QString> invoiceId_;
     AppL10n l10n_;
-    State state_ = State::loading;
     std::optional<QList<Invoice>> invoices_;
-    bool companyLoaded_ = false;
     std::optional<Invoice> draft_;
     std::optional<Invoice> loaded_;  // the stored invoice the draft started from
-    EditorSaveGate<Invoice> gate_;
+    using Frame = EditorFrame<Invoice>;
+    Frame frame_;
 
-    QStackedWidget* stack_;
-    ErrorView* errorView_ = nullptr;
+    EditorPage* page_ = nullptr;
     QWidget* editor_ = nullptr;
     QWidget* previewColumn_ = nullptr;
     ui::Text* previewLabel_ = nullptr;
     InvoicePreview* sidePreview_ = nullptr;
 
-    ui::Text* title_ = nullptr;
     QPushButton* previewButton_ = nullptr;
-    QPushButton* save_ = nullptr;
     ui::SegmentedButton* segments_ = nullptr;
     QStackedWidget* segmentStack_ = nullptr;
     CustomerPicker* picker_ = nullptr;
@@ -142,5 +145,4 @@ private:
     QList<QWidget*> labelled_;  // number, reference, payment term, discount
     QList<QWidget*> texts_;     // above and below the positions
     QList<QWidget*> backButtons_;
-    PageHeader* header_ = nullptr;
 };

@@ -75,10 +75,6 @@ QJsonObject editedForm(const MeasureSheet& sheet) {
     return form;
 }
 
-QString genericError(const AppL10n& l) {
-    return l.pick(u"Etwas ist schiefgelaufen"_s, u"Something went wrong"_s, u"Diçka shkoi keq"_s);
-}
-
 QString surfaceText(const AppL10n& l) { return l.pick(u"Fläche"_s, u"Area"_s, u"Sipërfaqja"_s); }
 
 // A side as the card shows it when it is made: empty for 0.
@@ -349,9 +345,9 @@ MeasureEditorScreen::MeasureEditorScreen(state::ProviderContainer& container, st
     : QWidget(parent),
       watcher_(container),
       sheetId_(std::move(sheetId)),
-      gate_({.storedForm = editedForm,
-             .storedList = [this] { return watcher_.container().read(allSheetsProvider).valueOr({}); },
-             .reload = [this](const MeasureSheet& stored) { reloadFrom(stored); }}) {
+      frame_({.storedForm = editedForm,
+              .storedList = [this] { return watcher_.container().read(allSheetsProvider).valueOr({}); },
+              .reload = [this](const MeasureSheet& stored) { reloadFrom(stored); }}) {
     setObjectName(u"measureEditorScreen"_s);
     ui::markSurface(this);
     setAutoFillBackground(true);
@@ -361,29 +357,27 @@ MeasureEditorScreen::MeasureEditorScreen(state::ProviderContainer& container, st
     pageColumn->setContentsMargins(0, 0, 0, 0);
     pageColumn->setSpacing(16);
 
-    title_ = new ui::Text({}, ui::TextRole::headlineSmall);
-    title_->setWordWrap(true);
     toggle_ = ui::makeButton(ui::ButtonVariant::outlined, {}, u"table_chart"_s, 18);
     toggle_->setObjectName(u"viewToggle"_s);
-    save_ = ui::makeButton(ui::ButtonVariant::filled, {}, u"check"_s, 18);
-    save_->setObjectName(u"saveSheet"_s);
-    header_ = new PageHeader({.title = title_,
-                              .onBack = [this] { watcher_.read(goRouterProvider)->goNamed(u"measureMonths"_s); },
-                              .actions = {toggle_, save_}},
-                             page);
-    pageColumn->addWidget(header_);
-
-    stack_ = new QStackedWidget(page);
-    auto* spinnerBox = new QWidget;
-    auto* spinnerColumn = new QVBoxLayout(spinnerBox);
-    auto* spinner = new ui::CircularProgress(26, 2.5, spinnerBox);
-    spinner->setObjectName(u"editorSpinner"_s);
-    spinnerColumn->addStretch(1);
-    spinnerColumn->addWidget(spinner, 0, Qt::AlignHCenter);
-    spinnerColumn->addStretch(2);
-    stack_->addWidget(spinnerBox);
+    toggle_->setEnabled(false);
     notFound_ = new EmptyState({.icon = u"search_off"_s});
-    stack_->addWidget(notFound_);
+    page_ = new EditorPage(container,
+                           {.saveName = u"saveSheet"_s,
+                            .actions = {toggle_},
+                            .onBack = [this] { watcher_.read(goRouterProvider)->goNamed(u"measureMonths"_s); },
+                            .onSave = [this] { async::spawn(save(), u"saving a sheet failed"_s, u"measures"_s); },
+                            .spinner = {.diameter = 26, .stroke = 2.5, .stretchAbove = 1, .stretchBelow = 2},
+                            .notFound = notFound_,
+                            .onBusy =
+                                [this](bool busy) {
+                                    addPhoto_->setEnabled(!busy);
+                                    // Nothing typed while a save runs could be kept: the saved
+                                    // sheet replaces the working copy when it returns.
+                                    body_->setEnabled(!busy);
+                                }},
+                           page);
+    frame_.setPage(page_);
+    pageColumn->addWidget(page_->header());
 
     // The form.
     auto* scroll = makeVerticalScroll();
@@ -476,15 +470,14 @@ MeasureEditorScreen::MeasureEditorScreen(state::ProviderContainer& container, st
     column->addWidget(photos_);
     column->addStretch(1);
     scroll->setWidget(body_);
-    stack_->addWidget(scroll);
-    pageColumn->addWidget(stack_, 1);
+    page_->setForm(scroll);
+    pageColumn->addWidget(page_, 1);
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(new ModulePanel({.body = page, .maxWidth = 900}));
 
     connect(toggle_, &QPushButton::clicked, this, [this] { setTableMode(!tableMode_); });
-    connect(save_, &QPushButton::clicked, this, [this] { async::spawn(save(), u"saving a sheet failed"_s, u"measures"_s); });
     connect(addItem_, &QPushButton::clicked, this, [this] { editor().addItem(); });
     connect(addPhoto, &QAbstractButton::clicked, this,
             [this] { async::spawn(addPhotos(), u"adding photos failed"_s, u"measures"_s); });
@@ -496,31 +489,38 @@ MeasureEditorScreen::MeasureEditorScreen(state::ProviderContainer& container, st
     });
 
     watcher_.watch(appL10nProvider, [this](const AppL10n& l10n) { retext(l10n); });
-    save_->setEnabled(false);
-    toggle_->setEnabled(false);
     if (!sheetId_) {
         const QDate today = QDate::currentDate();
         fixKey({.year = today.year(), .month = today.month()});
+        page_->showForm();
         return;
     }
     // Which sheet this is can only be told once the list is there; after that
     // it never changes, whatever the list does. A list that is being read
     // again, or whose last read failed, may hold a copy from before the
-    // last save: the editor waits for the list as it is stored now.
+    // last save: the editor waits for the list as it is stored now, and a
+    // failed read keeps it waiting.
     watcher_.watch(allSheetsProvider, [this](const state::AsyncValue<QList<MeasureSheet>>& value) {
-        if (key_ || mode_ == Mode::notFound || !value.hasValue() || value.isLoading() || value.hasError()) return;
-        for (const MeasureSheet& s : value.requireValue())
-            if (s.id == *sheetId_) return fixKey({.year = s.year, .month = s.month, .sheetId = s.id});
-        mode_ = Mode::notFound;
-        stack_->setCurrentIndex(1);
+        page_->settle({.ready = value.hasValue() && !value.isLoading() && !value.hasError()}, [&] {
+            const std::optional<MeasureSheet> s = listedRecord(value.requireValue(), *sheetId_);
+            if (s) fixKey({.year = s->year, .month = s->month, .sheetId = s->id});
+            return s.has_value();
+        });
     });
 }
 
+MeasureEditorScreen::Mode MeasureEditorScreen::mode() const {
+    // A failed read keeps the editor waiting.
+    return page_->shownAs(Mode::loading, Mode::editing, Mode::notFound, Mode::loading);
+}
+
+PageHeader* MeasureEditorScreen::header() const { return page_->header(); }
+ui::Text* MeasureEditorScreen::titleText() const { return page_->titleText(); }
+QPushButton* MeasureEditorScreen::saveButton() const { return page_->saveButton(); }
+bool MeasureEditorScreen::isBusy() const { return page_->isBusy(); }
+
 void MeasureEditorScreen::fixKey(MeasureEditorKey key) {
     key_ = std::move(key);
-    mode_ = Mode::editing;
-    stack_->setCurrentIndex(2);
-    save_->setEnabled(!busy_);
     toggle_->setEnabled(true);
     watcher_.watch(measureEditorProvider(*key_), [this](const MeasureSheet& sheet) { render(sheet); });
 }
@@ -588,15 +588,6 @@ void MeasureEditorScreen::setTableMode(bool table) {
     retext(l10n);
 }
 
-void MeasureEditorScreen::setBusy(bool busy) {
-    busy_ = busy;
-    save_->setEnabled(!busy && mode_ == Mode::editing);
-    addPhoto_->setEnabled(!busy);
-    // Nothing typed while a save runs could be kept: the saved sheet
-    // replaces the working copy when it returns.
-    body_->setEnabled(!busy);
-}
-
 QString MeasureEditorScreen::totalLabel(const AppL10n& l) const {
     return l.pick(u"Gesamt: "_s, u"Total: "_s, u"Gjithsej: "_s) + numberText(sheet_.totalArea()) + u" m²"_s;
 }
@@ -604,17 +595,13 @@ QString MeasureEditorScreen::totalLabel(const AppL10n& l) const {
 QString MeasureEditorScreen::totalText() const { return totalFigure_->text(); }
 
 void MeasureEditorScreen::retext(const AppL10n& l) {
-    title_->setText(sheetId_ ? l.pick(u"Berechnung bearbeiten"_s, u"Edit calculation"_s, u"Ndrysho llogaritjen"_s)
-                             : l.pick(u"Neue Berechnung"_s, u"New calculation"_s, u"Llogaritje e re"_s));
-    header_->setBackTooltip(l.pick(u"Zurück"_s, u"Back"_s, u"Prapa"_s));
+    page_->setTexts(l, sheetId_ ? l.pick(u"Berechnung bearbeiten"_s, u"Edit calculation"_s, u"Ndrysho llogaritjen"_s)
+                                : l.pick(u"Neue Berechnung"_s, u"New calculation"_s, u"Llogaritje e re"_s));
     const QString toggle = tableMode_ ? l.pick(u"Als Karten anzeigen"_s, u"Show as cards"_s, u"Shfaq si karta"_s)
                                       : l.pick(u"Als Tabelle anzeigen"_s, u"Show as table"_s, u"Shfaq si tabelë"_s);
     toggle_->setText(toggle);
     toggle_->setAccessibleName(toggle);
     ui::setButtonIcon(toggle_, tableMode_ ? u"grid_view"_s : u"table_chart"_s, 18);
-    const QString save = l.pick(u"Speichern"_s, u"Save"_s, u"Ruaj"_s);
-    save_->setText(save);
-    save_->setAccessibleName(save);
     notFound_->setMessage(l.pick(u"Diese Berechnung gibt es nicht mehr."_s, u"This calculation no longer exists."_s,
                                  u"Kjo llogaritje nuk ekziston më."_s));
     const QString name = l.pick(u"Name der Berechnung"_s, u"Name of the calculation"_s, u"Emri i llogaritjes"_s);
@@ -640,13 +627,10 @@ void MeasureEditorScreen::retext(const AppL10n& l) {
     }
 }
 
-void MeasureEditorScreen::showError() {
-    ui::hideSnackBars(this);
-    ui::showSnackBar(this, genericError(watcher_.read(appL10nProvider)));
-}
+void MeasureEditorScreen::showError() { page_->toast(EditorPage::genericError(watcher_.read(appL10nProvider))); }
 
 void MeasureEditorScreen::annotate(int index) {
-    if (busy_ || index < 0 || index >= sheet_.photos.size()) return;
+    if (page_->isBusy() || index < 0 || index >= sheet_.photos.size()) return;
     async::spawn(annotatePhoto(sheet_.photos[index]), u"annotating a photo failed"_s, u"measures"_s);
 }
 
@@ -664,16 +648,11 @@ QCoro::Task<void> MeasureEditorScreen::addPhotos() {
     auto asking = askPhotoSource(this);
     const std::optional<PhotoSource> source = co_await std::move(asking);
     if (!self || !source || !key_) co_return;
-    setBusy(true);
-    auto picking = pickPhotosFor(watcher_.read(photoServiceProvider), *source, u"measures"_s);
-    const PickedPhotos picked = co_await std::move(picking);
-    if (!self) co_return;
-    setBusy(false);
-    if (picked.failed) {
-        showError();
-        co_return;
-    }
-    if (!picked.photos.isEmpty()) editor().addPhotos(picked.photos);
+    auto picking = page_->whileBusy(pickPhotosFor(watcher_.read(photoServiceProvider), *source, u"measures"_s));
+    const std::optional<PickedPhotos> picked = co_await std::move(picking);
+    if (!self || !picked) co_return;
+    if (picked->failed) showError();
+    else if (!picked->photos.isEmpty()) editor().addPhotos(picked->photos);
 }
 
 void MeasureEditorScreen::reloadFrom(const MeasureSheet& stored) {
@@ -684,32 +663,24 @@ void MeasureEditorScreen::reloadFrom(const MeasureSheet& stored) {
 }
 
 QCoro::Task<void> MeasureEditorScreen::save() {
-    if (busy_ || !key_ || gate_.isAsking()) co_return;
+    if (!key_) co_return;
+    const AppL10n l10n = watcher_.read(appL10nProvider);
     // A side that is no usable number is never stored as 0.
-    if (NumberInput::firstInvalidIn(this)) {
-        ui::hideSnackBars(this);
-        ui::showSnackBar(this, NumberInput::fixMarkedFields(watcher_.read(appL10nProvider)));
-        co_return;
-    }
-    QPointer<MeasureEditorScreen> self = this;
-    auto confirming = gate_.confirm(this, watcher_.read(appL10nProvider), editor().loaded());
-    const bool confirmed = co_await std::move(confirming);
-    if (!self || !confirmed) co_return;
-    setBusy(true);
-    std::exception_ptr failure;
+    Frame::SaveSteps steps{.check = [this, l10n] { return page_->numbersRead(l10n, this); },
+                           .store = [this] { return store(); },
+                           .failed = [this] { showError(); },
+                           .stored = [this] { watcher_.read(goRouterProvider)->goNamed(u"measureMonths"_s); }};
+    auto saving = frame_.save(this, l10n, editor().loaded(), std::move(steps));
+    co_await std::move(saving);
+}
+
+QCoro::Task<bool> MeasureEditorScreen::store() {
     try {
         auto saving = editor().save();
         co_await std::move(saving);
     } catch (...) {
-        failure = std::current_exception();
+        devlog::write(u"saving a sheet failed"_s, u"measures"_s, std::current_exception());
+        co_return false;
     }
-    if (failure) devlog::write(u"saving a sheet failed"_s, u"measures"_s, failure);
-    if (!self) co_return;
-    if (failure) {
-        setBusy(false);
-        showError();
-        co_return;
-    }
-    watcher_.read(goRouterProvider)->goNamed(u"measureMonths"_s);
-    if (self) setBusy(false);
+    co_return true;
 }

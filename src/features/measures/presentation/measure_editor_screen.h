@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/widgets/editor_save_gate.h"
+#include "core/widgets/editor_page.h"
 #include "core/widgets/keyed_rows.h"
 #include "core/widgets/numbered_card.h"
 #include "features/measures/domain/measure_sheet.h"
@@ -144,14 +144,14 @@ public:
                         QWidget* parent = nullptr);
 
     enum class Mode { loading, notFound, editing };
-    Mode mode() const { return mode_; }
+    Mode mode() const;
     std::optional<MeasureEditorKey> key() const { return key_; }
     // The working copy shown.
     const MeasureSheet& sheet() const { return sheet_; }
 
-    PageHeader* header() const { return header_; }
-    ui::Text* titleText() const { return title_; }
-    QPushButton* saveButton() const { return save_; }
+    PageHeader* header() const;
+    ui::Text* titleText() const;
+    QPushButton* saveButton() const;
     QPushButton* viewToggle() const { return toggle_; }
     QLineEdit* nameField() const { return name_; }
     QPlainTextEdit* descriptionField() const { return description_; }
@@ -162,7 +162,7 @@ public:
     QString totalText() const;
     PhotoGrid* photoGrid() const { return photos_; }
     QAbstractButton* addPhotoButton() const { return addPhoto_; }
-    bool isBusy() const { return busy_; }
+    bool isBusy() const;
     QWidget* body() const { return body_; }
 
     // Opens the annotator for the photo at `index`.
@@ -173,12 +173,13 @@ private:
     void render(const MeasureSheet& sheet);
     void syncCards();
     void setTableMode(bool table);
-    void setBusy(bool busy);
     void retext(const AppL10n& l10n);
     MeasureEditor& editor();
     QString totalLabel(const AppL10n& l10n) const;
     void showError();
     QCoro::Task<void> save();
+    // Writes the working copy; whether it was stored (a failure is logged).
+    QCoro::Task<bool> store();
     // Drops the edits and the form's texts and shows `stored`.
     void reloadFrom(const MeasureSheet& stored);
     QCoro::Task<void> addPhotos();
@@ -187,18 +188,14 @@ private:
     state::Watcher watcher_;
     std::optional<QString> sheetId_;
     std::optional<MeasureEditorKey> key_;
-    Mode mode_ = Mode::loading;
     MeasureSheet sheet_;
     bool filled_ = false;
-    bool busy_ = false;
-    EditorSaveGate<MeasureSheet> gate_;
+    using Frame = EditorFrame<MeasureSheet>;
+    Frame frame_;
     bool tableMode_ = false;
 
-    PageHeader* header_ = nullptr;
-    ui::Text* title_ = nullptr;
+    EditorPage* page_ = nullptr;
     QPushButton* toggle_ = nullptr;
-    QPushButton* save_ = nullptr;
-    QStackedWidget* stack_ = nullptr;
     EmptyState* notFound_ = nullptr;
     QWidget* body_ = nullptr;
     QLineEdit* name_ = nullptr;

@@ -8,6 +8,7 @@
 #include "core/widgets/add_photo_tile.h"
 #include "core/widgets/ask_photo_source.h"
 #include "core/widgets/decimal_filter.h"
+#include "core/widgets/editor_page.h"
 #include "core/widgets/error_view.h"
 #include "core/widgets/growing_text_edit.h"
 #include "core/widgets/number_input.h"
@@ -49,8 +50,6 @@ using offer_editor_detail::PositionCard;
 
 namespace {
 
-enum Page { loadingPage, editorPage };
-
 // What the editor writes of a quote, to tell whether the stored one changed
 // since it was loaded: its row, its positions and its photos.
 QJsonObject editedForm(const Offer& offer) {
@@ -61,10 +60,6 @@ QJsonObject editedForm(const Offer& offer) {
     form.insert(u"positions"_s, positions);
     form.insert(u"photos"_s, storedPhotosForm(offer.photos));
     return form;
-}
-
-QString genericError(const AppL10n& l) {
-    return l.pick(u"Etwas ist schiefgelaufen"_s, u"Something went wrong"_s, u"Diçka shkoi keq"_s);
 }
 
 // A figure in the theme's monospaced face, recoloured with the theme.
@@ -244,22 +239,21 @@ OfferEditorScreen::OfferEditorScreen(state::ProviderContainer& container, std::o
       watcher_(container),
       offerId_(std::move(offerId)),
       l10n_(container.read(appL10nProvider)),
-      gate_({.storedForm = editedForm,
-             .storedList = [this] { return watcher_.container().read(allOffersProvider).valueOr({}); },
-             .reload = [this](const Offer& stored) { reloadFrom(stored); }}) {
+      frame_({.storedForm = editedForm,
+              .storedList = [this] { return watcher_.container().read(allOffersProvider).valueOr({}); },
+              .reload = [this](const Offer& stored) { reloadFrom(stored); }}) {
     setObjectName(u"offerEditorScreen"_s);
     ui::markSurface(this);
     setAutoFillBackground(true);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    stack_ = new QStackedWidget(this);
-    outer->addWidget(stack_);
-    auto* loading = new QWidget(stack_);
-    auto* loadingColumn = new QVBoxLayout(loading);
-    auto* spinner = new ui::CircularProgress(36, 3, loading);
-    spinner->setObjectName(u"editorSpinner"_s);
-    loadingColumn->addWidget(spinner, 0, Qt::AlignCenter);
-    stack_->addWidget(loading);
+    page_ = new EditorPage(container,
+                           {.saveName = u"saveOffer"_s,
+                            .onBack = [this] { watcher_.read(goRouterProvider)->goNamed(u"offerMonths"_s); },
+                            .onSave = [this] { async::spawn(save(), u"saving a quote failed"_s, u"offers"_s); },
+                            .makeNotFound = [this] { return new NotFoundScreen(watcher_.container()); },
+                            .onBusy = [this](bool busy) { addPhoto_->setEnabled(!busy); }},
+                           this);
+    frame_.setPage(page_);
+    page_->fill(this);
 
     watcher_.watch(appL10nProvider, [this](const AppL10n& l10n) {
         l10n_ = l10n;
@@ -267,52 +261,37 @@ OfferEditorScreen::OfferEditorScreen(state::ProviderContainer& container, std::o
     });
     // Which quote this is can only be told once the list is there, and a new
     // quote's number comes from the whole list; after that it never changes.
-    watcher_.watch(allOffersProvider, [this](const state::AsyncValue<QList<Offer>>& list) { onList(list); });
+    watcher_.watch(allOffersProvider, [this](const state::AsyncValue<QList<Offer>>& list) {
+        frame_.settleOnList(list, [this] { watcher_.container().invalidate(allOffersProvider); },
+                            [this](const QList<Offer>& offers) {
+                                if (!offerId_) {
+                                    const QDate today = QDate::currentDate();
+                                    fixKey({.year = today.year(), .month = today.month()});
+                                    return true;
+                                }
+                                const std::optional<Offer> stored = listedRecord(offers, *offerId_);
+                                if (stored) fixKey({.year = stored->year, .month = stored->month, .offerId = stored->id});
+                                return stored.has_value();
+                            });
+    });
 }
 
-void OfferEditorScreen::onList(const state::AsyncValue<QList<Offer>>& list) {
-    if (mode_ == Mode::editing || mode_ == Mode::notFound) return;
-    if (!list.hasValue()) {
-        if (list.hasError()) showFailure(list.error());
-        return;
-    }
-    if (!offerId_) {
-        const QDate today = QDate::currentDate();
-        return fixKey({.year = today.year(), .month = today.month()});
-    }
-    for (const Offer& offer : list.requireValue())
-        if (offer.id == *offerId_) return fixKey({.year = offer.year, .month = offer.month, .offerId = offer.id});
-    mode_ = Mode::notFound;
-    auto* notFound = new NotFoundScreen(watcher_.container(), stack_);
-    stack_->addWidget(notFound);
-    stack_->setCurrentWidget(notFound);
+OfferEditorScreen::Mode OfferEditorScreen::mode() const {
+    return page_->shownAs(Mode::loading, Mode::editing, Mode::notFound, Mode::failed);
 }
 
-void OfferEditorScreen::showFailure(std::exception_ptr error) {
-    mode_ = Mode::failed;
-    if (!errorView_) {
-        errorView_ = new ErrorView(watcher_.container(), error, [this] {
-            mode_ = Mode::loading;
-            stack_->setCurrentIndex(loadingPage);
-            watcher_.container().invalidate(allOffersProvider);
-        }, stack_);
-        stack_->addWidget(errorView_);
-    } else {
-        errorView_->setError(error);
-    }
-    stack_->setCurrentWidget(errorView_);
-}
+PageHeader* OfferEditorScreen::header() const { return page_->formHeader(); }
+QPushButton* OfferEditorScreen::saveButton() const { return page_->formSaveButton(); }
+bool OfferEditorScreen::isBusy() const { return page_->isBusy(); }
 
 void OfferEditorScreen::fixKey(OfferEditorKey key) {
     key_ = std::move(key);
-    mode_ = Mode::editing;
     watcher_.watch(offerEditorProvider(*key_), [this](const Offer& offer) {
         offer_ = offer;
         if (body_) render(offer);
     });
     buildForm();
     render(offer_);
-    stack_->setCurrentIndex(editorPage);
 }
 
 OfferEditor& OfferEditorScreen::editor() { return watcher_.container().read(offerEditorProvider(*key_).notifier()); }
@@ -324,15 +303,7 @@ void OfferEditorScreen::buildForm() {
     pageColumn->setContentsMargins(0, 0, 0, 0);
     pageColumn->setSpacing(16);
 
-    heading_ = new ui::Text({}, ui::TextRole::headlineSmall);
-    heading_->setWordWrap(true);
-    save_ = ui::makeButton(ui::ButtonVariant::filled, {}, u"check"_s, 18);
-    save_->setObjectName(u"saveOffer"_s);
-    header_ = new PageHeader({.title = heading_,
-                              .onBack = [this] { watcher_.read(goRouterProvider)->goNamed(u"offerMonths"_s); },
-                              .actions = {save_}},
-                             page);
-    pageColumn->addWidget(header_);
+    pageColumn->addWidget(page_->header());
 
     scroll_ = makeVerticalScroll(page);
     body_ = new QWidget;
@@ -416,9 +387,8 @@ void OfferEditorScreen::buildForm() {
     scroll_->setWidget(body_);
     pageColumn->addWidget(scroll_, 1);
 
-    stack_->insertWidget(editorPage, new ModulePanel({.body = page, .maxWidth = 900}));
+    page_->setForm(new ModulePanel({.body = page, .maxWidth = 900}));
 
-    connect(save_, &QPushButton::clicked, this, [this] { async::spawn(save(), u"saving a quote failed"_s, u"offers"_s); });
     connect(date_, &QAbstractButton::clicked, this,
             [this] { async::spawn(pickDate(), u"picking a date failed"_s, u"offers"_s); });
     connect(title_, &QLineEdit::textChanged, this, [this](const QString& t) { editor().setTitle(t); });
@@ -459,12 +429,6 @@ void OfferEditorScreen::syncCards() {
         cards_.rows()[i]->setPosition(offer_.positions[i], i, removable, l10n_);
 }
 
-void OfferEditorScreen::setBusy(bool busy) {
-    busy_ = busy;
-    save_->setEnabled(!busy);
-    addPhoto_->setEnabled(!busy);
-}
-
 void OfferEditorScreen::setError(const QString& text) {
     error_ = text;
     errorLine_->setText(text);
@@ -476,7 +440,7 @@ void OfferEditorScreen::setError(const QString& text) {
         });
 }
 
-QString OfferEditorScreen::titleText() const { return heading_ ? heading_->sourceText() : QString(); }
+QString OfferEditorScreen::titleText() const { return body_ ? page_->titleText()->sourceText() : QString(); }
 QString OfferEditorScreen::weekdayText() const { return weekday_ ? weekday_->sourceText() : QString(); }
 QString OfferEditorScreen::totalText() const { return total_ ? total_->text() : QString(); }
 QAbstractButton* OfferEditorScreen::addPhotoButton() const { return addPhoto_; }
@@ -485,12 +449,8 @@ QString OfferEditorScreen::errorText() const { return error_; }
 void OfferEditorScreen::retext() {
     if (!body_) return;
     const AppL10n& l = l10n_;
-    heading_->setText(offerId_ ? l.pick(u"Angebot bearbeiten"_s, u"Edit quote"_s, u"Ndrysho ofertën"_s)
-                               : l.pick(u"Neues Angebot"_s, u"New quote"_s, u"Ofertë e re"_s));
-    header_->setBackTooltip(l.pick(u"Zurück"_s, u"Back"_s, u"Prapa"_s));
-    const QString save = l.pick(u"Speichern"_s, u"Save"_s, u"Ruaj"_s);
-    save_->setText(save);
-    save_->setAccessibleName(save);
+    page_->setTexts(l, offerId_ ? l.pick(u"Angebot bearbeiten"_s, u"Edit quote"_s, u"Ndrysho ofertën"_s)
+                                : l.pick(u"Neues Angebot"_s, u"New quote"_s, u"Ofertë e re"_s));
     date_->setLabel(l.pick(u"Datum"_s, u"Date"_s, u"Data"_s));
     const QString title = l.pick(u"Kunde / Objekt"_s, u"Client / property"_s, u"Klienti / objekti"_s);
     titleLabel_->setText(title);
@@ -519,18 +479,16 @@ QCoro::Task<void> OfferEditorScreen::pickDate() {
 }
 
 QCoro::Task<void> OfferEditorScreen::addPhotos() {
-    if (!key_ || busy_) co_return;
+    if (!key_ || page_->isBusy()) co_return;
     QPointer<OfferEditorScreen> self = this;
     auto asking = askPhotoSource(this);
     const std::optional<PhotoSource> source = co_await std::move(asking);
     if (!self || !source) co_return;
-    setBusy(true);
-    auto picking = pickPhotosFor(watcher_.read(photoServiceProvider), *source, u"offers"_s);
-    const PickedPhotos picked = co_await std::move(picking);
-    if (!self) co_return;
-    if (picked.failed) setError(genericError(l10n_));
-    else if (!picked.photos.isEmpty()) editor().addPhotos(picked.photos);
-    setBusy(false);
+    auto picking = page_->whileBusy(pickPhotosFor(watcher_.read(photoServiceProvider), *source, u"offers"_s));
+    const std::optional<PickedPhotos> picked = co_await std::move(picking);
+    if (!self || !picked) co_return;
+    if (picked->failed) setError(EditorPage::genericError(l10n_));
+    else if (!picked->photos.isEmpty()) editor().addPhotos(picked->photos);
 }
 
 void OfferEditorScreen::reloadFrom(const Offer& stored) {
@@ -546,42 +504,39 @@ void OfferEditorScreen::reloadFrom(const Offer& stored) {
 }
 
 QCoro::Task<void> OfferEditorScreen::save() {
-    if (!key_ || busy_ || gate_.isAsking()) co_return;
+    if (!key_) co_return;
+    Frame::SaveSteps steps{.check = [this] { return checkForm(); },
+                           .store = [this] { return store(); },
+                           .failed = [this] { setError(EditorPage::genericError(l10n_)); },
+                           .stored = [this] { watcher_.read(goRouterProvider)->goNamed(u"offerMonths"_s); }};
+    auto saving = frame_.save(this, l10n_, editor().loaded(), std::move(steps));
+    co_await std::move(saving);
+}
+
+bool OfferEditorScreen::checkForm() {
     const bool titled = std::any_of(offer_.positions.cbegin(), offer_.positions.cend(),
                                     [](const OfferPosition& p) { return !p.title.trimmed().isEmpty(); });
     if (NumberInput::firstInvalidIn(this)) {
         setError(NumberInput::fixMarkedFields(l10n_));
-        co_return;
+        return false;
     }
     if (picker_ && picker_->holdsUnchosenText()) {
         picker_->showUnchosen();
         setError(picker_->unchosenText());
-        co_return;
+        return false;
     }
     if (!titled) {
         setError(l10n_.pick(u"Bitte mindestens einer Position einen Titel geben."_s,
                             u"Please give at least one position a title."_s,
                             u"Ju lutem jepini të paktën një pozicioni një titull."_s));
-        co_return;
+        return false;
     }
-    QPointer<OfferEditorScreen> self = this;
-    auto confirming = gate_.confirm(this, l10n_, editor().loaded());
-    const bool confirmed = co_await std::move(confirming);
-    if (!self || !confirmed) co_return;
-    setBusy(true);
+    return true;
+}
+
+QCoro::Task<bool> OfferEditorScreen::store() {
     setError({});
-    bool failed = false;
-    try {
-        auto saving = editor().save();
-        co_await std::move(saving);
-    } catch (...) {
-        failed = true;
-    }
-    if (!self) co_return;
-    if (failed) {
-        setError(genericError(l10n_));
-        setBusy(false);
-        co_return;
-    }
-    watcher_.read(goRouterProvider)->goNamed(u"offerMonths"_s);
+    auto saving = editor().save();
+    co_await std::move(saving);
+    co_return true;
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/l10n/app_l10n.h"
-#include "core/widgets/editor_save_gate.h"
+#include "core/widgets/editor_page.h"
 #include "core/widgets/keyed_rows.h"
 #include "core/widgets/numbered_card.h"
 #include "features/offers/domain/offer.h"
@@ -99,14 +99,14 @@ public:
 
     OfferEditorScreen(state::ProviderContainer& container, std::optional<QString> offerId, QWidget* parent = nullptr);
 
-    Mode mode() const { return mode_; }
+    Mode mode() const;
     std::optional<OfferEditorKey> key() const { return key_; }
     // The working copy shown.
     const Offer& offer() const { return offer_; }
 
-    PageHeader* header() const { return header_; }
+    PageHeader* header() const;
     QString titleText() const;
-    QPushButton* saveButton() const { return save_; }
+    QPushButton* saveButton() const;
     invoice_editor::DateSlot* dateSlot() const { return date_; }
     QString weekdayText() const;
     CustomerPicker* customerPicker() const { return picker_; }
@@ -118,7 +118,7 @@ public:
     QAbstractButton* addPhotoButton() const;
     // The error line's text; empty while it is hidden.
     QString errorText() const;
-    bool isBusy() const { return busy_; }
+    bool isBusy() const;
 
     // What the buttons do (tests await them).
     QCoro::Task<void> save();
@@ -126,13 +126,14 @@ public:
     QCoro::Task<void> pickDate();
 
 private:
-    void onList(const state::AsyncValue<QList<Offer>>& list);
-    void showFailure(std::exception_ptr error);
     void fixKey(OfferEditorKey key);
     void buildForm();
     void render(const Offer& offer);
     void syncCards();
-    void setBusy(bool busy);
+    // The form's own checks before a save (false: the error line says why).
+    bool checkForm();
+    // Writes the working copy; a failure throws.
+    QCoro::Task<bool> store();
     void setError(const QString& text);
     void retext();
     OfferEditor& editor();
@@ -143,17 +144,12 @@ private:
     std::optional<QString> offerId_;
     AppL10n l10n_;
     std::optional<OfferEditorKey> key_;
-    Mode mode_ = Mode::loading;
     Offer offer_;
-    bool busy_ = false;
-    EditorSaveGate<Offer> gate_;
+    using Frame = EditorFrame<Offer>;
+    Frame frame_;
     QString error_;
 
-    PageHeader* header_ = nullptr;
-    ui::Text* heading_ = nullptr;
-    QPushButton* save_ = nullptr;
-    QStackedWidget* stack_ = nullptr;
-    ErrorView* errorView_ = nullptr;
+    EditorPage* page_ = nullptr;
     QScrollArea* scroll_ = nullptr;
     QWidget* body_ = nullptr;
     invoice_editor::DateSlot* date_ = nullptr;

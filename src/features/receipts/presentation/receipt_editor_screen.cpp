@@ -61,10 +61,6 @@ QJsonObject editedForm(const Receipt& receipt) {
 constexpr int kTile = 92;
 const double kRates[] = {20, 13, 10, 0};
 
-QString genericError(const AppL10n& l10n) {
-    return l10n.pick(u"Etwas ist schiefgelaufen"_s, u"Something went wrong"_s, u"Diçka shkoi keq"_s);
-}
-
 // Capitalises a letter typed at the start of a sentence: at the start of the
 // text, or after ".", "!" or "?" and a blank.
 class SentenceCapitals final : public QValidator {
@@ -108,40 +104,6 @@ protected:
 
 private:
     std::function<void()> onActivate_;
-};
-
-// Keeps a small progress ring where a push button draws its icon.
-class IconSpinner final : public QObject {
-public:
-    explicit IconSpinner(QPushButton* button) : QObject(button), button_(button) {
-        ring_ = new ui::CircularProgress(16, 2, button);
-        ring_->setColorRole(ui::ColorRole::onSurfaceVariant);
-        ring_->setAttribute(Qt::WA_TransparentForMouseEvents);
-        ring_->hide();
-        button->installEventFilter(this);
-    }
-    void setSpinning(bool on) {
-        ring_->setVisible(on);
-        place();
-    }
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Resize || event->type() == QEvent::Show) place();
-        return false;
-    }
-
-private:
-    void place() {
-        const int icon = button_->iconSize().width();
-        const int textWidth = button_->fontMetrics().horizontalAdvance(button_->text());
-        const int content = icon + 4 + textWidth;
-        const int x = std::max(0, (button_->width() - content) / 2) + (icon - 16) / 2;
-        ring_->move(x, (button_->height() - 16) / 2);
-    }
-
-    QPushButton* button_;
-    ui::CircularProgress* ring_;
 };
 
 ui::Text* fieldLabel(QWidget* parent) {
@@ -200,19 +162,19 @@ ReceiptEditorScreen::ReceiptEditorScreen(state::ProviderContainer& container, st
     : QWidget(parent),
       watcher_(container),
       receiptId_(std::move(receiptId)),
-      gate_({.storedForm = editedForm,
-             .storedList = [this] { return watcher_.container().read(allReceiptsProvider).valueOr({}); },
-             .reload =
-                 [this](const Receipt& stored) {
-                     loaded_ = stored;
-                     startEditing(stored);
-                 }}) {
+      frame_({.storedForm = editedForm,
+              .storedList = [this] { return watcher_.container().read(allReceiptsProvider).valueOr({}); },
+              .reload =
+                  [this](const Receipt& stored) {
+                      loaded_ = stored;
+                      startEditing(stored);
+                  }}) {
     setObjectName(u"receiptEditorScreen"_s);
     ui::markSurface(this);
     setAutoFillBackground(true);
+    auto* scroll = makeVerticalScroll(this);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = makeVerticalScroll(this);
     outer->addWidget(scroll);
 
     auto* column = new QWidget;
@@ -220,33 +182,27 @@ ReceiptEditorScreen::ReceiptEditorScreen(state::ProviderContainer& container, st
     list->setContentsMargins(0, 0, 0, 24);
     list->setSpacing(16);
 
-    titleText_ = new ui::Text({}, ui::TextRole::headlineSmall);
-    titleText_->setWordWrap(true);
-    save_ = ui::makeButton(ui::ButtonVariant::filled, {}, u"check"_s, 18);
-    save_->setObjectName(u"saveReceipt"_s);
-    saveSpinner_ = new IconSpinner(save_);
-    connect(save_, &QPushButton::clicked, this, [this] {
-        if (!busy_ && editing_) async::spawn(save(), u"saving a receipt failed"_s, u"receipts"_s);
-    });
-    header_ = new PageHeader({.title = titleText_,
-                              .onBack = [this] { watcher_.read(goRouterProvider)->goNamed(u"receiptMonths"_s); },
-                              .actions = {save_}},
-                             column);
-    list->addWidget(header_);
-
-    pages_ = new QStackedWidget(column);
-    spinnerPage_ = new QWidget(pages_);
-    auto* centre = new QVBoxLayout(spinnerPage_);
-    centre->setContentsMargins(0, 48, 0, 48);
-    centre->addWidget(new ui::CircularProgress(36, 3, spinnerPage_), 0, Qt::AlignCenter);
-    pages_->addWidget(spinnerPage_);
-    notFound_ = new EmptyState({.icon = u"search_off"_s}, pages_);
-    pages_->addWidget(notFound_);
-    formCard_ = new AppCard({.insets = {20, 20, 20, 20}}, pages_);
+    notFound_ = new EmptyState({.icon = u"search_off"_s});
+    page_ = new EditorPage(container,
+                           {.saveName = u"saveReceipt"_s,
+                            .onBack = [this] { watcher_.read(goRouterProvider)->goNamed(u"receiptMonths"_s); },
+                            .onSave = [this] { async::spawn(save(), u"saving a receipt failed"_s, u"receipts"_s); },
+                            .spinner = {.margins = QMargins(0, 48, 0, 48)},
+                            .busyRing = true,
+                            .notFound = notFound_,
+                            .onBusy =
+                                [this](bool busy) {
+                                    busyLine_->setVisible(busy);
+                                    addPhoto_->setEnabled(!busy);
+                                }},
+                           column);
+    frame_.setPage(page_);
+    list->addWidget(page_->header());
+    formCard_ = new AppCard({.insets = {20, 20, 20, 20}}, page_);
     formCard_->setObjectName(u"receiptForm"_s);
     buildForm(formCard_);
-    pages_->addWidget(formCard_);
-    list->addWidget(pages_);
+    page_->setForm(formCard_);
+    list->addWidget(page_);
     list->addStretch(1);
     scroll->setWidget(new ModulePanel({.body = column, .maxWidth = 880}));
 
@@ -255,11 +211,14 @@ ReceiptEditorScreen::ReceiptEditorScreen(state::ProviderContainer& container, st
     if (!receiptId_) {
         startEditing(Receipt{.id = newId(), .date = QDate::currentDate()});
     } else {
-        pages_->setCurrentWidget(spinnerPage_);
-        save_->setEnabled(false);
         // Read once, when the list has arrived; later lists never replace the form.
-        watcher_.watch(allReceiptsProvider,
-                       [this](const state::AsyncValue<QList<Receipt>>& list) { showStoredOrNotFound(list); });
+        watcher_.watch(allReceiptsProvider, [this](const state::AsyncValue<QList<Receipt>>& list) {
+            frame_.settleOn(list, *receiptId_, [this] { watcher_.container().invalidate(allReceiptsProvider); },
+                            [this](const Receipt& stored) {
+                                loaded_ = stored;
+                                startEditing(stored);
+                            });
+        });
     }
 }
 
@@ -313,7 +272,7 @@ void ReceiptEditorScreen::buildForm(QWidget* card) {
 
     dateLabel_ = fieldLabel(body);
     date_ = new DateField([this] {
-        if (!busy_) async::spawn(pickDate(), u"picking a date failed"_s, u"receipts"_s);
+        if (!page_->isBusy()) async::spawn(pickDate(), u"picking a date failed"_s, u"receipts"_s);
     }, body);
     date_->setObjectName(u"receiptDateField"_s);
     column->addWidget(labelled(dateLabel_, date_, body));
@@ -340,7 +299,7 @@ void ReceiptEditorScreen::buildForm(QWidget* card) {
 
     addPhoto_ = new AddPhotoTile;
     connect(addPhoto_, &QAbstractButton::clicked, this, [this] {
-        if (!busy_) async::spawn(addPhotos(), u"adding photos failed"_s, u"receipts"_s);
+        if (!page_->isBusy()) async::spawn(addPhotos(), u"adding photos failed"_s, u"receipts"_s);
     });
     photos_ = new PhotoGrid(watcher_.container(),
                             {.onRemove =
@@ -356,35 +315,8 @@ void ReceiptEditorScreen::buildForm(QWidget* card) {
     column->addWidget(photos_);
 }
 
-void ReceiptEditorScreen::showStoredOrNotFound(const state::AsyncValue<QList<Receipt>>& list) {
-    if (editing_ || pages_->currentWidget() == notFound_) return;
-    if (list.hasValue()) {
-        if (const std::optional<Receipt> stored = listedRecord(list.requireValue(), *receiptId_)) {
-            loaded_ = stored;
-            startEditing(*stored);
-        } else {
-            pages_->setCurrentWidget(notFound_);
-            save_->hide();
-        }
-        return;
-    }
-    if (list.hasError()) {
-        if (!error_) {
-            error_ = new ErrorView(watcher_.container(), list.error(),
-                                   [this] { watcher_.container().invalidate(allReceiptsProvider); }, pages_);
-            pages_->addWidget(error_);
-        } else {
-            error_->setError(list.error());
-        }
-        pages_->setCurrentWidget(error_);
-        return;
-    }
-    pages_->setCurrentWidget(spinnerPage_);
-}
-
 void ReceiptEditorScreen::startEditing(const Receipt& receipt) {
     draft_ = receipt;
-    editing_ = true;
     kind_->setSelected(receipt.kind == ReceiptKind::income ? 1 : 0);
     title_->setText(receipt.title);
     supplier_->setText(receipt.supplier);
@@ -395,22 +327,21 @@ void ReceiptEditorScreen::startEditing(const Receipt& receipt) {
     vat_->setCurrentIndex(rate);
     note_->setPlainText(receipt.note);
     photos_->setPhotos(receipt.photos);
+    page_->showForm();
     showDate();
-    pages_->setCurrentWidget(formCard_);
-    save_->setEnabled(!busy_);
 }
 
-QString ReceiptEditorScreen::title() const { return titleText_->sourceText(); }
-bool ReceiptEditorScreen::showsForm() const { return pages_->currentWidget() == formCard_; }
-bool ReceiptEditorScreen::showsSpinner() const { return pages_->currentWidget() == spinnerPage_; }
+QString ReceiptEditorScreen::title() const { return page_->titleText()->sourceText(); }
+PageHeader* ReceiptEditorScreen::header() const { return page_->header(); }
+QPushButton* ReceiptEditorScreen::saveButton() const { return page_->saveButton(); }
+bool ReceiptEditorScreen::isBusy() const { return page_->isBusy(); }
+bool ReceiptEditorScreen::showsForm() const { return page_->showsForm(); }
+bool ReceiptEditorScreen::showsSpinner() const { return page_->showsSpinner(); }
+ErrorView* ReceiptEditorScreen::errorView() const { return page_->errorView(); }
 
 void ReceiptEditorScreen::retext(const AppL10n& l) {
-    titleText_->setText(receiptId_ ? l.pick(u"Beleg bearbeiten"_s, u"Edit receipt"_s, u"Ndrysho dëftesën"_s)
-                                   : l.pick(u"Neuer Beleg"_s, u"New receipt"_s, u"Dëftesë e re"_s));
-    header_->setBackTooltip(l.pick(u"Zurück"_s, u"Back"_s, u"Prapa"_s));
-    const QString save = l.pick(u"Speichern"_s, u"Save"_s, u"Ruaj"_s);
-    save_->setText(save);
-    save_->setAccessibleName(save);
+    page_->setTexts(l, receiptId_ ? l.pick(u"Beleg bearbeiten"_s, u"Edit receipt"_s, u"Ndrysho dëftesën"_s)
+                                  : l.pick(u"Neuer Beleg"_s, u"New receipt"_s, u"Dëftesë e re"_s));
     const QString expense = l.pick(u"Ausgabe"_s, u"Expense"_s, u"Shpenzim"_s);
     const QString income = l.pick(u"Einnahme"_s, u"Income"_s, u"E ardhur"_s);
     kind_->segment(0)->setText(expense);
@@ -437,29 +368,8 @@ void ReceiptEditorScreen::retext(const AppL10n& l) {
 }
 
 void ReceiptEditorScreen::showDate() {
-    if (!editing_) return;
+    if (!page_->showsForm()) return;
     date_->setText(formatShortDate(watcher_.read(appL10nProvider), draft_.date));
-}
-
-void ReceiptEditorScreen::setBusy(bool busy) {
-    busy_ = busy;
-    save_->setEnabled(!busy && editing_);
-    if (busy) {
-        // An empty picture keeps the icon's room for the ring.
-        QPixmap blank(save_->iconSize());
-        blank.fill(Qt::transparent);
-        save_->setIcon(QIcon(blank));
-    } else {
-        ui::setButtonIcon(save_, u"check"_s, 18);
-    }
-    static_cast<IconSpinner*>(saveSpinner_)->setSpinning(busy);
-    busyLine_->setVisible(busy);
-    addPhoto_->setEnabled(!busy);
-}
-
-void ReceiptEditorScreen::toast(const QString& text) {
-    ui::hideSnackBars(this);
-    ui::showSnackBar(this, text);
 }
 
 QCoro::Task<void> ReceiptEditorScreen::pickDate() {
@@ -481,44 +391,38 @@ QCoro::Task<void> ReceiptEditorScreen::addPhotos() {
     auto asking = askPhotoSource(this);
     const std::optional<PhotoSource> source = co_await std::move(asking);
     if (!self || !source) co_return;
-    setBusy(true);
-    auto picking = pickPhotosFor(watcher_.read(photoServiceProvider), *source, u"receipts"_s);
-    const PickedPhotos picked = co_await std::move(picking);
-    if (!self) co_return;
-    if (picked.failed) {
-        toast(genericError(watcher_.read(appL10nProvider)));
-    } else if (!picked.photos.isEmpty()) {
-        draft_ = draft_.copyWith({.photos = draft_.photos + picked.photos});
+    auto picking = page_->whileBusy(pickPhotosFor(watcher_.read(photoServiceProvider), *source, u"receipts"_s));
+    const std::optional<PickedPhotos> picked = co_await std::move(picking);
+    if (!self || !picked) co_return;
+    if (picked->failed) {
+        page_->toast(EditorPage::genericError(watcher_.read(appL10nProvider)));
+    } else if (!picked->photos.isEmpty()) {
+        draft_ = draft_.copyWith({.photos = draft_.photos + picked->photos});
         photos_->setPhotos(draft_.photos);
     }
-    setBusy(false);
 }
 
 QCoro::Task<void> ReceiptEditorScreen::save() {
-    if (gate_.isAsking()) co_return;
-    QPointer<ReceiptEditorScreen> self = this;
+    const AppL10n l10n = watcher_.read(appL10nProvider);
     // A gross typed as "12,5" or "1.234,50" is read as the price fields read
     // it; what is no number keeps the receipt from being stored.
-    if (NumberInput::firstInvalidIn(this)) {
-        toast(NumberInput::fixMarkedFields(watcher_.read(appL10nProvider)));
-        co_return;
-    }
-    auto confirming = gate_.confirm(this, watcher_.read(appL10nProvider), loaded_);
-    const bool confirmed = co_await std::move(confirming);
-    if (!self || !confirmed) co_return;
-    setBusy(true);
+    Frame::SaveSteps steps{.check = [this, l10n] { return page_->numbersRead(l10n, this); },
+                           .store = [this] { return store(); },
+                           .failed = [this, l10n] { page_->toast(EditorPage::genericError(l10n)); },
+                           .stored = [this] { watcher_.read(goRouterProvider)->goNamed(u"receiptMonths"_s); }};
+    auto saving = frame_.save(this, l10n, loaded_, std::move(steps));
+    co_await std::move(saving);
+}
+
+QCoro::Task<bool> ReceiptEditorScreen::store() {
+    QPointer<ReceiptEditorScreen> self = this;
     const Receipt receipt = draft_.copyWith({.title = title_->text(),
                                              .supplier = supplier_->text(),
                                              .gross = grossInput_->reading().value,
                                              .note = note_->toPlainText()});
     auto saving = watcher_.container().read(receiptsControllerProvider.notifier()).save(receipt, loaded_);
     const std::optional<Receipt> saved = co_await std::move(saving);
-    if (!self) co_return;
-    setBusy(false);
-    if (!saved) {
-        toast(genericError(watcher_.read(appL10nProvider)));
-        co_return;
-    }
+    if (!self || !saved) co_return false;
     loaded_ = *saved;
-    watcher_.read(goRouterProvider)->goNamed(u"receiptMonths"_s);
+    co_return true;
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/widgets/editor_save_gate.h"
+#include "core/widgets/editor_page.h"
 #include "features/receipts/domain/receipt.h"
 #include "state/async_value.h"
 #include "state/container.h"
@@ -61,14 +61,14 @@ public:
                         QWidget* parent = nullptr);
 
     QString title() const;
-    PageHeader* header() const { return header_; }
-    QPushButton* saveButton() const { return save_; }
-    bool isBusy() const { return busy_; }
+    PageHeader* header() const;
+    QPushButton* saveButton() const;
+    bool isBusy() const;
     // Whether the form shows (not the spinner, the error or the not-found notice).
     bool showsForm() const;
     bool showsSpinner() const;
     EmptyState* notFoundView() const { return notFound_; }
-    ErrorView* errorView() const { return error_; }
+    ErrorView* errorView() const;
     // The edited receipt as the form holds it (typed texts not yet applied).
     const Receipt& draft() const { return draft_; }
 
@@ -88,30 +88,22 @@ public:
 private:
     void buildForm(QWidget* card);
     void startEditing(const Receipt& receipt);
-    void showStoredOrNotFound(const state::AsyncValue<QList<Receipt>>& list);
     void retext(const AppL10n& l10n);
-    void setBusy(bool busy);
     void showDate();
-    void toast(const QString& text);
     QCoro::Task<void> pickDate();
     QCoro::Task<void> addPhotos();
     QCoro::Task<void> save();
+    // Writes the form's receipt; whether it was stored.
+    QCoro::Task<bool> store();
 
     state::Watcher watcher_;
     std::optional<QString> receiptId_;
     Receipt draft_;
     std::optional<Receipt> loaded_;  // the stored receipt the form started from
-    EditorSaveGate<Receipt> gate_;
-    bool editing_ = false;  // the form has its receipt
-    bool busy_ = false;
+    using Frame = EditorFrame<Receipt>;
+    Frame frame_;
 
-    PageHeader* header_ = nullptr;
-    ui::Text* titleText_ = nullptr;
-    QPushButton* save_ = nullptr;
-    QObject* saveSpinner_ = nullptr;
-    QStackedWidget* pages_ = nullptr;
-    QWidget* spinnerPage_ = nullptr;
-    ErrorView* error_ = nullptr;
+    EditorPage* page_ = nullptr;
     EmptyState* notFound_ = nullptr;
     AppCard* formCard_ = nullptr;
 
