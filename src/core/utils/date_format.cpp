@@ -17,15 +17,11 @@
 
 namespace {
 
-void check(UErrorCode status, const char* what) {
-    if (U_FAILURE(status)) throw std::runtime_error(std::string(what) + ": " + u_errorName(status));
-}
-
 icu::Locale gregorian(const QString& localeName) {
     icu::Locale locale = icutext::locale(localeName);
     UErrorCode status = U_ZERO_ERROR;
     locale.setKeywordValue("calendar", "gregorian", status);
-    check(status, "date locale");
+    icutext::check(status, "date locale");
     return locale;
 }
 
@@ -34,7 +30,7 @@ icu::Locale gregorian(const QString& localeName) {
 std::unique_ptr<icu::SimpleDateFormat> formatter(const icu::UnicodeString& pattern, const icu::Locale& locale) {
     UErrorCode status = U_ZERO_ERROR;
     auto format = std::make_unique<icu::SimpleDateFormat>(pattern, locale, status);
-    check(status, "date format");
+    icutext::check(status, "date format");
     format->setTimeZone(*icu::TimeZone::getGMT());
     return format;
 }
@@ -45,9 +41,9 @@ icu::UnicodeString bestPattern(const char16_t* skeleton, const icu::Locale& loca
     UErrorCode status = U_ZERO_ERROR;
     std::unique_ptr<icu::DateTimePatternGenerator> generator(
         icu::DateTimePatternGenerator::createInstance(locale, status));
-    check(status, "date patterns");
+    icutext::check(status, "date patterns");
     const icu::UnicodeString pattern = generator->getBestPattern(icu::UnicodeString(skeleton), status);
-    check(status, "date pattern");
+    icutext::check(status, "date pattern");
     return pattern;
 }
 

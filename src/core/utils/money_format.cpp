@@ -19,18 +19,10 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-void check(UErrorCode status, const char* what) {
-    if (U_FAILURE(status)) throw std::runtime_error(std::string(what) + ": " + u_errorName(status));
-}
-
-}  // namespace
-
-namespace {
-
 icutext::NumberFormat makePriceFormat(const QString& localeName) {
     UErrorCode status = U_ZERO_ERROR;
     const icu::CurrencyUnit euro(u"EUR", status);
-    check(status, "currency");
+    icutext::check(status, "currency");
     // Grouping as the locale's pattern shows it, also for four-digit amounts
     // where a locale's data would leave them ungrouped.
     return icutext::NumberFormat(icu::number::NumberFormatter::with()

@@ -10,8 +10,8 @@
 #include <cmath>
 
 namespace {
-constexpr int padH = 10;
-constexpr int padV = 6;
+constexpr int pillPadH = 10;
+constexpr int pillPadV = 6;
 constexpr int iconSize = 13;
 constexpr int iconGap = 5;
 }  // namespace
@@ -55,22 +55,22 @@ ui::TextStyle AppPill::textStyle() const {
 
 QSize AppPill::sizeHint() const {
     const QFontMetricsF fm(textStyle().font());
-    qreal w = 2 * padH + fm.horizontalAdvance(options_.label);
+    qreal w = 2 * pillPadH + fm.horizontalAdvance(options_.label);
     if (!options_.icon.isEmpty()) w += iconSize + iconGap;
-    const qreal h = 2 * padV + std::max<qreal>(fm.height(), options_.icon.isEmpty() ? 0 : iconSize);
+    const qreal h = 2 * pillPadV + std::max<qreal>(fm.height(), options_.icon.isEmpty() ? 0 : iconSize);
     return {int(std::ceil(w)), int(std::ceil(h))};
 }
 
 QSize AppPill::minimumSizeHint() const {
     const QFontMetricsF fm(textStyle().font());
-    qreal w = 2 * padH + fm.horizontalAdvance(QStringLiteral("…"));
+    qreal w = 2 * pillPadH + fm.horizontalAdvance(QStringLiteral("…"));
     if (!options_.icon.isEmpty()) w += iconSize + iconGap;
     return {int(std::ceil(w)), sizeHint().height()};
 }
 
 QString AppPill::shownText() const {
     const QFontMetricsF fm(textStyle().font());
-    qreal room = width() - 2 * padH;
+    qreal room = width() - 2 * pillPadH;
     if (!options_.icon.isEmpty()) room -= iconSize + iconGap;
     return fm.elidedText(options_.label, Qt::ElideRight, std::max<qreal>(0, room));
 }
@@ -82,7 +82,7 @@ void AppPill::paintEvent(QPaintEvent*) {
     p.setPen(Qt::NoPen);
     p.setBrush(c.background);
     p.drawRoundedRect(QRectF(rect()), 8, 8);
-    qreal x = padH;
+    qreal x = pillPadH;
     if (!options_.icon.isEmpty()) {
         ui::paintSymbol(p, QRectF(x, (height() - iconSize) / 2.0, iconSize, iconSize), options_.icon, c.foreground,
                         iconSize);
@@ -90,6 +90,6 @@ void AppPill::paintEvent(QPaintEvent*) {
     }
     p.setFont(textStyle().font());
     p.setPen(c.foreground);
-    p.drawText(QRectF(x, 0, width() - x - padH + 1, height()), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
+    p.drawText(QRectF(x, 0, width() - x - pillPadH + 1, height()), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
                shownText());
 }

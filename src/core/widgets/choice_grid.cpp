@@ -14,8 +14,8 @@ double choiceTileWidth(double width, int columns) { return (width - (columns - 1
 
 namespace {
 
-constexpr int padH = 12;
-constexpr int padV = 16;
+constexpr int tilePadH = 12;
+constexpr int tilePadV = 16;
 constexpr int tileIcon = 26;
 
 class ChoiceTile final : public QAbstractButton {
@@ -42,9 +42,9 @@ public:
 
     int heightFor(int width) const {
         const QFontMetricsF fm(ui::Theme::of().textTheme.bodyMedium.font());
-        const QRectF text = fm.boundingRect(QRectF(0, 0, std::max(1, width - 2 * padH), 10000),
+        const QRectF text = fm.boundingRect(QRectF(0, 0, std::max(1, width - 2 * tilePadH), 10000),
                                             Qt::AlignHCenter | Qt::TextWordWrap, this->text());
-        return int(std::ceil(2 * padV + tileIcon + 8 + text.height()));
+        return int(std::ceil(2 * tilePadV + tileIcon + 8 + text.height()));
     }
     QSize sizeHint() const override { return {148, heightFor(148)}; }
 
@@ -83,7 +83,7 @@ protected:
             p.setPen(QPen(ui::withOpacity(s.primary, 0.6), 1.5));
             p.drawRoundedRect(box.adjusted(2, 2, -2, -2), 14, 14);
         }
-        const QRectF content = QRectF(rect()).adjusted(padH, padV, -padH, -padV);
+        const QRectF content = QRectF(rect()).adjusted(tilePadH, tilePadV, -tilePadH, -tilePadV);
         ui::paintSymbol(p, QRectF(content.left(), content.top(), content.width(), tileIcon), icon_,
                         isChecked() ? s.primary : s.onSurfaceVariant, tileIcon);
         p.setFont(t.textTheme.bodyMedium.font());

@@ -6,6 +6,7 @@
 #include "core/utils/date_format.h"
 #include "core/utils/new_id.h"
 #include "core/widgets/app_card.h"
+#include "core/widgets/labelled_field.h"
 #include "core/widgets/page_frame.h"
 #include "core/widgets/page_header.h"
 #include "core/widgets/pickers.h"
@@ -60,12 +61,6 @@ public:
         return Acceptable;
     }
 };
-
-ui::Text* caption(QWidget* parent) {
-    auto* t = new ui::Text({}, ui::TextRole::labelLarge, parent);
-    t->setColorRole(ui::ColorRole::onSurfaceVariant);
-    return t;
-}
 
 QString errorTextOf(const std::exception_ptr& error) {
     try {
@@ -311,7 +306,7 @@ DayPanel::DayPanel(state::ProviderContainer& container, QDate day, QWidget* pare
     entry->setSpacing(12);
     auto* timeBox = new QVBoxLayout;
     timeBox->setSpacing(6);
-    timeLabel_ = caption(card_);
+    timeLabel_ = fieldCaption(card_);
     time_ = new QLineEdit(card_);
     time_->setObjectName(u"appointmentTimeField"_s);
     time_->setReadOnly(true);
@@ -326,7 +321,7 @@ DayPanel::DayPanel(state::ProviderContainer& container, QDate day, QWidget* pare
     entry->addLayout(timeBox);
     auto* titleBox = new QVBoxLayout;
     titleBox->setSpacing(6);
-    titleLabel_ = caption(card_);
+    titleLabel_ = fieldCaption(card_);
     title_ = new QLineEdit(card_);
     title_->setObjectName(u"appointmentTitleField"_s);
     title_->setValidator(new SentenceCapitals(title_));
@@ -359,7 +354,7 @@ DayPanel::DayPanel(state::ProviderContainer& container, QDate day, QWidget* pare
     choosers->addWidget(picker_);
     auto* siteBox = new QVBoxLayout;
     siteBox->setSpacing(6);
-    siteLabel_ = caption(choosers_);
+    siteLabel_ = fieldCaption(choosers_);
     site_ = new QComboBox(choosers_);
     site_->setObjectName(u"appointmentSite"_s);
     siteBox->addWidget(siteLabel_);

@@ -3,6 +3,7 @@
 #include "async/task.h"
 #include "core/l10n/providers.h"
 #include "core/utils/new_id.h"
+#include "core/widgets/labelled_field.h"
 #include "features/customers/data/providers.h"
 #include "features/customers/presentation/customers_controller.h"
 #include "ui/buttons.h"
@@ -71,25 +72,6 @@ private:
     QString icon_;
 };
 
-// A caption over a field.
-ui::Text* caption(QWidget* parent) {
-    auto* t = new ui::Text({}, ui::TextRole::labelLarge, parent);
-    t->setColorRole(ui::ColorRole::onSurfaceVariant);
-    return t;
-}
-
-QWidget* labelled(ui::Text* label, QWidget* field, QWidget* parent) {
-    auto* box = new QWidget(parent);
-    auto* column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(6);
-    label->setParent(box);
-    field->setParent(box);
-    column->addWidget(label);
-    column->addWidget(field);
-    return box;
-}
-
 QString subtitleOf(const Customer& c) {
     QStringList parts;
     if (!c.city.trimmed().isEmpty()) parts << c.city;
@@ -107,7 +89,7 @@ CustomerPicker::CustomerPicker(state::ProviderContainer& container, std::optiona
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(6);
 
-    label_ = caption(this);
+    label_ = fieldCaption(this);
     column->addWidget(label_);
 
     auto* row = new QHBoxLayout;
@@ -154,10 +136,10 @@ CustomerPicker::CustomerPicker(state::ProviderContainer& container, std::optiona
     last_ = new QLineEdit;
     last_->setObjectName(u"personLastName"_s);
     last_->setValidator(new ui::WordCapitals(last_));
-    firstLabel_ = caption(personForm_);
-    lastLabel_ = caption(personForm_);
-    names->addWidget(labelled(firstLabel_, first_, personForm_), 1);
-    names->addWidget(labelled(lastLabel_, last_, personForm_), 1);
+    firstLabel_ = fieldCaption(personForm_);
+    lastLabel_ = fieldCaption(personForm_);
+    names->addWidget(labelledField(firstLabel_, first_, personForm_), 1);
+    names->addWidget(labelledField(lastLabel_, last_, personForm_), 1);
     form->addLayout(names);
     auto* mailRow = new QHBoxLayout;
     mailRow->setSpacing(12);
@@ -165,8 +147,8 @@ CustomerPicker::CustomerPicker(state::ProviderContainer& container, std::optiona
     email_->setObjectName(u"personEmail"_s);
     email_->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoAutoUppercase | Qt::ImhNoPredictiveText);
     email_->addAction(ui::symbolIcon(u"alternate_email"_s, ui::ColorRole::onSurfaceVariant), QLineEdit::LeadingPosition);
-    emailLabel_ = caption(personForm_);
-    mailRow->addWidget(labelled(emailLabel_, email_, personForm_), 1);
+    emailLabel_ = fieldCaption(personForm_);
+    mailRow->addWidget(labelledField(emailLabel_, email_, personForm_), 1);
     savePerson_ = ui::makeButton(ui::ButtonVariant::filled, {}, {}, 18, personForm_);
     savePerson_->setObjectName(u"savePerson"_s);
     mailRow->addWidget(savePerson_, 0, Qt::AlignBottom);

@@ -6,6 +6,7 @@
 #include "core/theme/responsive.h"
 #include "core/utils/duration_format.h"
 #include "core/widgets/growing_text_edit.h"
+#include "core/widgets/labelled_field.h"
 #include "core/widgets/pickers.h"
 #include "features/employees/presentation/worker_name_field.h"
 #include "features/entries/presentation/entry_form_fields.h"
@@ -97,24 +98,6 @@ private:
     }
 };
 
-ui::Text* fieldLabel(QWidget* parent) {
-    auto* label = new ui::Text({}, ui::TextRole::labelMedium, parent);
-    label->setColorRole(ui::ColorRole::onSurfaceVariant);
-    return label;
-}
-
-QWidget* labelled(ui::Text* label, QWidget* field, QWidget* parent) {
-    auto* cell = new QWidget(parent);
-    auto* column = new QVBoxLayout(cell);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(6);
-    label->setParent(cell);
-    field->setParent(cell);
-    column->addWidget(label);
-    column->addWidget(field);
-    return cell;
-}
-
 }  // namespace
 
 PersonCard::PersonCard(state::ProviderContainer& container, Options options, QWidget* parent)
@@ -142,9 +125,9 @@ PersonCard::PersonCard(state::ProviderContainer& container, Options options, QWi
     body->addLayout(head);
 
     // Times and break.
-    startLabel_ = fieldLabel(this);
-    endLabel_ = fieldLabel(this);
-    breakLabel_ = fieldLabel(this);
+    startLabel_ = fieldCaption(this, ui::TextRole::labelMedium);
+    endLabel_ = fieldCaption(this, ui::TextRole::labelMedium);
+    breakLabel_ = fieldCaption(this, ui::TextRole::labelMedium);
     start_ = new entry_form::TapField(u"schedule"_s, this);
     start_->setObjectName(u"startTime"_s);
     end_ = new entry_form::TapField(u"schedule"_s, this);
@@ -164,16 +147,16 @@ PersonCard::PersonCard(state::ProviderContainer& container, Options options, QWi
         const int minutes = text.toInt(&ok);
         change(options_.shift.copyWith({.breakMinutes = ok ? minutes : 0}));
     });
-    startCell_ = labelled(startLabel_, start_, this);
-    endCell_ = labelled(endLabel_, end_, this);
-    breakCell_ = labelled(breakLabel_, break_, this);
+    startCell_ = labelledField(startLabel_, start_, this);
+    endCell_ = labelledField(endLabel_, end_, this);
+    breakCell_ = labelledField(breakLabel_, break_, this);
     times_ = new QGridLayout;
     times_->setHorizontalSpacing(10);
     times_->setVerticalSpacing(10);
     body->addLayout(times_);
 
     // What the person did.
-    noteLabel_ = fieldLabel(this);
+    noteLabel_ = fieldCaption(this, ui::TextRole::labelMedium);
     note_ = new GrowingTextEdit(2, 4, this);
     note_->setSpare(0);
     note_->setObjectName(u"personNote"_s);
@@ -181,7 +164,7 @@ PersonCard::PersonCard(state::ProviderContainer& container, Options options, QWi
     ui::SentenceCapitals::install(note_);
     connect(note_, &QPlainTextEdit::textChanged, this,
             [this] { change(options_.shift.copyWith({.note = note_->toPlainText()})); });
-    body->addWidget(labelled(noteLabel_, note_, this));
+    body->addWidget(labelledField(noteLabel_, note_, this));
 
     auto* strip = new WorkedStrip(this);
     worked_ = strip->text;

@@ -7,6 +7,7 @@
 #include "core/widgets/add_photo_tile.h"
 #include "core/widgets/decimal_filter.h"
 #include "core/widgets/empty_state.h"
+#include "core/widgets/labelled_field.h"
 #include "core/widgets/number_input.h"
 #include "core/widgets/page_frame.h"
 #include "core/widgets/page_header.h"
@@ -119,12 +120,6 @@ using measure_editor_detail::Figure;
 
 Figure* monoText(bool strong, QWidget* parent) { return new Figure(strong, parent); }
 
-ui::Text* caption(QWidget* parent) {
-    auto* text = new ui::Text({}, ui::TextRole::labelMedium, parent);
-    text->setColorRole(ui::ColorRole::onSurfaceVariant);
-    return text;
-}
-
 void setTip(QWidget* w, const QString& text) {
     w->setToolTip(text);
     w->setAccessibleName(text);
@@ -143,7 +138,7 @@ SideField::SideField(const QString& text, MeasureDimension dimension,
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
-    label_ = caption(this);
+    label_ = fieldCaption(this, ui::TextRole::labelMedium);
     column->addWidget(label_);
     auto* row = new QHBoxLayout;
     row->setSpacing(2);
@@ -393,7 +388,7 @@ MeasureEditorScreen::MeasureEditorScreen(state::ProviderContainer& container, st
     column->addWidget(name_);
     column->addSpacing(8);
 
-    surfacesTitle_ = caption(body_);
+    surfacesTitle_ = fieldCaption(body_, ui::TextRole::labelMedium);
     surfacesTitle_->setUpperCase(true);
     column->addWidget(surfacesTitle_);
     auto* cardsBox = new QWidget(body_);
@@ -445,7 +440,7 @@ MeasureEditorScreen::MeasureEditorScreen(state::ProviderContainer& container, st
     column->addWidget(description_);
     column->addSpacing(8);
 
-    linesTitle_ = caption(body_);
+    linesTitle_ = fieldCaption(body_, ui::TextRole::labelMedium);
     linesTitle_->setUpperCase(true);
     linesHint_ = new ui::Text({}, ui::TextRole::bodySmall, body_);
     linesHint_->setColorRole(ui::ColorRole::onSurfaceVariant);

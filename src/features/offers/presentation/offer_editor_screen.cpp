@@ -11,6 +11,7 @@
 #include "core/widgets/editor_page.h"
 #include "core/widgets/error_view.h"
 #include "core/widgets/growing_text_edit.h"
+#include "core/widgets/labelled_field.h"
 #include "core/widgets/number_input.h"
 #include "core/widgets/page_frame.h"
 #include "core/widgets/page_header.h"
@@ -80,27 +81,9 @@ QLabel* figure(bool strong, qreal size, QWidget* parent) {
     return label;
 }
 
-ui::Text* caption(QWidget* parent) {
-    auto* text = new ui::Text({}, ui::TextRole::labelMedium, parent);
-    text->setColorRole(ui::ColorRole::onSurfaceVariant);
-    return text;
-}
-
 void setTip(QWidget* w, const QString& text) {
     w->setToolTip(text);
     w->setAccessibleName(text);
-}
-
-// A caption above a field.
-QWidget* captioned(ui::Text* label, QWidget* field, QWidget* parent) {
-    auto* box = new QWidget(parent);
-    auto* column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(4);
-    label->setParent(box);
-    column->addWidget(label);
-    column->addWidget(field);
-    return box;
 }
 
 }  // namespace
@@ -129,12 +112,12 @@ PositionCard::PositionCard(const OfferPosition& position, std::function<void(con
     ui::SentenceCapitals::install(titleField());
     removeButton()->setObjectName(u"removePosition"_s);
 
-    descriptionLabel_ = caption(this);
+    descriptionLabel_ = fieldCaption(this, ui::TextRole::labelMedium);
     description_ = new GrowingTextEdit(2, 4, this);
     description_->setObjectName(u"positionDescription"_s);
     description_->setPlainText(position.description);
     ui::SentenceCapitals::install(description_);
-    column->addWidget(captioned(descriptionLabel_, description_, this));
+    column->addWidget(labelledField(descriptionLabel_, description_, this, 4));
 
     // Quantity, unit, unit price and the line amount side by side.
     auto* cells = new QGridLayout;
@@ -169,7 +152,7 @@ PositionCard::PositionCard(const OfferPosition& position, std::function<void(con
     amount_->setMinimumWidth(90);
     QWidget* inputs[] = {quantity_, unit_, priceBox};
     for (int i = 0; i < 3; ++i) {
-        ui::Text* label = caption(this);
+        ui::Text* label = fieldCaption(this, ui::TextRole::labelMedium);
         cellLabels_ << label;
         cells->addWidget(label, 0, i);
         cells->addWidget(inputs[i], 1, i, Qt::AlignTop);
@@ -338,10 +321,10 @@ void OfferEditorScreen::buildForm() {
     ui::SentenceCapitals::install(title_);
     titleLabel_ = new ui::Text({}, ui::TextRole::labelLarge);
     titleLabel_->setColorRole(ui::ColorRole::onSurfaceVariant);
-    column->addWidget(captioned(titleLabel_, title_, body_));
+    column->addWidget(labelledField(titleLabel_, title_, body_, 4));
     column->addSpacing(6);
 
-    positionsLabel_ = caption(body_);
+    positionsLabel_ = fieldCaption(body_, ui::TextRole::labelMedium);
     positionsLabel_->setUpperCase(true);
     positionsLabel_->setWeightOverride(600);
     column->addWidget(positionsLabel_);
@@ -365,7 +348,7 @@ void OfferEditorScreen::buildForm() {
     column->addLayout(totalRow);
     column->addSpacing(6);
 
-    photosLabel_ = caption(body_);
+    photosLabel_ = fieldCaption(body_, ui::TextRole::labelMedium);
     photosLabel_->setUpperCase(true);
     photosLabel_->setWeightOverride(600);
     column->addWidget(photosLabel_);

@@ -10,6 +10,7 @@
 #include "core/widgets/empty_state.h"
 #include "core/widgets/error_view.h"
 #include "core/widgets/growing_text_edit.h"
+#include "core/widgets/labelled_field.h"
 #include "core/widgets/number_input.h"
 #include "core/widgets/page_frame.h"
 #include "core/widgets/page_header.h"
@@ -105,25 +106,6 @@ protected:
 private:
     std::function<void()> onActivate_;
 };
-
-ui::Text* fieldLabel(QWidget* parent) {
-    auto* label = new ui::Text({}, ui::TextRole::labelLarge, parent);
-    label->setColorRole(ui::ColorRole::onSurfaceVariant);
-    return label;
-}
-
-// A label above its field.
-QWidget* labelled(ui::Text* label, QWidget* field, QWidget* parent) {
-    auto* box = new QWidget(parent);
-    auto* column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(6);
-    label->setParent(box);
-    field->setParent(box);
-    column->addWidget(label);
-    column->addWidget(field);
-    return box;
-}
 
 void setLabel(ui::Text* label, QWidget* field, const QString& text) {
     label->setText(text);
@@ -237,29 +219,29 @@ void ReceiptEditorScreen::buildForm(QWidget* card) {
     });
     column->addWidget(kind_, 0, Qt::AlignLeft);
 
-    titleLabel_ = fieldLabel(body);
+    titleLabel_ = fieldCaption(body);
     title_ = new QLineEdit(body);
     title_->setObjectName(u"receiptTitleField"_s);
     title_->setValidator(new SentenceCapitals(title_));
-    column->addWidget(labelled(titleLabel_, title_, body));
+    column->addWidget(labelledField(titleLabel_, title_, body));
 
-    supplierLabel_ = fieldLabel(body);
+    supplierLabel_ = fieldCaption(body);
     supplier_ = new QLineEdit(body);
     supplier_->setObjectName(u"receiptSupplierField"_s);
     supplier_->setValidator(new ui::WordCapitals(supplier_));
-    column->addWidget(labelled(supplierLabel_, supplier_, body));
+    column->addWidget(labelledField(supplierLabel_, supplier_, body));
 
     auto* amounts = new QWidget(body);
     auto* amountsRow = new QHBoxLayout(amounts);
     amountsRow->setContentsMargins(0, 0, 0, 0);
     amountsRow->setSpacing(12);
-    grossLabel_ = fieldLabel(amounts);
+    grossLabel_ = fieldCaption(amounts);
     grossInput_ = new NumberInput(amounts);
     gross_ = grossInput_->edit();
     gross_->setObjectName(u"receiptGrossField"_s);
     gross_->setValidator(new QRegularExpressionValidator(QRegularExpression(u"[-+0-9.,\\s]*"_s), gross_));
-    amountsRow->addWidget(labelled(grossLabel_, grossInput_, amounts), 2, Qt::AlignTop);
-    vatLabel_ = fieldLabel(amounts);
+    amountsRow->addWidget(labelledField(grossLabel_, grossInput_, amounts), 2, Qt::AlignTop);
+    vatLabel_ = fieldCaption(amounts);
     vat_ = new QComboBox(amounts);
     vat_->setObjectName(u"receiptVatBox"_s);
     for (double rate : kRates) vat_->addItem(u"%1 %"_s.arg(rate), rate);
@@ -267,20 +249,20 @@ void ReceiptEditorScreen::buildForm(QWidget* card) {
         const QVariant rate = vat_->itemData(index);
         draft_ = draft_.copyWith({.vatRate = rate.isValid() ? rate.toDouble() : 20.0});
     });
-    amountsRow->addWidget(labelled(vatLabel_, vat_, amounts), 1);
+    amountsRow->addWidget(labelledField(vatLabel_, vat_, amounts), 1);
     column->addWidget(amounts);
 
-    dateLabel_ = fieldLabel(body);
+    dateLabel_ = fieldCaption(body);
     date_ = new DateField([this] {
         if (!page_->isBusy()) async::spawn(pickDate(), u"picking a date failed"_s, u"receipts"_s);
     }, body);
     date_->setObjectName(u"receiptDateField"_s);
-    column->addWidget(labelled(dateLabel_, date_, body));
+    column->addWidget(labelledField(dateLabel_, date_, body));
 
-    noteLabel_ = fieldLabel(body);
+    noteLabel_ = fieldCaption(body);
     note_ = new GrowingTextEdit(1, 3, body);
     note_->setObjectName(u"receiptNoteField"_s);
-    column->addWidget(labelled(noteLabel_, note_, body));
+    column->addWidget(labelledField(noteLabel_, note_, body));
 
     photosLabel_ = new ui::Text({}, ui::TextRole::titleSmall, body);
     column->addWidget(photosLabel_);
