@@ -151,7 +151,7 @@ void EditorPage::toast(const QString& text) {
 }
 
 QString EditorPage::genericError(const AppL10n& l) {
-    return l.pick(u"Etwas ist schiefgelaufen"_s, u"Something went wrong"_s, u"Diçka shkoi keq"_s);
+    return l.somethingWentWrong();
 }
 
 bool EditorPage::showsError() const {

@@ -31,7 +31,7 @@ ErrorView::ErrorView(state::ProviderContainer& container, std::exception_ptr err
             retry();
         });
     watcher_.watch(appL10nProvider, [this](const AppL10n& l10n) {
-        setTitle(l10n.pick(u"Etwas ist schiefgelaufen"_s, u"Something went wrong"_s, u"Diçka shkoi keq"_s));
+        setTitle(l10n.somethingWentWrong());
         if (retry_) {
             retry_->setText(l10n.pick(u"Erneut versuchen"_s, u"Retry"_s, u"Provo sërish"_s));
             retry_->setAccessibleName(retry_->text());

@@ -6,7 +6,7 @@ pdf::PreviewTexts pdfPreviewTexts(const AppL10n& l10n) {
     pdf::PreviewTexts t;
     t.print = l10n.pick(u"Drucken"_s, u"Print"_s, u"Printo"_s);
     t.share = l10n.pick(u"Teilen"_s, u"Share"_s, u"Shpërndaj"_s);
-    t.error = l10n.pick(u"Etwas ist schiefgelaufen"_s, u"Something went wrong"_s, u"Diçka shkoi keq"_s);
+    t.error = l10n.somethingWentWrong();
     t.preview = l10n.pick(u"Vorschau"_s, u"Preview"_s, u"Parapamje"_s);
     t.save.title = l10n.pick(u"PDF speichern"_s, u"Save PDF"_s, u"Ruaj PDF-në"_s);
     t.save.save = l10n.pick(u"Speichern"_s, u"Save"_s, u"Ruaj"_s);

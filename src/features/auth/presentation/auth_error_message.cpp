@@ -39,7 +39,7 @@ QString messageFor(const AppL10n& l, AuthFailure failure) {
                       u"Pa lidhje me serverin. Kontrolloni internetin dhe provoni sërish."_s);
     case AuthFailure::unknown: break;
     }
-    return l.pick(u"Etwas ist schiefgelaufen"_s, u"Something went wrong"_s, u"Diçka shkoi keq"_s);
+    return l.somethingWentWrong();
 }
 
 }  // namespace

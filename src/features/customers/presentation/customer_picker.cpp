@@ -321,7 +321,7 @@ QCoro::Task<void> CustomerPicker::createFrom(QString text) {
 void CustomerPicker::showFailure() {
     const AppL10n& l = watcher_.read(appL10nProvider);
     ui::hideSnackBars(this);
-    ui::showSnackBar(this, l.pick(u"Etwas ist schiefgelaufen"_s, u"Something went wrong"_s, u"Diçka shkoi keq"_s));
+    ui::showSnackBar(this, l.somethingWentWrong());
 }
 
 QCoro::Task<void> CustomerPicker::createPerson() {

@@ -166,7 +166,7 @@ QCoro::Task<void> CustomersScreen::remove(QString id) {
     if (removed || !self) co_return;
     const AppL10n l10n = watcher_.read(appL10nProvider);
     ui::hideSnackBars(this);
-    ui::showSnackBar(this, l10n.pick(u"Etwas ist schiefgelaufen"_s, u"Something went wrong"_s, u"Diçka shkoi keq"_s));
+    ui::showSnackBar(this, l10n.somethingWentWrong());
 }
 
 QPushButton* CustomersScreen::newButton() const { return page_->actionButton(); }

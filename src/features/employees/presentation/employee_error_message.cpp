@@ -18,5 +18,5 @@ QString employeeErrorMessage(const AppL10n& l10n, std::exception_ptr error) {
 }
 
 QString genericErrorMessage(const AppL10n& l10n) {
-    return l10n.pick(u"Etwas ist schiefgelaufen"_s, u"Something went wrong"_s, u"Diçka shkoi keq"_s);
+    return l10n.somethingWentWrong();
 }

@@ -250,5 +250,5 @@ QCoro::Task<void> MeasureSheetsScreen::confirmDelete(MeasureSheet sheet) {
     if (!self || done) co_return;
     // The sheet stays in the list; say so.
     ui::hideSnackBars(this);
-    ui::showSnackBar(this, l10n.pick(u"Etwas ist schiefgelaufen"_s, u"Something went wrong"_s, u"Diçka shkoi keq"_s));
+    ui::showSnackBar(this, l10n.somethingWentWrong());
 }

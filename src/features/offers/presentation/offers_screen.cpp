@@ -232,6 +232,6 @@ QCoro::Task<void> OffersScreen::confirmDelete(Offer offer) {
     if (!self || removed) co_return;
     // The quote stays; say so rather than look done.
     const GuardedController::Status s = c.read(offersControllerProvider);
-    ui::showSnackBar(this, l.pick(u"Etwas ist schiefgelaufen"_s, u"Something went wrong"_s, u"Diçka shkoi keq"_s) +
+    ui::showSnackBar(this, l.somethingWentWrong() +
                                (s.hasError() ? u" — "_s + errorText(s.error()) : QString()));
 }
