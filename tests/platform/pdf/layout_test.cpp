@@ -82,10 +82,10 @@ TEST_F(Layout, BlocksHaveTheirSizes) {
     EXPECT_DOUBLE_EQ(lay(spacer(12), 300)->height(), 12);
     EXPECT_DOUBLE_EQ(lay(rule(16, 0.6, Qt::gray), 300)->height(), 16);
     EXPECT_DOUBLE_EQ(lay(bar(26, Qt::blue), 300)->height(), 26);
-    EXPECT_DOUBLE_EQ(lay(image(QImage(), {34, 34}), 300)->height(), 34) << "a missing image keeps its box";
+    EXPECT_DOUBLE_EQ(lay(pdf::image(QImage(), {34, 34}), 300)->height(), 34) << "a missing image keeps its box";
     EXPECT_DOUBLE_EQ(lay(padded(spacer(10), {1, 2, 3, 4}), 300)->height(), 16);
     EXPECT_DOUBLE_EQ(lay(column({spacer(10), nullptr, spacer(5)}), 300)->height(), 15);
-    EXPECT_DOUBLE_EQ(lay(row({fixed(34, image(QImage(), {34, 34})), flex(1, spacer(10))}), 300)->height(), 34);
+    EXPECT_DOUBLE_EQ(lay(row({fixed(34, pdf::image(QImage(), {34, 34})), flex(1, spacer(10))}), 300)->height(), 34);
     EXPECT_DOUBLE_EQ(natural(row({fixed(34, spacer(0)), fixed(12, spacer(0))})), 46);
 }
 
@@ -108,7 +108,7 @@ TEST_F(Layout, ColumnSplitsInsideAChild) {
 
 TEST_F(Layout, RowMovesWholeAndDividesOnlyAtThePageTop) {
     const TextStyle style{.size = 10, .lineHeight = 2};
-    const auto r = lay(row({flex(1, text(u"1\n2\n3\n4"_s, style)), flex(1, image(QImage(), {50, 70}))}), 300);
+    const auto r = lay(row({flex(1, text(u"1\n2\n3\n4"_s, style)), flex(1, pdf::image(QImage(), {50, 70}))}), 300);
     ASSERT_DOUBLE_EQ(r->height(), 80);
     EXPECT_FALSE(r->split(50, false).head) << "a row that does not fit moves to the next page";
     const auto s = r->split(50, true);

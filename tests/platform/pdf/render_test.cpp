@@ -116,7 +116,7 @@ TEST(Render, FitsAnImageIntoItsBox) {
     QImage red(40, 20, QImage::Format_RGB32);
     red.fill(Qt::red);
     // A 200 x 50 box centred on a 400 wide body: the 2:1 image becomes 100 x 50.
-    Document d = pdf_testing::document({image(red, {200, 50})}, {500, 200}, 50);
+    Document d = pdf_testing::document({pdf::image(red, {200, 50})}, {500, 200}, 50);
     PdfReader pdf(writePdf(d));
     const QImage page = pdf.render(0, 72);
     QRect found;
@@ -136,7 +136,7 @@ TEST(Render, CutsWhatCannotSplitWithAVisibleMark) {
     blue.fill(Qt::blue);
     // The image box (400 high) is taller than the body (300): it is cut at
     // the bottom of the first page and continues on the second.
-    Document d = pdf_testing::document({image(blue, {50, 400}), text(u"after"_s)}, {300, 400}, 50);
+    Document d = pdf_testing::document({pdf::image(blue, {50, 400}), text(u"after"_s)}, {300, 400}, 50);
     PdfReader pdf(writePdf(d));
     ASSERT_EQ(pdf.pageCount(), 2);
     EXPECT_TRUE(pdf.flatText(1).contains(u"after"_s));
