@@ -28,14 +28,19 @@ void blurAlpha(QImage& image, qreal sigma) {
     const int radius = std::max(1, int(std::lround(sigma * 0.87)));  // three boxes of 2r+1 ~ sigma
     const int w = image.width();
     const int h = image.height();
+    // Straight through the pixels: scanLine() checks for a shared copy on every call, which
+    // cost more than the blur itself.
+    uchar* const bits = image.bits();
+    const qsizetype stride = image.bytesPerLine();
     std::vector<int> line(size_t(std::max(w, h)));
     auto pass = [&](bool horizontal) {
         const int outer = horizontal ? h : w;
         const int inner = horizontal ? w : h;
+        const qsizetype outerStep = horizontal ? stride : 1;
+        const qsizetype innerStep = horizontal ? 1 : stride;
         for (int o = 0; o < outer; ++o) {
-            auto at = [&](int i) -> uchar& {
-                return horizontal ? image.scanLine(o)[i] : image.scanLine(i)[o];
-            };
+            uchar* const start = bits + o * outerStep;
+            auto at = [&](int i) -> uchar& { return start[i * innerStep]; };
             for (int i = 0; i < inner; ++i) line[size_t(i)] = at(i);
             int sum = 0;
             for (int i = -radius; i <= radius; ++i) sum += (i >= 0 && i < inner) ? line[size_t(i)] : 0;
