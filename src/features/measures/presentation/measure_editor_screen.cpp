@@ -9,6 +9,7 @@
 #include "core/widgets/empty_state.h"
 #include "core/widgets/item_cards.h"
 #include "core/widgets/labelled_field.h"
+#include "core/widgets/mono_figure.h"
 #include "core/widgets/number_input.h"
 #include "core/widgets/page_frame.h"
 #include "core/widgets/page_header.h"
@@ -85,41 +86,9 @@ QString sideText(double value) { return value == 0 ? QString() : numberText(valu
 
 }  // namespace
 
-namespace measure_editor_detail {
-
-Figure::Figure(bool strong, QWidget* parent) : QLabel(parent), strong_(strong) {
-    setTextFormat(Qt::PlainText);
-    restyle();
-    ui::onThemeChanged(this, [this] { restyle(); });
-}
-
-void Figure::setColorRole(ui::ColorRole role) {
-    role_ = role;
-    restyle();
-}
-
-void Figure::setPixelSize(qreal size) {
-    size_ = size;
-    restyle();
-}
-
-void Figure::restyle() {
-    const ui::ThemeData& t = ui::Theme::of();
-    ui::TextStyle style = strong_ ? MonoTextStyle::monoStrong(t.textTheme) : MonoTextStyle::mono(t.textTheme);
-    if (size_ > 0) style.size = size_;
-    setFont(style.font());
-    QPalette p = palette();
-    p.setColor(QPalette::WindowText, ui::roleColor(t.colorScheme, role_));
-    setPalette(p);
-}
-
-}  // namespace measure_editor_detail
-
 namespace {
 
-using measure_editor_detail::Figure;
-
-Figure* monoText(bool strong, QWidget* parent) { return new Figure(strong, parent); }
+MonoFigure* monoText(bool strong, QWidget* parent) { return new MonoFigure(strong, parent); }
 
 void setTip(QWidget* w, const QString& text) {
     w->setToolTip(text);

@@ -2,7 +2,6 @@
 
 #include "async/task.h"
 #include "core/l10n/providers.h"
-#include "core/theme/app_theme.h"
 #include "core/utils/date_format.h"
 #include "core/utils/money_format.h"
 #include "core/widgets/add_photo_tile.h"
@@ -13,6 +12,7 @@
 #include "core/widgets/growing_text_edit.h"
 #include "core/widgets/item_cards.h"
 #include "core/widgets/labelled_field.h"
+#include "core/widgets/mono_figure.h"
 #include "core/widgets/number_input.h"
 #include "core/widgets/page_frame.h"
 #include "core/widgets/page_header.h"
@@ -64,21 +64,10 @@ QJsonObject editedForm(const Offer& offer) {
     return form;
 }
 
-// A figure in the theme's monospaced face, recoloured with the theme.
-QLabel* figure(bool strong, qreal size, QWidget* parent) {
-    auto* label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    const auto restyle = [label, strong, size] {
-        const ui::ThemeData& t = ui::Theme::of();
-        ui::TextStyle style = strong ? MonoTextStyle::monoStrong(t.textTheme) : MonoTextStyle::mono(t.textTheme);
-        style.size = size;
-        label->setFont(style.font());
-        QPalette p = label->palette();
-        p.setColor(QPalette::WindowText, t.colorScheme.onSurface);
-        label->setPalette(p);
-    };
-    restyle();
-    ui::onThemeChanged(label, restyle);
+// A strong figure of `size` pixels in the theme's monospaced face.
+QLabel* figure(qreal size, QWidget* parent) {
+    auto* label = new MonoFigure(true, parent);
+    label->setPixelSize(size);
     return label;
 }
 
@@ -147,7 +136,7 @@ PositionCard::PositionCard(const OfferPosition& position, std::function<void(con
     euro_ = new ui::Text(u"€"_s, ui::TextRole::bodyLarge, priceBox);
     euro_->setColorRole(ui::ColorRole::onSurfaceVariant);
     priceRow->addWidget(euro_, 0, Qt::AlignTop);
-    amount_ = figure(true, 15, this);
+    amount_ = figure(15, this);
     amount_->setObjectName(u"positionAmount"_s);
     amount_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     amount_->setMinimumWidth(90);
@@ -338,7 +327,7 @@ void OfferEditorScreen::buildForm() {
     totalRow->setSpacing(12);
     totalRow->addStretch(1);
     totalCaption_ = new ui::Text({}, ui::TextRole::titleMedium, body_);
-    total_ = figure(true, 20, body_);
+    total_ = figure(20, body_);
     total_->setObjectName(u"offerTotal"_s);
     totalRow->addWidget(totalCaption_, 0, Qt::AlignVCenter);
     totalRow->addWidget(total_, 0, Qt::AlignVCenter);
