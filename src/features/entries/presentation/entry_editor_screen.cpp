@@ -101,15 +101,15 @@ public:
     void setColumn(const CustomColumn& column) {
         column_ = column;
         setCaption(column.label);
-        QLineEdit* edit = field();
+        QLineEdit* input = field();
         if (column.type == CustomColumnType::number) {
-            edit->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-            if (!edit->validator())
-                edit->setValidator(new QRegularExpressionValidator(QRegularExpression(u"[-+]?\\d*([.,]\\d*)?"_s), edit));
+            input->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+            if (!input->validator())
+                input->setValidator(new QRegularExpressionValidator(QRegularExpression(u"[-+]?\\d*([.,]\\d*)?"_s), input));
         } else {
-            edit->setInputMethodHints(Qt::ImhNone);
-            if (auto* v = edit->validator()) {
-                edit->setValidator(nullptr);
+            input->setInputMethodHints(Qt::ImhNone);
+            if (auto* v = input->validator()) {
+                input->setValidator(nullptr);
                 delete v;
             }
         }
