@@ -8,6 +8,7 @@
 #include "core/widgets/empty_state.h"
 #include "core/widgets/error_view.h"
 #include "core/widgets/growing_text_edit.h"
+#include "core/widgets/labelled_field.h"
 #include "core/widgets/page_frame.h"
 #include "core/widgets/page_header.h"
 #include "features/customers/data/providers.h"
@@ -163,20 +164,10 @@ void CustomerEditorScreen::buildForm(const Customer& customer) {
     list->addWidget(page_->header());
 
     auto makeField = [this](const QString& key, QWidget* parent) -> QWidget* {
-        auto* box = new QWidget(parent);
-        auto* col = new QVBoxLayout(box);
-        col->setContentsMargins(0, 0, 0, 0);
-        col->setSpacing(6);
-        auto* label = new ui::Text({}, ui::TextRole::labelLarge, box);
-        label->setColorRole(ui::ColorRole::onSurfaceVariant);
-        auto* edit = new QLineEdit(box);
-        edit->setObjectName(u"customer_"_s + key);
-        edit->setText(valueOf(customer_, key));
-        col->addWidget(label);
-        col->addWidget(edit);
-        fields_.insert(key, edit);
-        labels_.insert(key, label);
-        return box;
+        auto* field = new CaptionedField<QLineEdit>(new QLineEdit(valueOf(customer_, key)), parent);
+        field->field()->setObjectName(u"customer_"_s + key);
+        fields_.insert(key, field);
+        return field;
     };
     auto makeCard = [this, list, column]() {
         auto* card = new AppCard({}, column);
@@ -217,16 +208,13 @@ void CustomerEditorScreen::buildForm(const Customer& customer) {
     AppCard* contact = makeCard();
     contact->contentLayout()->addWidget(
         new FieldRow({makeField(u"email"_s, contact), makeField(u"phone"_s, contact)}, contact));
-    fields_.value(u"email"_s)->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoAutoUppercase);
-    noteLabel_ = new ui::Text({}, ui::TextRole::labelLarge, contact);
-    noteLabel_->setColorRole(ui::ColorRole::onSurfaceVariant);
-    contact->contentLayout()->addWidget(noteLabel_);
+    field(u"email"_s)->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoAutoUppercase);
     // The note grows with its text from two to four lines and scrolls beyond.
     auto* note = new GrowingTextEdit(2, 4, contact);
     note->setSpare(0);
-    note_ = note;
-    note_->setObjectName(u"customer_note"_s);
-    note_->setPlainText(customer_.note);
+    note->setObjectName(u"customer_note"_s);
+    note->setPlainText(customer_.note);
+    note_ = new CaptionedField<QPlainTextEdit>(note, contact, {.spacing = 12});
     contact->contentLayout()->addWidget(note_);
 
     list->addStretch(1);
@@ -243,6 +231,13 @@ void CustomerEditorScreen::showKind(CustomerKind kind) {
     // Hidden fields keep their texts.
     companyBox_->setVisible(kind != CustomerKind::person);
 }
+
+QLineEdit* CustomerEditorScreen::field(const QString& key) const {
+    const CaptionedField<QLineEdit>* box = fields_.value(key);
+    return box ? box->field() : nullptr;
+}
+
+QPlainTextEdit* CustomerEditorScreen::noteField() const { return note_ ? note_->field() : nullptr; }
 
 bool CustomerEditorScreen::rowsSideBySide() const {
     return firstRow_ && static_cast<FieldRow*>(firstRow_)->isSideBySide();
@@ -288,17 +283,12 @@ void CustomerEditorScreen::retext(const AppL10n& l) {
         {u"email"_s, l.pick(u"E-Mail"_s, u"Email"_s, u"Email"_s)},
         {u"phone"_s, l.pick(u"Telefon"_s, u"Phone"_s, u"Telefoni"_s)},
     };
-    for (const auto& [key, text] : labels) {
-        labels_.value(key)->setText(text);
-        fields_.value(key)->setAccessibleName(text);
-    }
-    const QString note = l.pick(u"Notiz"_s, u"Note"_s, u"Shënim"_s);
-    noteLabel_->setText(note);
-    note_->setAccessibleName(note);
+    for (const auto& [key, text] : labels) fields_.value(key)->setCaption(text);
+    note_->setCaption(l.pick(u"Notiz"_s, u"Note"_s, u"Shënim"_s));
 }
 
 Customer CustomerEditorScreen::edited() const {
-    auto text = [this](const char* key) { return fields_.value(QString::fromLatin1(key))->text(); };
+    auto text = [this](const char* key) { return field(QString::fromLatin1(key))->text(); };
     return customer_.copyWith({.kind = chosenKind_.value_or(customer_.kind),
                                .customerNumber = text("number"),
                                .contactPerson = text("contact"),
@@ -313,13 +303,13 @@ Customer CustomerEditorScreen::edited() const {
                                .city = text("city"),
                                .country = text("country"),
                                .vatId = text("vat"),
-                               .note = note_->toPlainText()});
+                               .note = noteField()->toPlainText()});
 }
 
 void CustomerEditorScreen::reloadFrom(const Customer& stored) {
     customer_ = stored;
-    for (auto it = fields_.cbegin(); it != fields_.cend(); ++it) it.value()->setText(valueOf(stored, it.key()));
-    note_->setPlainText(stored.note);
+    for (auto it = fields_.cbegin(); it != fields_.cend(); ++it) it.value()->field()->setText(valueOf(stored, it.key()));
+    noteField()->setPlainText(stored.note);
     chosenKind_.reset();
     showKind(stored.kind);
 }

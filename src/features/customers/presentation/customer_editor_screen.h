@@ -12,6 +12,8 @@
 #include <optional>
 
 class AppL10n;
+template <typename Field>
+class CaptionedField;
 class EmptyState;
 class ErrorView;
 class PageHeader;
@@ -49,8 +51,8 @@ public:
     // The field under a key ("company", "contact", "salutation", "first",
     // "last", "number", "vat", "street", "postal", "city", "country", "email",
     // "phone"); "note" is the multi-line noteField().
-    QLineEdit* field(const QString& key) const { return fields_.value(key); }
-    QPlainTextEdit* noteField() const { return note_; }
+    QLineEdit* field(const QString& key) const;
+    QPlainTextEdit* noteField() const;
     // Whether the rows of the first card lie side by side.
     bool rowsSideBySide() const;
     ErrorView* errorView() const;
@@ -83,10 +85,8 @@ private:
     ui::SegmentedButton* kind_ = nullptr;
     QWidget* companyBox_ = nullptr;
     QWidget* firstRow_ = nullptr;
-    QHash<QString, QLineEdit*> fields_;
-    QHash<QString, ui::Text*> labels_;
-    QPlainTextEdit* note_ = nullptr;
-    ui::Text* noteLabel_ = nullptr;
+    QHash<QString, CaptionedField<QLineEdit>*> fields_;
+    CaptionedField<QPlainTextEdit>* note_ = nullptr;
     QList<ui::Text*> cardTitles_;
     PageHeader* missingHeader_ = nullptr;
     ui::Text* missingTitle_ = nullptr;

@@ -9,6 +9,7 @@
 #include "core/widgets/add_photo_tile.h"
 #include "core/widgets/error_view.h"
 #include "core/widgets/growing_text_edit.h"
+#include "core/widgets/labelled_field.h"
 #include "core/widgets/page_frame.h"
 #include "core/widgets/page_header.h"
 #include "core/widgets/pickers.h"
@@ -40,7 +41,6 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QScrollArea>
-#include <QSet>
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
@@ -88,48 +88,38 @@ private:
 
 // One of the firm's extra columns: its label above a field that passes on
 // every change as typed. Number columns take digits and one decimal mark.
-class CustomColumnField final : public QWidget {
+class CustomColumnField final : public CaptionedField<QLineEdit> {
 public:
     CustomColumnField(const CustomColumn& column, const QString& initial, std::function<void(const QString&)> onChanged,
                       QWidget* parent = nullptr)
-        : QWidget(parent), column_(column) {
-        auto* layout = new QVBoxLayout(this);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->setSpacing(6);
-        label_ = new ui::Text({}, ui::TextRole::labelLarge, this);
-        label_->setColorRole(ui::ColorRole::onSurfaceVariant);
-        layout->addWidget(label_);
-        edit_ = new QLineEdit(this);
-        edit_->setObjectName(u"customValue"_s);
-        edit_->setMinimumHeight(44);
-        edit_->setText(initial);
-        layout->addWidget(edit_);
-        connect(edit_, &QLineEdit::textEdited, this, [onChanged](const QString& text) { onChanged(text); });
+        : CaptionedField(new QLineEdit(initial), parent), column_(column) {
+        edit()->setObjectName(u"customValue"_s);
+        edit()->setMinimumHeight(44);
+        connect(edit(), &QLineEdit::textEdited, this, [onChanged](const QString& text) { onChanged(text); });
         setColumn(column);
     }
     void setColumn(const CustomColumn& column) {
         column_ = column;
-        label_->setText(column.label);
-        edit_->setAccessibleName(column.label);
+        setCaption(column.label);
+        QLineEdit* input = field();
         if (column.type == CustomColumnType::number) {
-            edit_->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-            if (!edit_->validator())
-                edit_->setValidator(new QRegularExpressionValidator(QRegularExpression(u"[-+]?\\d*([.,]\\d*)?"_s), edit_));
+            input->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+            if (!input->validator())
+                input->setValidator(new QRegularExpressionValidator(QRegularExpression(u"[-+]?\\d*([.,]\\d*)?"_s), input));
         } else {
-            edit_->setInputMethodHints(Qt::ImhNone);
-            if (auto* v = edit_->validator()) {
-                edit_->setValidator(nullptr);
+            input->setInputMethodHints(Qt::ImhNone);
+            if (auto* v = input->validator()) {
+                input->setValidator(nullptr);
                 delete v;
             }
         }
     }
-    QLineEdit* edit() const { return edit_; }
-    QString label() const { return label_->sourceText(); }
+    const QString& columnId() const { return column_.id; }
+    QLineEdit* edit() const { return field(); }
+    QString label() const { return caption()->sourceText(); }
 
 private:
     CustomColumn column_;
-    ui::Text* label_;
-    QLineEdit* edit_;
 };
 
 }  // namespace entry_editor_detail
@@ -342,11 +332,7 @@ void EntryEditorScreen::buildForm() {
                             list);
     fields->addWidget(photos_);
 
-    errorLabel_ = new ui::Text({}, ui::TextRole::bodyMedium, list);
-    errorLabel_->setObjectName(u"formError"_s);
-    errorLabel_->setColorRole(ui::ColorRole::error);
-    errorLabel_->setWordWrap(true);
-    errorLabel_->hide();
+    errorLabel_ = formErrorLine(u"formError"_s, list);
     fields->addSpacing(8);
     fields->addWidget(errorLabel_);
     fields->addStretch(1);
@@ -377,42 +363,24 @@ void EntryEditorScreen::render(const EntryDraft& draft) {
     weekday_->setText(weekdayName(l, draft.entry.date));
 
     // Person cards, kept per shift id and ordered as the shifts are.
+    // A card that goes is deleted later: the removal may come from its own button.
     const QList<WorkerShift>& shifts = draft.entry.shifts;
-    QSet<QString> ids;
-    for (const WorkerShift& s : shifts) ids.insert(s.id);
-    for (auto it = cards_.begin(); it != cards_.end();) {
-        if (!ids.contains(it.key())) {
-            // Later: the removal may come from the card's own button.
-            cardsLayout_->removeWidget(it.value());
-            it.value()->hide();
-            it.value()->deleteLater();
-            it = cards_.erase(it);
-        } else {
-            ++it;
-        }
-    }
     const bool removable = manager_ && shifts.size() >= 2;
+    QList<PersonCard::Options> cards;
     for (int i = 0; i < shifts.size(); ++i) {
-        const WorkerShift& shift = shifts[i];
-        const QString id = shift.id;
-        PersonCard::Options options{.shift = shift,
-                                    .position = i,
-                                    .onChanged = [this](const WorkerShift& changed) { editor().updateShift(changed); },
-                                    .onRemove = [this, id] { editor().removeShift(id); },
-                                    .removable = removable,
-                                    .nameReadOnly = !manager_};
-        PersonCard* card = cards_.value(id);
-        if (!card) {
-            card = new PersonCard(watcher_.container(), std::move(options));
-            cards_.insert(id, card);
-        } else {
-            card->setOptions(std::move(options));
-        }
-        if (cardsLayout_->indexOf(card) != i) {
-            cardsLayout_->removeWidget(card);
-            cardsLayout_->insertWidget(i, card);
-        }
+        const QString id = shifts[i].id;
+        cards << PersonCard::Options{.shift = shifts[i],
+                                     .position = i,
+                                     .onChanged = [this](const WorkerShift& changed) { editor().updateShift(changed); },
+                                     .onRemove = [this, id] { editor().removeShift(id); },
+                                     .removable = removable,
+                                     .nameReadOnly = !manager_};
     }
+    cards_.update(
+        cardsLayout_, cards, [](const PersonCard::Options& card) { return card.shift.id; },
+        [](const PersonCard::Options&) { return QString(); },
+        [this](const PersonCard::Options& card) { return new PersonCard(watcher_.container(), card); });
+    for (int i = 0; i < cards.size(); ++i) cards_.rows()[i]->setOptions(cards[i]);
 
     total_->setText(formatHoursMinutes(draft.entry.totalMinutes(), l));
     photos_->setPhotos(draft.entry.photos);
@@ -420,35 +388,16 @@ void EntryEditorScreen::render(const EntryDraft& draft) {
 
 void EntryEditorScreen::renderColumns() {
     if (!form_ || !draft_) return;
-    QSet<QString> ids;
-    for (const CustomColumn& c : columns_) ids.insert(c.id);
-    for (auto it = columnFields_.begin(); it != columnFields_.end();) {
-        if (!ids.contains(it.key())) {
-            columnsLayout_->removeWidget(it.value());
-            it.value()->hide();
-            it.value()->deleteLater();
-            it = columnFields_.erase(it);
-        } else {
-            ++it;
-        }
-    }
-    for (int i = 0; i < columns_.size(); ++i) {
-        const CustomColumn& column = columns_[i];
-        CustomColumnField* field = columnFields_.value(column.id);
-        if (!field) {
+    columnFields_.update(
+        columnsLayout_, columns_, [](const CustomColumn& column) { return column.id; },
+        [](const CustomColumn&) { return QString(); },
+        [this](const CustomColumn& column) {
             const QString id = column.id;
             // The value as the draft holds it when the field first shows.
-            field = new CustomColumnField(column, draft_->entry.customValues.value(id),
-                                          [this, id](const QString& text) { editor().setCustomValue(id, text); });
-            columnFields_.insert(id, field);
-        } else {
-            field->setColumn(column);
-        }
-        if (columnsLayout_->indexOf(field) != i) {
-            columnsLayout_->removeWidget(field);
-            columnsLayout_->insertWidget(i, field);
-        }
-    }
+            return new CustomColumnField(column, draft_->entry.customValues.value(id),
+                                         [this, id](const QString& text) { editor().setCustomValue(id, text); });
+        });
+    for (int i = 0; i < columns_.size(); ++i) columnFields_.rows()[i]->setColumn(columns_[i]);
 }
 
 void EntryEditorScreen::updateRole() {
@@ -532,32 +481,25 @@ QString EntryEditorScreen::totalText() const { return total_ ? total_->sourceTex
 QPlainTextEdit* EntryEditorScreen::descriptionField() const { return description_; }
 QString EntryEditorScreen::errorText() const { return errorLabel_ && errorLabel_->isVisibleTo(this) ? errorLabel_->sourceText() : QString(); }
 
-QList<PersonCard*> EntryEditorScreen::personCards() const {
-    QList<PersonCard*> out;
-    if (!cardsLayout_) return out;
-    for (int i = 0; i < cardsLayout_->count(); ++i)
-        if (auto* card = qobject_cast<PersonCard*>(cardsLayout_->itemAt(i)->widget())) out << card;
-    return out;
-}
+QList<PersonCard*> EntryEditorScreen::personCards() const { return cards_.rows(); }
 
 QLineEdit* EntryEditorScreen::customField(const QString& columnId) const {
-    const auto* field = columnFields_.value(columnId);
-    return field ? field->edit() : nullptr;
+    for (const CustomColumnField* field : columnFields_.rows())
+        if (field->columnId() == columnId) return field->edit();
+    return nullptr;
 }
 
 QStringList EntryEditorScreen::customLabels() const {
     QStringList out;
-    if (!columnsLayout_) return out;
-    for (int i = 0; i < columnsLayout_->count(); ++i)
-        if (auto* field = dynamic_cast<CustomColumnField*>(columnsLayout_->itemAt(i)->widget())) out << field->label();
+    for (const CustomColumnField* field : columnFields_.rows()) out << field->label();
     return out;
 }
 
 void EntryEditorScreen::reloadFrom(const WorkEntry& stored) {
     editor().reload(stored);
     // A new form: the fields and cards keep what was typed into them.
-    cards_.clear();
-    columnFields_.clear();
+    cards_ = {};
+    columnFields_ = {};
     buildForm();
     updateRole();
     renderColumns();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/widgets/editor_page.h"
+#include "core/widgets/keyed_rows.h"
 #include "features/columns/domain/custom_column.h"
 #include "features/entries/presentation/entry_editor.h"
 #include "state/container.h"
@@ -118,14 +119,14 @@ private:
     entry_form::TapField* date_ = nullptr;
     ui::Text* weekday_ = nullptr;
     QVBoxLayout* cardsLayout_ = nullptr;
-    QHash<QString, PersonCard*> cards_;
+    KeyedRows<PersonCard> cards_;
     QPushButton* addPerson_ = nullptr;
     ui::Text* totalLabel_ = nullptr;
     ui::Text* total_ = nullptr;
     ui::Text* descriptionHeading_ = nullptr;
     GrowingTextEdit* description_ = nullptr;
     QVBoxLayout* columnsLayout_ = nullptr;
-    QHash<QString, entry_editor_detail::CustomColumnField*> columnFields_;
+    KeyedRows<entry_editor_detail::CustomColumnField> columnFields_;
     ui::Text* photosHeading_ = nullptr;
     PhotoGrid* photos_ = nullptr;
     QAbstractButton* addPhoto_ = nullptr;

@@ -5,7 +5,7 @@
 #include "core/theme/app_theme.h"
 #include "core/utils/date_format.h"
 #include "core/utils/money_format.h"
-#include "core/widgets/growing_text_edit.h"
+#include "core/widgets/title_lines.h"
 #include "features/auth/data/providers.h"
 #include "features/company/data/providers.h"
 #include "features/company/presentation/company_logo.h"
@@ -19,7 +19,6 @@
 #include <QAbstractTextDocumentLayout>
 #include <QHBoxLayout>
 #include <QPainter>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -30,42 +29,6 @@
 using namespace Qt::StringLiterals;
 
 namespace invoice_editor {
-
-Labelled::Labelled(QWidget* field, QWidget* parent) : QWidget(parent), field_(field) {
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(6);
-    label_ = new ui::Text(QString(), ui::TextRole::labelLarge, this);
-    label_->setColorRole(ui::ColorRole::onSurfaceVariant);
-    field->setParent(this);
-    column->addWidget(label_);
-    column->addWidget(field);
-}
-
-void Labelled::setLabel(const QString& label) {
-    label_->setText(label);
-    field_->setAccessibleName(label);
-}
-
-// ---------------------------------------------------------------------------
-
-GrowingText::GrowingText(QWidget* parent) : QWidget(parent) {
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(6);
-    label_ = new ui::Text(QString(), ui::TextRole::labelLarge, this);
-    label_->setColorRole(ui::ColorRole::onSurfaceVariant);
-    edit_ = new GrowingTextEdit(1, 3, this);
-    column->addWidget(label_);
-    column->addWidget(edit_);
-}
-
-void GrowingText::setLabel(const QString& label) {
-    label_->setText(label);
-    edit_->setAccessibleName(label);
-}
-
-// ---------------------------------------------------------------------------
 
 ResponsiveLine::ResponsiveLine(QWidget* parent) : QWidget(parent) {
     layout_ = new QBoxLayout(QBoxLayout::LeftToRight, this);
@@ -191,20 +154,16 @@ Letterhead::Letterhead(state::ProviderContainer& container, QWidget* parent)
     row->setContentsMargins(16, 12, 12, 12);
     row->setSpacing(12);
     logo_ = new CompanyLogo(std::nullopt, QString(), 46, this);
-    auto* texts = new QVBoxLayout();
-    texts->setSpacing(2);
-    name_ = new ui::Text(QString(), ui::TextRole::titleMedium, this);
+    const TitleLines texts = titleOverLine(this, ui::TextRole::titleMedium);
+    name_ = texts.title;
     name_->setElide(true);
-    subtitle_ = new ui::Text(QString(), ui::TextRole::bodySmall, this);
-    subtitle_->setColorRole(ui::ColorRole::onSurfaceVariant);
+    subtitle_ = texts.line;
     subtitle_->setElide(true);
-    texts->addWidget(name_);
-    texts->addWidget(subtitle_);
     logoButton_ = ui::makeButton(ui::ButtonVariant::text, QString(), u"edit"_s, 18, this);
     logoButton_->setObjectName(u"letterheadLogo"_s);
     profile_ = ui::makeIconButton(u"storefront"_s, QString(), this);
     row->addWidget(logo_);
-    row->addLayout(texts, 1);
+    row->addLayout(texts.layout, 1);
     row->addWidget(logoButton_);
     row->addWidget(profile_);
     setObjectName(u"letterhead"_s);

@@ -13,7 +13,6 @@
 #include <optional>
 
 class CompanyLogo;
-class QPlainTextEdit;
 class QPushButton;
 class QToolButton;
 class QVBoxLayout;
@@ -24,30 +23,6 @@ class Text;
 
 // Pieces of the invoice editor's form.
 namespace invoice_editor {
-
-// A label above a field; the field is the caller's.
-class Labelled : public QWidget {
-public:
-    Labelled(QWidget* field, QWidget* parent);
-    void setLabel(const QString& label);
-    QWidget* field() const { return field_; }
-
-private:
-    ui::Text* label_;
-    QWidget* field_;
-};
-
-// A multi-line text field that grows from one to three lines and scrolls beyond.
-class GrowingText : public QWidget {
-public:
-    explicit GrowingText(QWidget* parent);
-    QPlainTextEdit* edit() const { return edit_; }
-    void setLabel(const QString& label);
-
-private:
-    ui::Text* label_;
-    QPlainTextEdit* edit_;
-};
 
 // Items side by side in equal parts from a width of 620, else stacked.
 class ResponsiveLine : public QWidget {

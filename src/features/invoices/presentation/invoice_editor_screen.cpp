@@ -4,10 +4,12 @@
 #include "core/l10n/providers.h"
 #include "core/widgets/app_card.h"
 #include "core/widgets/error_view.h"
+#include "core/widgets/growing_text_edit.h"
 #include "core/widgets/number_input.h"
 #include "core/widgets/page_frame.h"
 #include "core/widgets/page_header.h"
 #include "core/widgets/pickers.h"
+#include "core/widgets/title_lines.h"
 #include "features/company/data/providers.h"
 #include "features/customers/data/providers.h"
 #include "features/customers/presentation/customer_picker.h"
@@ -47,8 +49,6 @@
 
 using namespace Qt::StringLiterals;
 using invoice_editor::DateSlot;
-using invoice_editor::GrowingText;
-using invoice_editor::Labelled;
 using invoice_editor::Letterhead;
 using invoice_editor::ResponsiveLine;
 using invoice_editor::Totals;
@@ -224,8 +224,6 @@ void InvoiceEditorScreen::reload(const Invoice& stored) {
     previewColumn_ = nullptr;
     sidePreview_ = nullptr;
     slots_.clear();
-    labelled_.clear();
-    texts_.clear();
     buildForm();
 }
 
@@ -329,37 +327,28 @@ QWidget* InvoiceEditorScreen::buildTermsCard(QWidget* parent) {
         connect(s, &QAbstractButton::clicked, this, [this, which] { async::spawn(pickDate(which), u"date"_s); });
         return s;
     };
-    auto* first = new ResponsiveLine(body);
-    number_ = new QLineEdit();
-    number_->setText(d.number);
-    auto* numberBox = new Labelled(number_, first);
-    labelled_.append(numberBox);
-    first->addItem(numberBox);
-    first->addItem(slot(Slot::invoice, first));
-    first->addItem(slot(Slot::due, first));
-    column->addWidget(first);
+    // A line of a captioned text field (made into `field`) and two dates.
+    auto datedLine = [&](CaptionedField<QLineEdit>*& field, const QString& text, Slot from, Slot to) {
+        auto* line = new ResponsiveLine(body);
+        field = new CaptionedField<QLineEdit>(new QLineEdit(text), line);
+        line->addItem(field);
+        line->addItem(slot(from, line));
+        line->addItem(slot(to, line));
+        column->addWidget(line);
+        return line;
+    };
+    datedLine(number_, d.number, Slot::invoice, Slot::due);
+    ResponsiveLine* second = datedLine(reference_, d.reference, Slot::serviceFrom, Slot::serviceTo);
+    paymentTerm_ = new CaptionedField<QComboBox>(new QComboBox(), second);
+    for (int days : paymentTerms) paymentTermField()->addItem(QString(), days);
+    second->addItem(paymentTerm_);
 
-    auto* second = new ResponsiveLine(body);
-    reference_ = new QLineEdit();
-    reference_->setText(d.reference);
-    auto* referenceBox = new Labelled(reference_, second);
-    labelled_.append(referenceBox);
-    second->addItem(referenceBox);
-    second->addItem(slot(Slot::serviceFrom, second));
-    second->addItem(slot(Slot::serviceTo, second));
-    paymentTerm_ = new QComboBox();
-    for (int days : paymentTerms) paymentTerm_->addItem(QString(), days);
-    auto* termBox = new Labelled(paymentTerm_, second);
-    labelled_.append(termBox);
-    second->addItem(termBox);
-    column->addWidget(second);
-
-    connect(number_, &QLineEdit::textEdited, this,
+    connect(numberField(), &QLineEdit::textEdited, this,
             [this](const QString& t) { setDraft(draft_->copyWith({.number = t})); });
-    connect(reference_, &QLineEdit::textEdited, this,
+    connect(referenceField(), &QLineEdit::textEdited, this,
             [this](const QString& t) { setDraft(draft_->copyWith({.reference = t})); });
-    connect(paymentTerm_, &QComboBox::activated, this, [this](int index) {
-        setDraft(draft_->copyWith({.paymentDays = index >= 0 ? paymentTerm_->itemData(index).toInt() : 14}));
+    connect(paymentTermField(), &QComboBox::activated, this, [this](int index) {
+        setDraft(draft_->copyWith({.paymentDays = index >= 0 ? paymentTermField()->itemData(index).toInt() : 14}));
     });
     return new AppCard({.child = body}, parent);
 }
@@ -372,10 +361,9 @@ QWidget* InvoiceEditorScreen::buildTextCard(QWidget* parent) {
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
 
-    auto* above = new GrowingText(body);
-    above->edit()->setPlainText(d.headerText);
-    texts_.append(above);
-    column->addWidget(above);
+    headerText_ = new CaptionedField<QPlainTextEdit>(new GrowingTextEdit(1, 3, body), body);
+    headerTextField()->setPlainText(d.headerText);
+    column->addWidget(headerText_);
 
     positions_ = new PositionEditor(c, d.positions, [this](const QList<InvoicePosition>& next) {
         setDraft(draft_->copyWith({.positions = next}));
@@ -383,16 +371,12 @@ QWidget* InvoiceEditorScreen::buildTextCard(QWidget* parent) {
     column->addWidget(positions_);
 
     auto* smallRow = new QHBoxLayout();
-    auto* smallTexts = new QVBoxLayout();
-    smallTexts->setSpacing(2);
-    smallBusinessTitle_ = new ui::Text(QString(), ui::TextRole::bodyLarge, body);
-    smallBusinessLine_ = new ui::Text(QString(), ui::TextRole::bodySmall, body);
-    smallBusinessLine_->setColorRole(ui::ColorRole::onSurfaceVariant);
+    const TitleLines smallTexts = titleOverLine(body, ui::TextRole::bodyLarge);
+    smallBusinessTitle_ = smallTexts.title;
+    smallBusinessLine_ = smallTexts.line;
     smallBusinessLine_->setWordWrap(true);
-    smallTexts->addWidget(smallBusinessTitle_);
-    smallTexts->addWidget(smallBusinessLine_);
     smallBusiness_ = new ui::Switch(body);
-    smallRow->addLayout(smallTexts, 1);
+    smallRow->addLayout(smallTexts.layout, 1);
     smallRow->addWidget(smallBusiness_);
     column->addLayout(smallRow);
 
@@ -405,22 +389,18 @@ QWidget* InvoiceEditorScreen::buildTextCard(QWidget* parent) {
     discountSuffix_ = new ui::Text(u"%"_s, ui::TextRole::bodyLarge, discountRow);
     discountLayout->addWidget(discount_, 1);
     discountLayout->addWidget(discountSuffix_, 0, Qt::AlignTop);
-    auto* discountBox = new Labelled(discountRow, body);
-    discountBox->setFixedWidth(220);
-    labelled_.append(discountBox);
-    column->addWidget(discountBox);
+    discountBox_ = new CaptionedField<QWidget>(discountRow, body);
+    discountBox_->setFixedWidth(220);
+    column->addWidget(discountBox_);
 
-    auto* below = new GrowingText(body);
-    below->edit()->setPlainText(d.footerText);
-    texts_.append(below);
-    column->addWidget(below);
+    footerText_ = new CaptionedField<QPlainTextEdit>(new GrowingTextEdit(1, 3, body), body);
+    footerTextField()->setPlainText(d.footerText);
+    column->addWidget(footerText_);
 
-    connect(above->edit(), &QPlainTextEdit::textChanged, this, [this, above] {
-        setDraft(draft_->copyWith({.headerText = above->edit()->toPlainText()}));
-    });
-    connect(below->edit(), &QPlainTextEdit::textChanged, this, [this, below] {
-        setDraft(draft_->copyWith({.footerText = below->edit()->toPlainText()}));
-    });
+    connect(headerTextField(), &QPlainTextEdit::textChanged, this,
+            [this] { setDraft(draft_->copyWith({.headerText = headerTextField()->toPlainText()})); });
+    connect(footerTextField(), &QPlainTextEdit::textChanged, this,
+            [this] { setDraft(draft_->copyWith({.footerText = footerTextField()->toPlainText()})); });
     connect(smallBusiness_, &QAbstractButton::toggled, this, [this](bool on) {
         if (on != draft_->isSmallBusiness) setDraft(draft_->copyWith({.isSmallBusiness = on}));
     });
@@ -444,8 +424,8 @@ void InvoiceEditorScreen::refreshDraftViews() {
     slots_[2]->setDate(l10n_, d.serviceFrom);
     slots_[3]->setDate(l10n_, d.serviceTo);
     {
-        const QSignalBlocker block(paymentTerm_);
-        paymentTerm_->setCurrentIndex(paymentTerm_->findData(d.paymentDays));
+        const QSignalBlocker block(paymentTermField());
+        paymentTermField()->setCurrentIndex(paymentTermField()->findData(d.paymentDays));
     }
     {
         const QSignalBlocker block(smallBusiness_);
@@ -471,25 +451,26 @@ void InvoiceEditorScreen::retext() {
     segments_->segment(0)->setAccessibleName(contentLabel);
     segments_->segment(1)->setText(u"Design"_s);
     segments_->segment(1)->setAccessibleName(u"Design"_s);
-    static_cast<Labelled*>(labelled_[0])->setLabel(l.pick(u"Rechnungsnummer"_s, u"Invoice number"_s, u"Numri i faturës"_s));
-    static_cast<Labelled*>(labelled_[1])
-        ->setLabel(l.pick(u"Referenz / Auftragsnummer"_s, u"Reference / order number"_s, u"Referenca / numri i porosisë"_s));
-    static_cast<Labelled*>(labelled_[2])->setLabel(l.pick(u"Zahlungsziel"_s, u"Payment term"_s, u"Afati i pagesës"_s));
-    static_cast<Labelled*>(labelled_[3])->setLabel(l.pick(u"Rabatt"_s, u"Discount"_s, u"Zbritje"_s));
-    discount_->edit()->setAccessibleName(static_cast<Labelled*>(labelled_[3])->field()->accessibleName());
+    number_->setCaption(l.pick(u"Rechnungsnummer"_s, u"Invoice number"_s, u"Numri i faturës"_s));
+    reference_->setCaption(
+        l.pick(u"Referenz / Auftragsnummer"_s, u"Reference / order number"_s, u"Referenca / numri i porosisë"_s));
+    paymentTerm_->setCaption(l.pick(u"Zahlungsziel"_s, u"Payment term"_s, u"Afati i pagesës"_s));
+    const QString discount = l.pick(u"Rabatt"_s, u"Discount"_s, u"Zbritje"_s);
+    discountBox_->setCaption(discount);
+    discount_->edit()->setAccessibleName(discount);
     discount_->setL10n(l);
     const QString days = l.pick(u" Tage"_s, u" days"_s, u" ditë"_s);
-    for (int i = 0; i < paymentTerm_->count(); ++i)
-        paymentTerm_->setItemText(i, QString::number(paymentTerm_->itemData(i).toInt()) + days);
+    QComboBox* term = paymentTermField();
+    for (int i = 0; i < term->count(); ++i) term->setItemText(i, QString::number(term->itemData(i).toInt()) + days);
     const QString period = l.pick(u"Leistungszeitraum"_s, u"Service period"_s, u"Periudha e shërbimit"_s) + u" ·  "_s;
     slots_[0]->setLabel(l.pick(u"Rechnungsdatum"_s, u"Invoice date"_s, u"Data e faturës"_s));
     slots_[1]->setLabel(l.pick(u"Fällig am"_s, u"Due"_s, u"Afati"_s));
     slots_[2]->setLabel(period);
     slots_[3]->setLabel(period);
-    static_cast<GrowingText*>(texts_[0])
-        ->setLabel(l.pick(u"Text über den Positionen"_s, u"Text above the positions"_s, u"Teksti mbi pozicionet"_s));
-    static_cast<GrowingText*>(texts_[1])
-        ->setLabel(l.pick(u"Text unter den Positionen"_s, u"Text below the positions"_s, u"Teksti nën pozicionet"_s));
+    headerText_->setCaption(
+        l.pick(u"Text über den Positionen"_s, u"Text above the positions"_s, u"Teksti mbi pozicionet"_s));
+    footerText_->setCaption(
+        l.pick(u"Text unter den Positionen"_s, u"Text below the positions"_s, u"Teksti nën pozicionet"_s));
     smallBusinessTitle_->setText(l.pick(u"Kleinunternehmer"_s, u"Small business"_s, u"Biznes i vogël"_s));
     smallBusinessLine_->setText(l.pick(u"Keine Umsatzsteuer ausweisen (§ 6 Abs. 1 Z 27 UStG)."_s,
                                        u"Do not charge VAT (§ 6 (1) 27 UStG)."_s, u"Pa TVSH (§ 6 Abs. 1 Z 27 UStG)."_s));
@@ -518,12 +499,8 @@ void InvoiceEditorScreen::arrange() {
 InvoicePreview* InvoiceEditorScreen::sidePreview() const { return sidePreview_; }
 bool InvoiceEditorScreen::sidePreviewShown() const { return previewColumn_ && !previewColumn_->isHidden(); }
 
-QPlainTextEdit* InvoiceEditorScreen::headerTextField() const {
-    return texts_.isEmpty() ? nullptr : static_cast<GrowingText*>(texts_[0])->edit();
-}
-QPlainTextEdit* InvoiceEditorScreen::footerTextField() const {
-    return texts_.size() < 2 ? nullptr : static_cast<GrowingText*>(texts_[1])->edit();
-}
+QPlainTextEdit* InvoiceEditorScreen::headerTextField() const { return headerText_ ? headerText_->field() : nullptr; }
+QPlainTextEdit* InvoiceEditorScreen::footerTextField() const { return footerText_ ? footerText_->field() : nullptr; }
 DateSlot* InvoiceEditorScreen::dateSlot(Slot slot) const { return slots_.value(int(slot)); }
 QStringList InvoiceEditorScreen::totalsLines() const { return totals_ ? totals_->lines() : QStringList{}; }
 
@@ -578,7 +555,7 @@ void InvoiceEditorScreen::showSaveFailure() {
     const GuardedController::Status status = watcher_.read(invoicesControllerProvider);
     if (const auto taken = invoiceNumberTaken(status.error())) {
         // Another invoice has the number: the next free one is offered.
-        number_->setText(taken->nextFree());
+        numberField()->setText(taken->nextFree());
         setDraft(draft_->copyWith({.number = taken->nextFree()}));
         text = invoiceNumberTakenText(l10n_, *taken);
     } else if (status.hasError()) {
@@ -605,8 +582,8 @@ QCoro::Task<bool> InvoiceEditorScreen::store() {
     const Invoice toStore = draft_->copyWith({.discountPercent = discount_->reading().value,
                                               .footerText = footerTextField()->toPlainText(),
                                               .headerText = headerTextField()->toPlainText(),
-                                              .number = number_->text(),
-                                              .reference = reference_->text()});
+                                              .number = numberField()->text(),
+                                              .reference = referenceField()->text()});
     auto saving = watcher_.container().read(invoicesControllerProvider.notifier()).save(toStore, loaded_);
     const std::optional<Invoice> saved = co_await std::move(saving);
     if (!self || !saved) co_return false;

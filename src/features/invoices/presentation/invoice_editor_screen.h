@@ -2,6 +2,7 @@
 
 #include "core/l10n/app_l10n.h"
 #include "core/widgets/editor_page.h"
+#include "core/widgets/labelled_field.h"
 #include "features/invoices/domain/invoice.h"
 #include "state/container.h"
 
@@ -65,12 +66,12 @@ public:
     QPushButton* previewButton() const;
     ui::SegmentedButton* segments() const { return segments_; }
     CustomerPicker* customerPicker() const { return picker_; }
-    QLineEdit* numberField() const { return number_; }
-    QLineEdit* referenceField() const { return reference_; }
+    QLineEdit* numberField() const { return number_ ? number_->field() : nullptr; }
+    QLineEdit* referenceField() const { return reference_ ? reference_->field() : nullptr; }
     QLineEdit* discountField() const;
     QPlainTextEdit* headerTextField() const;
     QPlainTextEdit* footerTextField() const;
-    QComboBox* paymentTermField() const { return paymentTerm_; }
+    QComboBox* paymentTermField() const { return paymentTerm_ ? paymentTerm_->field() : nullptr; }
     ui::Switch* smallBusinessSwitch() const { return smallBusiness_; }
     invoice_editor::DateSlot* dateSlot(Slot slot) const;
     PositionEditor* positionEditor() const { return positions_; }
@@ -130,10 +131,11 @@ private:
     ui::SegmentedButton* segments_ = nullptr;
     QStackedWidget* segmentStack_ = nullptr;
     CustomerPicker* picker_ = nullptr;
-    QLineEdit* number_ = nullptr;
-    QLineEdit* reference_ = nullptr;
+    CaptionedField<QLineEdit>* number_ = nullptr;
+    CaptionedField<QLineEdit>* reference_ = nullptr;
+    CaptionedField<QComboBox>* paymentTerm_ = nullptr;
+    CaptionedBox* discountBox_ = nullptr;
     NumberInput* discount_ = nullptr;
-    QComboBox* paymentTerm_ = nullptr;
     ui::Switch* smallBusiness_ = nullptr;
     ui::Text* smallBusinessTitle_ = nullptr;
     ui::Text* smallBusinessLine_ = nullptr;
@@ -142,7 +144,7 @@ private:
     InvoiceDesignPanel* designPanel_ = nullptr;
     invoice_editor::Totals* totals_ = nullptr;
     QList<invoice_editor::DateSlot*> slots_;
-    QList<QWidget*> labelled_;  // number, reference, payment term, discount
-    QList<QWidget*> texts_;     // above and below the positions
+    CaptionedField<QPlainTextEdit>* headerText_ = nullptr;  // above the positions
+    CaptionedField<QPlainTextEdit>* footerText_ = nullptr;  // below them
     QList<QWidget*> backButtons_;
 };

@@ -7,7 +7,9 @@
 #include "core/widgets/add_photo_tile.h"
 #include "core/widgets/decimal_filter.h"
 #include "core/widgets/empty_state.h"
+#include "core/widgets/item_cards.h"
 #include "core/widgets/labelled_field.h"
+#include "core/widgets/mono_figure.h"
 #include "core/widgets/number_input.h"
 #include "core/widgets/page_frame.h"
 #include "core/widgets/page_header.h"
@@ -84,41 +86,9 @@ QString sideText(double value) { return value == 0 ? QString() : numberText(valu
 
 }  // namespace
 
-namespace measure_editor_detail {
-
-Figure::Figure(bool strong, QWidget* parent) : QLabel(parent), strong_(strong) {
-    setTextFormat(Qt::PlainText);
-    restyle();
-    ui::onThemeChanged(this, [this] { restyle(); });
-}
-
-void Figure::setColorRole(ui::ColorRole role) {
-    role_ = role;
-    restyle();
-}
-
-void Figure::setPixelSize(qreal size) {
-    size_ = size;
-    restyle();
-}
-
-void Figure::restyle() {
-    const ui::ThemeData& t = ui::Theme::of();
-    ui::TextStyle style = strong_ ? MonoTextStyle::monoStrong(t.textTheme) : MonoTextStyle::mono(t.textTheme);
-    if (size_ > 0) style.size = size_;
-    setFont(style.font());
-    QPalette p = palette();
-    p.setColor(QPalette::WindowText, ui::roleColor(t.colorScheme, role_));
-    setPalette(p);
-}
-
-}  // namespace measure_editor_detail
-
 namespace {
 
-using measure_editor_detail::Figure;
-
-Figure* monoText(bool strong, QWidget* parent) { return new Figure(strong, parent); }
+MonoFigure* monoText(bool strong, QWidget* parent) { return new MonoFigure(strong, parent); }
 
 void setTip(QWidget* w, const QString& text) {
     w->setToolTip(text);
@@ -553,18 +523,10 @@ void MeasureEditorScreen::render(const MeasureSheet& sheet) {
 void MeasureEditorScreen::syncCards() {
     // A card keeps its fields while its surface exists; only its number,
     // dimensions, area and remove button follow the sheet.
-    cards_.update(
-        cardsLayout_, sheet_.items, [](const MeasureItem& item) { return item.id; },
-        [](const MeasureItem&) { return QString(); },
-        [this](const MeasureItem& item) {
-            const QString id = item.id;
-            return new ItemCard(
-                item, [this](const MeasureItem& changed) { editor().updateItem(changed); },
-                [this, id] { editor().removeItem(id); }, cardsLayout_->parentWidget());
-        });
-    const AppL10n l10n = watcher_.read(appL10nProvider);
-    const bool removable = sheet_.items.size() >= 2;
-    for (int i = 0; i < sheet_.items.size(); ++i) cards_.rows()[i]->setItem(sheet_.items[i], i, removable, l10n);
+    syncItemCards(
+        cards_, cardsLayout_, sheet_.items, watcher_.read(appL10nProvider),
+        [this](const MeasureItem& changed) { editor().updateItem(changed); },
+        [this](const QString& id) { editor().removeItem(id); }, &ItemCard::setItem);
 }
 
 void MeasureEditorScreen::setTableMode(bool table) {

@@ -28,6 +28,7 @@ class QStackedWidget;
 class QToolButton;
 class QVBoxLayout;
 class EmptyState;
+class MonoFigure;
 namespace ui {
 class Text;
 }
@@ -36,21 +37,6 @@ class Text;
 QString dimensionLabel(const AppL10n& l10n, MeasureDimension dimension);
 
 namespace measure_editor_detail {
-
-// A figure in the monospaced style (strong or regular) of the theme.
-class Figure : public QLabel {
-    Q_OBJECT
-public:
-    explicit Figure(bool strong, QWidget* parent = nullptr);
-    void setColorRole(ui::ColorRole role);
-    void setPixelSize(qreal size);
-
-private:
-    void restyle();
-    bool strong_;
-    ui::ColorRole role_ = ui::ColorRole::onSurface;
-    qreal size_ = 0;
-};
 
 // A side as typed, read as every typed number is (readTypedNumber); 0 for
 // the empty text and for what is no usable number.
@@ -104,7 +90,7 @@ private:
     std::function<void(const MeasureItem&)> onChange_;
     SideField* first_;
     SideField* second_;
-    Figure* area_;
+    MonoFigure* area_;
 };
 
 // The surfaces as a read-only table: surface, the two sides, the area.
@@ -205,7 +191,7 @@ private:
     ItemsTable* table_ = nullptr;
     QPushButton* addItem_ = nullptr;
     ui::Text* totalCaption_ = nullptr;
-    measure_editor_detail::Figure* totalFigure_ = nullptr;
+    MonoFigure* totalFigure_ = nullptr;
     QPlainTextEdit* description_ = nullptr;
     ui::Text* linesTitle_ = nullptr;
     ui::Text* linesHint_ = nullptr;

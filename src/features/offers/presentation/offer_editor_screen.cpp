@@ -2,7 +2,6 @@
 
 #include "async/task.h"
 #include "core/l10n/providers.h"
-#include "core/theme/app_theme.h"
 #include "core/utils/date_format.h"
 #include "core/utils/money_format.h"
 #include "core/widgets/add_photo_tile.h"
@@ -11,7 +10,9 @@
 #include "core/widgets/editor_page.h"
 #include "core/widgets/error_view.h"
 #include "core/widgets/growing_text_edit.h"
+#include "core/widgets/item_cards.h"
 #include "core/widgets/labelled_field.h"
+#include "core/widgets/mono_figure.h"
 #include "core/widgets/number_input.h"
 #include "core/widgets/page_frame.h"
 #include "core/widgets/page_header.h"
@@ -63,21 +64,10 @@ QJsonObject editedForm(const Offer& offer) {
     return form;
 }
 
-// A figure in the theme's monospaced face, recoloured with the theme.
-QLabel* figure(bool strong, qreal size, QWidget* parent) {
-    auto* label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    const auto restyle = [label, strong, size] {
-        const ui::ThemeData& t = ui::Theme::of();
-        ui::TextStyle style = strong ? MonoTextStyle::monoStrong(t.textTheme) : MonoTextStyle::mono(t.textTheme);
-        style.size = size;
-        label->setFont(style.font());
-        QPalette p = label->palette();
-        p.setColor(QPalette::WindowText, t.colorScheme.onSurface);
-        label->setPalette(p);
-    };
-    restyle();
-    ui::onThemeChanged(label, restyle);
+// A strong figure of `size` pixels in the theme's monospaced face.
+QLabel* figure(qreal size, QWidget* parent) {
+    auto* label = new MonoFigure(true, parent);
+    label->setPixelSize(size);
     return label;
 }
 
@@ -112,12 +102,12 @@ PositionCard::PositionCard(const OfferPosition& position, std::function<void(con
     ui::SentenceCapitals::install(titleField());
     removeButton()->setObjectName(u"removePosition"_s);
 
-    descriptionLabel_ = fieldCaption(this, ui::TextRole::labelMedium);
-    description_ = new GrowingTextEdit(2, 4, this);
-    description_->setObjectName(u"positionDescription"_s);
-    description_->setPlainText(position.description);
-    ui::SentenceCapitals::install(description_);
-    column->addWidget(labelledField(descriptionLabel_, description_, this, 4));
+    description_ = new CaptionedField<QPlainTextEdit>(new GrowingTextEdit(2, 4, this), this,
+                                                      {.role = ui::TextRole::labelMedium, .spacing = 4});
+    descriptionField()->setObjectName(u"positionDescription"_s);
+    descriptionField()->setPlainText(position.description);
+    ui::SentenceCapitals::install(descriptionField());
+    column->addWidget(description_);
 
     // Quantity, unit, unit price and the line amount side by side.
     auto* cells = new QGridLayout;
@@ -146,7 +136,7 @@ PositionCard::PositionCard(const OfferPosition& position, std::function<void(con
     euro_ = new ui::Text(u"€"_s, ui::TextRole::bodyLarge, priceBox);
     euro_->setColorRole(ui::ColorRole::onSurfaceVariant);
     priceRow->addWidget(euro_, 0, Qt::AlignTop);
-    amount_ = figure(true, 15, this);
+    amount_ = figure(15, this);
     amount_->setObjectName(u"positionAmount"_s);
     amount_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     amount_->setMinimumWidth(90);
@@ -164,8 +154,8 @@ PositionCard::PositionCard(const OfferPosition& position, std::function<void(con
 
     connect(titleField(), &QLineEdit::textChanged, this,
             [this](const QString& t) { change(position_.copyWith({.title = t})); });
-    connect(description_, &QPlainTextEdit::textChanged, this,
-            [this] { change(position_.copyWith({.description = description_->toPlainText()})); });
+    connect(descriptionField(), &QPlainTextEdit::textChanged, this,
+            [this] { change(position_.copyWith({.description = descriptionField()->toPlainText()})); });
     connect(quantity_, &NumberInput::valueEdited, this,
             [this](double v) { change(position_.copyWith({.quantity = v})); });
     connect(unit_, &QLineEdit::textChanged, this,
@@ -191,11 +181,9 @@ void PositionCard::setPosition(const OfferPosition& position, int index, bool re
                                 u"p.sh. Lyerja e fasadës, dy duar …"_s);
     titleField()->setPlaceholderText(hint);
     titleField()->setAccessibleName(hint);
-    const QString description =
-        l.pick(u"Beschreibung der Arbeit"_s, u"Description of the work"_s, u"Përshkrimi i punës"_s);
-    descriptionLabel_->setText(description);
-    description_->setAccessibleName(description);
-    description_->setPlaceholderText(
+    description_->setCaption(
+        l.pick(u"Beschreibung der Arbeit"_s, u"Description of the work"_s, u"Përshkrimi i punës"_s));
+    descriptionField()->setPlaceholderText(
         l.pick(u"Details zu dieser Position …"_s, u"Details for this position …"_s, u"Detaje për këtë pozicion …"_s));
     const QString labels[] = {l.pick(u"Menge"_s, u"Quantity"_s, u"Sasia"_s),
                               l.pick(u"Einheit"_s, u"Unit"_s, u"Njësia"_s),
@@ -316,12 +304,10 @@ void OfferEditorScreen::buildForm() {
 
     // The texts are taken from the working copy once; later copies come from
     // what is typed here.
-    title_ = new QLineEdit(offer_.title);
-    title_->setObjectName(u"offerTitle"_s);
-    ui::SentenceCapitals::install(title_);
-    titleLabel_ = new ui::Text({}, ui::TextRole::labelLarge);
-    titleLabel_->setColorRole(ui::ColorRole::onSurfaceVariant);
-    column->addWidget(labelledField(titleLabel_, title_, body_, 4));
+    title_ = new CaptionedField<QLineEdit>(new QLineEdit(offer_.title), body_, {.spacing = 4});
+    titleField()->setObjectName(u"offerTitle"_s);
+    ui::SentenceCapitals::install(titleField());
+    column->addWidget(title_);
     column->addSpacing(6);
 
     positionsLabel_ = fieldCaption(body_, ui::TextRole::labelMedium);
@@ -341,7 +327,7 @@ void OfferEditorScreen::buildForm() {
     totalRow->setSpacing(12);
     totalRow->addStretch(1);
     totalCaption_ = new ui::Text({}, ui::TextRole::titleMedium, body_);
-    total_ = figure(true, 20, body_);
+    total_ = figure(20, body_);
     total_->setObjectName(u"offerTotal"_s);
     totalRow->addWidget(totalCaption_, 0, Qt::AlignVCenter);
     totalRow->addWidget(total_, 0, Qt::AlignVCenter);
@@ -360,11 +346,7 @@ void OfferEditorScreen::buildForm() {
                             body_);
     column->addWidget(photos_);
 
-    errorLine_ = new ui::Text({}, ui::TextRole::bodyMedium, body_);
-    errorLine_->setObjectName(u"offerError"_s);
-    errorLine_->setColorRole(ui::ColorRole::error);
-    errorLine_->setWordWrap(true);
-    errorLine_->hide();
+    errorLine_ = formErrorLine(u"offerError"_s, body_);
     column->addWidget(errorLine_);
     column->addStretch(1);
     scroll_->setWidget(body_);
@@ -374,7 +356,7 @@ void OfferEditorScreen::buildForm() {
 
     connect(date_, &QAbstractButton::clicked, this,
             [this] { async::spawn(pickDate(), u"picking a date failed"_s, u"offers"_s); });
-    connect(title_, &QLineEdit::textChanged, this, [this](const QString& t) { editor().setTitle(t); });
+    connect(titleField(), &QLineEdit::textChanged, this, [this](const QString& t) { editor().setTitle(t); });
     connect(addPosition_, &QPushButton::clicked, this, [this] { editor().addPosition(); });
     connect(addPhoto_, &QAbstractButton::clicked, this,
             [this] { async::spawn(addPhotos(), u"adding photos failed"_s, u"offers"_s); });
@@ -398,18 +380,10 @@ void OfferEditorScreen::render(const Offer& offer) {
 void OfferEditorScreen::syncCards() {
     // A card keeps its fields while its position exists; only its number,
     // amount and remove button follow the quote.
-    cards_.update(
-        cardsLayout_, offer_.positions, [](const OfferPosition& p) { return p.id; },
-        [](const OfferPosition&) { return QString(); },
-        [this](const OfferPosition& p) {
-            const QString id = p.id;
-            return new PositionCard(
-                p, [this](const OfferPosition& changed) { editor().updatePosition(changed); },
-                [this, id] { editor().removePosition(id); }, cardsLayout_->parentWidget());
-        });
-    const bool removable = offer_.positions.size() >= 2;
-    for (int i = 0; i < offer_.positions.size(); ++i)
-        cards_.rows()[i]->setPosition(offer_.positions[i], i, removable, l10n_);
+    syncItemCards(
+        cards_, cardsLayout_, offer_.positions, l10n_,
+        [this](const OfferPosition& changed) { editor().updatePosition(changed); },
+        [this](const QString& id) { editor().removePosition(id); }, &PositionCard::setPosition);
 }
 
 void OfferEditorScreen::setError(const QString& text) {
@@ -435,9 +409,7 @@ void OfferEditorScreen::retext() {
     page_->setTexts(l, offerId_ ? l.pick(u"Angebot bearbeiten"_s, u"Edit quote"_s, u"Ndrysho ofertën"_s)
                                 : l.pick(u"Neues Angebot"_s, u"New quote"_s, u"Ofertë e re"_s));
     date_->setLabel(l.pick(u"Datum"_s, u"Date"_s, u"Data"_s));
-    const QString title = l.pick(u"Kunde / Objekt"_s, u"Client / property"_s, u"Klienti / objekti"_s);
-    titleLabel_->setText(title);
-    title_->setAccessibleName(title);
+    title_->setCaption(l.pick(u"Kunde / Objekt"_s, u"Client / property"_s, u"Klienti / objekti"_s));
     positionsLabel_->setText(l.pick(u"Positionen"_s, u"Positions"_s, u"Pozicionet"_s));
     const QString add = l.pick(u"Weitere Position"_s, u"Another position"_s, u"Pozicion tjetër"_s);
     addPosition_->setText(add);
@@ -479,8 +451,8 @@ void OfferEditorScreen::reloadFrom(const Offer& stored) {
     cards_.clear(cardsLayout_);
     editor().reload(stored);
     {
-        const QSignalBlocker block(title_);
-        title_->setText(stored.title);
+        const QSignalBlocker block(titleField());
+        titleField()->setText(stored.title);
     }
     picker_->setSelectedId(stored.customerId);
     setError({});

@@ -3,6 +3,7 @@
 #include "core/l10n/app_l10n.h"
 #include "core/widgets/editor_page.h"
 #include "core/widgets/keyed_rows.h"
+#include "core/widgets/labelled_field.h"
 #include "core/widgets/numbered_card.h"
 #include "features/offers/domain/offer.h"
 #include "features/offers/presentation/offers_controller.h"
@@ -51,7 +52,7 @@ public:
     void setPosition(const OfferPosition& position, int index, bool removable, const AppL10n& l10n);
     const OfferPosition& position() const { return position_; }
 
-    QPlainTextEdit* descriptionField() const { return description_; }
+    QPlainTextEdit* descriptionField() const { return description_->field(); }
     QLineEdit* quantityField() const;
     QLineEdit* unitField() const { return unit_; }
     QLineEdit* unitPriceField() const;
@@ -70,8 +71,7 @@ private:
 
     OfferPosition position_;
     std::function<void(const OfferPosition&)> onChange_;
-    ui::Text* descriptionLabel_;
-    QPlainTextEdit* description_;
+    CaptionedField<QPlainTextEdit>* description_;
     QList<ui::Text*> cellLabels_;  // quantity, unit, unit price
     NumberInput* quantity_;
     QLineEdit* unit_;
@@ -110,7 +110,7 @@ public:
     invoice_editor::DateSlot* dateSlot() const { return date_; }
     QString weekdayText() const;
     CustomerPicker* customerPicker() const { return picker_; }
-    QLineEdit* titleField() const { return title_; }
+    QLineEdit* titleField() const { return title_ ? title_->field() : nullptr; }
     QList<PositionCard*> cards() const { return cards_.rows(); }
     QPushButton* addPositionButton() const { return addPosition_; }
     QString totalText() const;
@@ -155,8 +155,7 @@ private:
     invoice_editor::DateSlot* date_ = nullptr;
     ui::Text* weekday_ = nullptr;
     CustomerPicker* picker_ = nullptr;
-    ui::Text* titleLabel_ = nullptr;
-    QLineEdit* title_ = nullptr;
+    CaptionedField<QLineEdit>* title_ = nullptr;
     ui::Text* positionsLabel_ = nullptr;
     QVBoxLayout* cardsLayout_ = nullptr;
     KeyedRows<PositionCard> cards_;

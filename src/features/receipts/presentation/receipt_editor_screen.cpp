@@ -107,12 +107,6 @@ private:
     std::function<void()> onActivate_;
 };
 
-void setLabel(ui::Text* label, QWidget* field, const QString& text) {
-    label->setText(text);
-    field->setAccessibleName(text);
-}
-
-
 }  // namespace
 
 namespace receipt_editor_detail {
@@ -219,50 +213,43 @@ void ReceiptEditorScreen::buildForm(QWidget* card) {
     });
     column->addWidget(kind_, 0, Qt::AlignLeft);
 
-    titleLabel_ = fieldCaption(body);
-    title_ = new QLineEdit(body);
-    title_->setObjectName(u"receiptTitleField"_s);
-    title_->setValidator(new SentenceCapitals(title_));
-    column->addWidget(labelledField(titleLabel_, title_, body));
+    title_ = new CaptionedField<QLineEdit>(new QLineEdit(body), body);
+    titleField()->setObjectName(u"receiptTitleField"_s);
+    titleField()->setValidator(new SentenceCapitals(titleField()));
+    column->addWidget(title_);
 
-    supplierLabel_ = fieldCaption(body);
-    supplier_ = new QLineEdit(body);
-    supplier_->setObjectName(u"receiptSupplierField"_s);
-    supplier_->setValidator(new ui::WordCapitals(supplier_));
-    column->addWidget(labelledField(supplierLabel_, supplier_, body));
+    supplier_ = new CaptionedField<QLineEdit>(new QLineEdit(body), body);
+    supplierField()->setObjectName(u"receiptSupplierField"_s);
+    supplierField()->setValidator(new ui::WordCapitals(supplierField()));
+    column->addWidget(supplier_);
 
     auto* amounts = new QWidget(body);
     auto* amountsRow = new QHBoxLayout(amounts);
     amountsRow->setContentsMargins(0, 0, 0, 0);
     amountsRow->setSpacing(12);
-    grossLabel_ = fieldCaption(amounts);
-    grossInput_ = new NumberInput(amounts);
-    gross_ = grossInput_->edit();
-    gross_->setObjectName(u"receiptGrossField"_s);
-    gross_->setValidator(new QRegularExpressionValidator(QRegularExpression(u"[-+0-9.,\\s]*"_s), gross_));
-    amountsRow->addWidget(labelledField(grossLabel_, grossInput_, amounts), 2, Qt::AlignTop);
-    vatLabel_ = fieldCaption(amounts);
-    vat_ = new QComboBox(amounts);
-    vat_->setObjectName(u"receiptVatBox"_s);
-    for (double rate : kRates) vat_->addItem(u"%1 %"_s.arg(rate), rate);
-    connect(vat_, &QComboBox::activated, this, [this](int index) {
-        const QVariant rate = vat_->itemData(index);
+    gross_ = new CaptionedField<NumberInput>(new NumberInput(amounts), amounts);
+    grossField()->setObjectName(u"receiptGrossField"_s);
+    grossField()->setValidator(new QRegularExpressionValidator(QRegularExpression(u"[-+0-9.,\\s]*"_s), grossField()));
+    amountsRow->addWidget(gross_, 2, Qt::AlignTop);
+    vat_ = new CaptionedField<QComboBox>(new QComboBox(amounts), amounts);
+    vatBox()->setObjectName(u"receiptVatBox"_s);
+    for (double rate : kRates) vatBox()->addItem(u"%1 %"_s.arg(rate), rate);
+    connect(vatBox(), &QComboBox::activated, this, [this](int index) {
+        const QVariant rate = vatBox()->itemData(index);
         draft_ = draft_.copyWith({.vatRate = rate.isValid() ? rate.toDouble() : 20.0});
     });
-    amountsRow->addWidget(labelledField(vatLabel_, vat_, amounts), 1);
+    amountsRow->addWidget(vat_, 1);
     column->addWidget(amounts);
 
-    dateLabel_ = fieldCaption(body);
-    date_ = new DateField([this] {
+    date_ = new CaptionedField<QLineEdit>(new DateField([this] {
         if (!page_->isBusy()) async::spawn(pickDate(), u"picking a date failed"_s, u"receipts"_s);
-    }, body);
-    date_->setObjectName(u"receiptDateField"_s);
-    column->addWidget(labelledField(dateLabel_, date_, body));
+    }, body), body);
+    dateField()->setObjectName(u"receiptDateField"_s);
+    column->addWidget(date_);
 
-    noteLabel_ = fieldCaption(body);
-    note_ = new GrowingTextEdit(1, 3, body);
-    note_->setObjectName(u"receiptNoteField"_s);
-    column->addWidget(labelledField(noteLabel_, note_, body));
+    note_ = new CaptionedField<QPlainTextEdit>(new GrowingTextEdit(1, 3, body), body);
+    noteField()->setObjectName(u"receiptNoteField"_s);
+    column->addWidget(note_);
 
     photosLabel_ = new ui::Text({}, ui::TextRole::titleSmall, body);
     column->addWidget(photosLabel_);
@@ -300,19 +287,20 @@ void ReceiptEditorScreen::buildForm(QWidget* card) {
 void ReceiptEditorScreen::startEditing(const Receipt& receipt) {
     draft_ = receipt;
     kind_->setSelected(receipt.kind == ReceiptKind::income ? 1 : 0);
-    title_->setText(receipt.title);
-    supplier_->setText(receipt.supplier);
-    grossInput_->setText(receipt.gross == 0 ? QString() : QString::number(receipt.gross, 'f', 2));
+    titleField()->setText(receipt.title);
+    supplierField()->setText(receipt.supplier);
+    grossInput()->setText(receipt.gross == 0 ? QString() : QString::number(receipt.gross, 'f', 2));
     int rate = -1;
-    for (int i = 0; i < vat_->count(); ++i)
-        if (vat_->itemData(i).toDouble() == receipt.vatRate) rate = i;
-    vat_->setCurrentIndex(rate);
-    note_->setPlainText(receipt.note);
+    for (int i = 0; i < vatBox()->count(); ++i)
+        if (vatBox()->itemData(i).toDouble() == receipt.vatRate) rate = i;
+    vatBox()->setCurrentIndex(rate);
+    noteField()->setPlainText(receipt.note);
     photos_->setPhotos(receipt.photos);
     page_->showForm();
     showDate();
 }
 
+QLineEdit* ReceiptEditorScreen::grossField() const { return grossInput()->edit(); }
 QString ReceiptEditorScreen::title() const { return page_->titleText()->sourceText(); }
 PageHeader* ReceiptEditorScreen::header() const { return page_->header(); }
 QPushButton* ReceiptEditorScreen::saveButton() const { return page_->saveButton(); }
@@ -332,13 +320,16 @@ void ReceiptEditorScreen::retext(const AppL10n& l) {
     kind_->segment(1)->setAccessibleName(income);
     kind_->segment(0)->updateGeometry();
     kind_->segment(1)->updateGeometry();
-    setLabel(titleLabel_, title_, l.pick(u"Beschreibung"_s, u"Description"_s, u"Përshkrimi"_s));
-    setLabel(supplierLabel_, supplier_, l.pick(u"Lieferant"_s, u"Supplier"_s, u"Furnitori"_s));
-    setLabel(grossLabel_, gross_, l.pick(u"Betrag brutto"_s, u"Gross amount"_s, u"Shuma bruto"_s));
-    grossInput_->setL10n(l);
-    setLabel(vatLabel_, vat_, l.pick(u"MwSt."_s, u"VAT"_s, u"TVSH"_s));
-    setLabel(dateLabel_, date_, l.pick(u"Datum"_s, u"Date"_s, u"Data"_s));
-    setLabel(noteLabel_, note_, l.pick(u"Notiz"_s, u"Note"_s, u"Shënim"_s));
+    title_->setCaption(l.pick(u"Beschreibung"_s, u"Description"_s, u"Përshkrimi"_s));
+    supplier_->setCaption(l.pick(u"Lieferant"_s, u"Supplier"_s, u"Furnitori"_s));
+    // The amount's caption names its text field, not the box around it.
+    const QString gross = l.pick(u"Betrag brutto"_s, u"Gross amount"_s, u"Shuma bruto"_s);
+    gross_->caption()->setText(gross);
+    grossField()->setAccessibleName(gross);
+    grossInput()->setL10n(l);
+    vat_->setCaption(l.pick(u"MwSt."_s, u"VAT"_s, u"TVSH"_s));
+    date_->setCaption(l.pick(u"Datum"_s, u"Date"_s, u"Data"_s));
+    note_->setCaption(l.pick(u"Notiz"_s, u"Note"_s, u"Shënim"_s));
     photosLabel_->setText(l.pick(u"Fotos (beliebig viele)"_s, u"Photos (as many as you like)"_s, u"Foto (sa të doni)"_s));
     busyText_->setText(l.pick(u"Fotos werden verarbeitet …"_s, u"Processing photos …"_s, u"Fotot po përpunohen …"_s));
     const QString add = l.pick(u"Fotos hinzufügen"_s, u"Add photos"_s, u"Shto foto"_s);
@@ -351,7 +342,7 @@ void ReceiptEditorScreen::retext(const AppL10n& l) {
 
 void ReceiptEditorScreen::showDate() {
     if (!page_->showsForm()) return;
-    date_->setText(formatShortDate(watcher_.read(appL10nProvider), draft_.date));
+    dateField()->setText(formatShortDate(watcher_.read(appL10nProvider), draft_.date));
 }
 
 QCoro::Task<void> ReceiptEditorScreen::pickDate() {
@@ -398,10 +389,10 @@ QCoro::Task<void> ReceiptEditorScreen::save() {
 
 QCoro::Task<bool> ReceiptEditorScreen::store() {
     QPointer<ReceiptEditorScreen> self = this;
-    const Receipt receipt = draft_.copyWith({.title = title_->text(),
-                                             .supplier = supplier_->text(),
-                                             .gross = grossInput_->reading().value,
-                                             .note = note_->toPlainText()});
+    const Receipt receipt = draft_.copyWith({.title = titleField()->text(),
+                                             .supplier = supplierField()->text(),
+                                             .gross = grossInput()->reading().value,
+                                             .note = noteField()->toPlainText()});
     auto saving = watcher_.container().read(receiptsControllerProvider.notifier()).save(receipt, loaded_);
     const std::optional<Receipt> saved = co_await std::move(saving);
     if (!self || !saved) co_return false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/widgets/editor_page.h"
+#include "core/widgets/labelled_field.h"
 #include "features/receipts/domain/receipt.h"
 #include "state/async_value.h"
 #include "state/container.h"
@@ -73,13 +74,13 @@ public:
     const Receipt& draft() const { return draft_; }
 
     ui::SegmentedButton* kindSelector() const { return kind_; }
-    QLineEdit* titleField() const { return title_; }
-    QLineEdit* supplierField() const { return supplier_; }
-    QLineEdit* grossField() const { return gross_; }
-    NumberInput* grossInput() const { return grossInput_; }
-    QComboBox* vatBox() const { return vat_; }
-    QLineEdit* dateField() const { return date_; }
-    QPlainTextEdit* noteField() const { return note_; }
+    QLineEdit* titleField() const { return title_->field(); }
+    QLineEdit* supplierField() const { return supplier_->field(); }
+    QLineEdit* grossField() const;
+    NumberInput* grossInput() const { return gross_->field(); }
+    QComboBox* vatBox() const { return vat_->field(); }
+    QLineEdit* dateField() const { return date_->field(); }
+    QPlainTextEdit* noteField() const { return note_->field(); }
     PhotoGrid* photoGrid() const { return photos_; }
     AddPhotoTile* addPhotoTile() const { return addPhoto_; }
     // The "processing photos" line, shown while busy.
@@ -108,19 +109,12 @@ private:
     AppCard* formCard_ = nullptr;
 
     ui::SegmentedButton* kind_ = nullptr;
-    ui::Text* titleLabel_ = nullptr;
-    QLineEdit* title_ = nullptr;
-    ui::Text* supplierLabel_ = nullptr;
-    QLineEdit* supplier_ = nullptr;
-    ui::Text* grossLabel_ = nullptr;
-    QLineEdit* gross_ = nullptr;
-    NumberInput* grossInput_ = nullptr;
-    ui::Text* vatLabel_ = nullptr;
-    QComboBox* vat_ = nullptr;
-    ui::Text* dateLabel_ = nullptr;
-    QLineEdit* date_ = nullptr;
-    ui::Text* noteLabel_ = nullptr;
-    QPlainTextEdit* note_ = nullptr;
+    CaptionedField<QLineEdit>* title_ = nullptr;
+    CaptionedField<QLineEdit>* supplier_ = nullptr;
+    CaptionedField<NumberInput>* gross_ = nullptr;
+    CaptionedField<QComboBox>* vat_ = nullptr;
+    CaptionedField<QLineEdit>* date_ = nullptr;
+    CaptionedField<QPlainTextEdit>* note_ = nullptr;
     ui::Text* photosLabel_ = nullptr;
     QWidget* busyLine_ = nullptr;
     ui::Text* busyText_ = nullptr;
