@@ -34,7 +34,9 @@ TEST_F(AvatarTest, ShapesFillTheCircleOrTheRoundedSquare) {
         const QImage image = grabbed(avatar);
         const QColor fill = edgeFill(image);
         // The grab lies on an opaque background: compare the fill's hue, not its alpha.
-        if (c.fill.alpha() == 255) EXPECT_EQ(fill.rgb(), c.fill.rgb()) << c.options.radius;
+        if (c.fill.alpha() == 255) {
+            EXPECT_EQ(fill.rgb(), c.fill.rgb()) << c.options.radius;
+        }
         const QColor corner = image.pixelColor(2, 2);
         EXPECT_EQ(corner.rgb() == fill.rgb(), c.cornerFilled) << c.options.radius;
     }

@@ -101,12 +101,18 @@ TEST(InvoiceMoney, ACreditLineOrAZeroRateNeverGivesNegativeZero) {
     for (const Invoice& inv : invoices) {
         for (const InvoicePosition& p : inv.positions) {
             for (double figure : {p.gross0(), p.discount(), p.lineNet()})
-                if (figure == 0) EXPECT_FALSE(std::signbit(figure)) << p.quantity << " x " << p.unitPrice;
+                if (figure == 0) {
+                    EXPECT_FALSE(std::signbit(figure)) << p.quantity << " x " << p.unitPrice;
+                }
         }
         for (double figure : {inv.subtotal(), inv.discount(), inv.net(), inv.vatTotal(), inv.gross()})
-            if (figure == 0) EXPECT_FALSE(std::signbit(figure)) << inv.positions.size();
+            if (figure == 0) {
+                EXPECT_FALSE(std::signbit(figure)) << inv.positions.size();
+            }
         for (const VatAmount& vat : inv.vatByRate())
-            if (vat.amount == 0) EXPECT_FALSE(std::signbit(vat.amount)) << vat.rate;
+            if (vat.amount == 0) {
+                EXPECT_FALSE(std::signbit(vat.amount)) << vat.rate;
+            }
     }
     EXPECT_EQ(invoices[1].vatTotal(), 0.0);
     EXPECT_FALSE(std::signbit(invoices[1].vatTotal()));

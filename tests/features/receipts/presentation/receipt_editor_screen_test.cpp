@@ -125,8 +125,9 @@ TEST_F(ReceiptEditorTest, ReadsTheGrossAsThePriceFieldsDo) {
             save(editor);
             // The editor stays open here (the app leaves it after a save), so
             // from the second save on it holds a stored receipt and may ask.
-            if (testing_support::storedVersionDialog(editor))
+            if (testing_support::storedVersionDialog(editor)) {
                 EXPECT_TRUE(testing_support::answerStoredVersion(editor, u"storedVersionOverwrite"_s));
+            }
             EXPECT_TRUE(waitUntil([&] { return !editor->isBusy(); }));
             return receipts->saved.isEmpty() ? -1.0 : receipts->saved.last().gross;
         },
