@@ -175,7 +175,9 @@ TEST_F(ListPageTest, ShowRowsSaysNoneYetOrNothingFoundInTheRowsPlace) {
         page->showRows(c.shown, c.all);
         EXPECT_EQ(rows->isVisible(), c.rows);
         EXPECT_EQ(page->emptyBox()->isVisible(), !c.rows);
-        if (!c.rows) EXPECT_EQ(page->emptyState()->message(), c.message);
+        if (!c.rows) {
+            EXPECT_EQ(page->emptyState()->message(), c.message);
+        }
     }
 }
 

@@ -145,7 +145,9 @@ TEST_F(ListPiecesTest, RemoveListedSaysSoOnlyWhenTheDeleteFailedOnAScreenStillSh
         QCoro::waitFor(std::move(task));
         const QList<ui::SnackBar*> bars = ui::snackBarsOf(&window);
         EXPECT_EQ(bars.size(), c.says ? 1 : 0);
-        if (c.says && !bars.isEmpty()) EXPECT_EQ(bars.first()->message(), u"Etwas ist schiefgelaufen"_s);
+        if (c.says && !bars.isEmpty()) {
+            EXPECT_EQ(bars.first()->message(), u"Etwas ist schiefgelaufen"_s);
+        }
         ui::hideSnackBars(&window);
     }
 }
