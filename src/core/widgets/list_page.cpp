@@ -125,6 +125,11 @@ void ListPage::showEmpty(bool empty) {
     if (emptyBox_) emptyBox_->setVisible(empty);
 }
 
+void ListPage::showRows(qsizetype shown, qsizetype all) {
+    if (empty_) empty_->setMessage(all == 0 ? noneYet_ : nothingFound_);
+    showEmpty(shown == 0);
+}
+
 void ListPage::setTexts(const AppL10n& l, const Texts& texts) {
     if (title_) title_->setText(texts.title);
     if (subtitle_ && !texts.subtitle.isNull()) subtitle_->setText(texts.subtitle);
@@ -136,6 +141,8 @@ void ListPage::setTexts(const AppL10n& l, const Texts& texts) {
         search_->setPlaceholderText(texts.search);
         search_->setAccessibleName(texts.search);
     }
+    noneYet_ = texts.noneYet;
+    nothingFound_ = nothingFound(l);
     if (header_) {
         if (header_->backButton()) header_->setBackTooltip(l.pick(u"Zurück"_s, u"Back"_s, u"Prapa"_s));
         if (header_->closeButton()) {

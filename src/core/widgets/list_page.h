@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/widgets/lazy_rows.h"
 #include "ui/theme_data.h"
 
 #include <QList>
@@ -39,7 +40,7 @@ class Text;
 //            .rows = rows_,  // a LazyRows<Row, Item>
 //            .empty = ListPage::Empty{.icon = u"badge"_s}});
 //   page_->setTexts(l10n, {.title = ..., .subtitle = ..., .action = ..., .search = ...});
-//   page_->showEmpty(items.isEmpty());
+//   page_->showRows(shown.size(), items.size());
 //
 // The controls between header and list are given in order; `searchSlot`
 // marks where the search field stands among them (after them when not
@@ -114,15 +115,22 @@ public:
         QString subtitle;
         QString action;
         QString search;
+        // The empty state's message while there are no items at all (showRows).
+        QString noneYet;
     };
 
     explicit ListPage(Options options, QWidget* parent = nullptr);
 
     // Sets the header's texts and the search's placeholder, with their
-    // accessible names and the back and close tooltips.
+    // accessible names and the back and close tooltips, and the empty
+    // state's messages of showRows.
     void setTexts(const AppL10n& l10n, const Texts& texts);
     // The rows when there are items, the empty state when not.
     void showEmpty(bool empty);
+    // The rows while `shown` of the `all` items show; else the empty state,
+    // saying the texts' `noneYet` when there are no items at all and
+    // "nothing found" when the filters hide them all.
+    void showRows(qsizetype shown, qsizetype all);
 
     // The search field of a list page (leading search icon), for a screen
     // that places it in a filter bar of its own.
@@ -154,6 +162,8 @@ private:
     QWidget* rows_ = nullptr;
     QWidget* emptyBox_ = nullptr;
     EmptyState* empty_ = nullptr;
+    QString noneYet_;
+    QString nothingFound_;
 };
 
 // A screen that is one list page: the page fills it, and the page's parts
@@ -162,6 +172,8 @@ class ListScreen : public QWidget {
     Q_OBJECT
 public:
     PageHeader* header() const { return page_->header(); }
+    // The header's main action ("New ...").
+    QPushButton* newButton() const { return page_->actionButton(); }
     QLineEdit* searchField() const { return page_->searchField(); }
     // The card with the empty state (or the bare empty state); hidden while rows show.
     QWidget* emptyCard() const { return page_->emptyBox(); }
@@ -173,6 +185,14 @@ protected:
     explicit ListScreen(QWidget* parent = nullptr) : QWidget(parent) {}
     // Makes the screen's page; it fills the screen.
     void setPage(ListPage::Options options);
+    // Lists `shown` in `rows`, each row kept by its item's id while
+    // `shownOf(item)` is unchanged, or the empty state in their place
+    // (ListPage::showRows: `all` items in all).
+    template <typename Row, typename Item, typename ShownOf>
+    void showItems(LazyRows<Row, Item>* rows, const QList<Item>& shown, qsizetype all, ShownOf shownOf) {
+        rows->setItems(shown, [](const Item& item) { return item.id; }, shownOf);
+        page_->showRows(shown.size(), all);
+    }
 
     ListPage* page_ = nullptr;
 };

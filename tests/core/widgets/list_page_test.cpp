@@ -146,5 +146,40 @@ TEST_F(ListPageTest, TextsReachHeaderActionSearchAndTheirAccessibleNames) {
     EXPECT_EQ(ListPage::nothingFound(l10n), u"Nichts gefunden. Filter anpassen."_s);
 }
 
+TEST_F(ListPageTest, ShowRowsSaysNoneYetOrNothingFoundInTheRowsPlace) {
+    struct Case {
+        const char* name;
+        qsizetype shown;
+        qsizetype all;
+        bool rows;
+        QString message;  // of the empty state, when it shows
+    };
+    const Case cases[] = {
+        {"rows", 2, 3, true, {}},
+        {"no items at all", 0, 0, false, u"Noch keine Dinge."_s},
+        {"all filtered away", 0, 3, false, u"Nichts gefunden. Filter anpassen."_s},
+    };
+    setLanguage(QLocale::German);
+    const AppL10n l10n = container().read(appL10nProvider);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* rows = new QWidget;
+        QWidget window;
+        auto* outer = new QVBoxLayout(&window);
+        auto* page = new ListPage({.rows = rows, .empty = ListPage::Empty{.icon = u"badge"_s}}, &window);
+        outer->addWidget(page);
+        page->setTexts(l10n, {.title = u"Dinge"_s, .noneYet = u"Noch keine Dinge."_s});
+        window.show();
+        QTest::qWait(1);
+
+        page->showRows(c.shown, c.all);
+        EXPECT_EQ(rows->isVisible(), c.rows);
+        EXPECT_EQ(page->emptyBox()->isVisible(), !c.rows);
+        if (!c.rows) {
+            EXPECT_EQ(page->emptyState()->message(), c.message);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace list_page_test

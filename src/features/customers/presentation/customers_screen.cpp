@@ -5,12 +5,14 @@
 #include "core/widgets/avatar.h"
 #include "core/widgets/empty_state.h"
 #include "core/widgets/list_page.h"
+#include "core/widgets/remove_listed.h"
+#include "core/widgets/row_menu.h"
+#include "core/widgets/watched_list.h"
 #include "features/customers/data/providers.h"
 #include "features/customers/presentation/customers_controller.h"
 #include "routing/app_router.h"
 #include "ui/buttons.h"
 #include "ui/icons.h"
-#include "ui/snack_bar.h"
 #include "ui/text.h"
 #include "ui/theme.h"
 
@@ -18,7 +20,6 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QMenu>
-#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSet>
@@ -49,14 +50,10 @@ CustomerRow::CustomerRow(Handlers handlers, QWidget* parent)
     texts->addWidget(name_);
     texts->addWidget(detail_);
     row->addLayout(texts, 1);
-    menuButton_ = ui::makeIconButton(u"more_vert"_s, {}, this);
+    menuButton_ = makeRowMenuButton(this);
     menuButton_->setObjectName(u"customerMenu"_s);
-    menuButton_->setPopupMode(QToolButton::InstantPopup);
-    menuButton_->setStyleSheet(u"QToolButton::menu-indicator { image: none; width: 0px; }"_s);
-    menu_ = new QMenu(menuButton_);
-    menuButton_->setMenu(menu_);
-    edit_ = menu_->addAction(ui::symbolIcon(u"edit"_s, ui::ColorRole::onSurfaceVariant), {});
-    delete_ = menu_->addAction(ui::symbolIcon(u"delete"_s, ui::ColorRole::error), {});
+    edit_ = menu()->addAction(ui::symbolIcon(u"edit"_s, ui::ColorRole::onSurfaceVariant), {});
+    delete_ = menu()->addAction(ui::symbolIcon(u"delete"_s, ui::ColorRole::error), {});
     connect(edit_, &QAction::triggered, this, [this] { handlers_.onEdit(customer_); });
     connect(delete_, &QAction::triggered, this, [this] { handlers_.onDelete(customer_); });
     row->addWidget(menuButton_, 0, Qt::AlignVCenter);
@@ -93,10 +90,10 @@ void CustomerRow::setCustomer(const Customer& customer) {
 void CustomerRow::retext(const AppL10n& l) {
     edit_->setText(l.pick(u"Bearbeiten"_s, u"Edit"_s, u"Ndrysho"_s));
     delete_->setText(l.pick(u"Löschen"_s, u"Delete"_s, u"Fshi"_s));
-    const QString more = l.pick(u"Mehr"_s, u"More"_s, u"Më shumë"_s);
-    menuButton_->setToolTip(more);
-    menuButton_->setAccessibleName(more);
+    nameMoreButton(menuButton_, l);
 }
+
+QMenu* CustomerRow::menu() const { return menuButton_->menu(); }
 
 QString CustomerRow::avatarLetter() const { return static_cast<Avatar*>(avatar_)->letter(); }
 
@@ -120,8 +117,12 @@ CustomersScreen::CustomersScreen(state::ProviderContainer& container, QWidget* p
                       .onEdit = [this](const Customer& x) {
                           watcher_.read(goRouterProvider)->goNamed(u"customerEdit"_s, {{u"customerId"_s, x.id}});
                       },
+                      // Deletes at once, without asking.
                       .onDelete = [this](const Customer& x) {
-                          async::spawn(remove(x.id), u"deleting a customer failed"_s, u"customers"_s);
+                          auto& c = watcher_.container();
+                          auto removing = c.read(customersControllerProvider.notifier()).remove(x.id);
+                          async::spawn(removeListed(this, c, std::move(removing)), u"deleting a customer failed"_s,
+                                       u"customers"_s);
                       }},
                      parent);
                  row->retext(watcher_.read(appL10nProvider));
@@ -150,26 +151,11 @@ CustomersScreen::CustomersScreen(state::ProviderContainer& container, QWidget* p
                                       .cardName = u"customersEmpty"_s}});
 
     watcher_.watch(customersControllerProvider, [](const CustomersController::Status&) {});
-    watcher_.watch(appL10nProvider, [this](const AppL10n& l10n) { retext(l10n); });
     // Loading, and a first load that failed, show as an empty list.
-    watcher_.watch(customersProvider, [this](const state::AsyncValue<QList<Customer>>& value) {
-        customers_ = value.valueOr({});
-        render();
-    });
+    watchList(watcher_, customersProvider, customers_, [this](const AppL10n& l10n) { retext(l10n); },
+              [this] { render(); });
 }
 
-QCoro::Task<void> CustomersScreen::remove(QString id) {
-    // The row leaves with the next list; a failure keeps it and says so.
-    QPointer<CustomersScreen> self = this;
-    auto removing = watcher_.container().read(customersControllerProvider.notifier()).remove(id);
-    const bool removed = co_await std::move(removing);
-    if (removed || !self) co_return;
-    const AppL10n l10n = watcher_.read(appL10nProvider);
-    ui::hideSnackBars(this);
-    ui::showSnackBar(this, l10n.somethingWentWrong());
-}
-
-QPushButton* CustomersScreen::newButton() const { return page_->actionButton(); }
 QList<CustomerRow*> CustomersScreen::rows() const { return rows_->rows(); }
 int CustomersScreen::listedCount() const { return rows_->count(); }
 CustomerRow* CustomersScreen::revealRow(int index) { return rows_->reveal(index); }
@@ -180,13 +166,8 @@ void CustomersScreen::render() {
     QList<Customer> shown;
     for (const Customer& c : std::as_const(customers_))
         if (c.matches(query_)) shown << c;
-    rows_->setItems(
-        shown, [](const Customer& c) { return c.id; },
-        [](const Customer& c) { return c.displayName() + u'\n' + CustomerRow::detailLine(c); });
-    page_->emptyState()->setMessage(customers_.isEmpty() ? l10n.pick(u"Noch keine Kunden."_s, u"No customers yet."_s,
-                                                                     u"Ende asnjë klient."_s)
-                                                         : ListPage::nothingFound(l10n));
-    page_->showEmpty(shown.isEmpty());
+    showItems(rows_, shown, customers_.size(),
+              [](const Customer& c) { return c.displayName() + u'\n' + CustomerRow::detailLine(c); });
 }
 
 void CustomersScreen::retext(const AppL10n& l) {
@@ -195,7 +176,7 @@ void CustomersScreen::retext(const AppL10n& l) {
                                            u"Who receives your invoices and quotes"_s,
                                            u"Kush i merr faturat dhe ofertat tuaja"_s),
                         .action = l.pick(u"Neuer Kunde"_s, u"New customer"_s, u"Klient i ri"_s),
-                        .search = l.pick(u"Kunde suchen"_s, u"Search customers"_s, u"Kërko klient"_s)});
+                        .search = l.pick(u"Kunde suchen"_s, u"Search customers"_s, u"Kërko klient"_s),
+                        .noneYet = l.pick(u"Noch keine Kunden."_s, u"No customers yet."_s, u"Ende asnjë klient."_s)});
     rows_->forEachRow([&l](CustomerRow* row, const Customer&) { row->retext(l); });
-    render();
 }

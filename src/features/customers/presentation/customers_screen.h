@@ -9,8 +9,6 @@
 #include <QHash>
 #include <QWidget>
 
-#include <QCoro/QCoroTask>
-
 #include <functional>
 
 class AppL10n;
@@ -24,6 +22,36 @@ class QVBoxLayout;
 namespace ui {
 class Text;
 }
+
+namespace customers_screen_detail {
+class CustomerRow;
+}
+
+// The firm's customers ("/customers"): a search, one row per customer in
+// list order, and the way to a new customer.
+class CustomersScreen : public ListScreen {
+    Q_OBJECT
+public:
+    using Row = customers_screen_detail::CustomerRow;
+
+    explicit CustomersScreen(state::ProviderContainer& container, QWidget* parent = nullptr);
+
+    // The rows that exist (those near the view), in list order.
+    QList<Row*> rows() const;
+    // The customers listed (the search applied).
+    int listedCount() const;
+    // Scrolls the row of listed customer `index` into view.
+    Row* revealRow(int index);
+
+private:
+    void render();
+    void retext(const AppL10n& l10n);
+
+    state::Watcher watcher_;
+    LazyRows<Row, Customer>* rows_ = nullptr;
+    QList<Customer> customers_;
+    QString query_;
+};
 
 namespace customers_screen_detail {
 
@@ -48,7 +76,7 @@ public:
     ui::Text* nameText() const { return name_; }
     ui::Text* detailText() const { return detail_; }
     QToolButton* menuButton() const { return menuButton_; }
-    QMenu* menu() const { return menu_; }
+    QMenu* menu() const;
 
     // The first user-perceived character of the name in capitals, "?" when empty.
     static QString initialOf(const QString& name);
@@ -62,38 +90,8 @@ private:
     ui::Text* name_;
     ui::Text* detail_;
     QToolButton* menuButton_;
-    QMenu* menu_;
     QAction* edit_;
     QAction* delete_;
 };
 
 }  // namespace customers_screen_detail
-
-// The firm's customers ("/customers"): a search, one row per customer in
-// list order, and the way to a new customer.
-class CustomersScreen : public ListScreen {
-    Q_OBJECT
-public:
-    using Row = customers_screen_detail::CustomerRow;
-
-    explicit CustomersScreen(state::ProviderContainer& container, QWidget* parent = nullptr);
-
-    QPushButton* newButton() const;
-    // The rows that exist (those near the view), in list order.
-    QList<Row*> rows() const;
-    // The customers listed (the search applied).
-    int listedCount() const;
-    // Scrolls the row of listed customer `index` into view.
-    Row* revealRow(int index);
-
-private:
-    void render();
-    void retext(const AppL10n& l10n);
-    // Deletes at once, without asking; a failure shows the generic error.
-    QCoro::Task<void> remove(QString id);
-
-    state::Watcher watcher_;
-    LazyRows<Row, Customer>* rows_ = nullptr;
-    QList<Customer> customers_;
-    QString query_;
-};

@@ -252,7 +252,7 @@ EmployeesScreen::EmployeesScreen(state::ProviderContainer& container, QWidget* p
     watcher_.watch(appL10nProvider, [this](const AppL10n& l10n) { retext(l10n); });
     watcher_.watch(canManageTeamProvider, [this](bool manager) {
         manager_ = manager;
-        page_->actionButton()->setVisible(manager);
+        newButton()->setVisible(manager);
         emptyAdd_->setVisible(manager);
         render();
     });
@@ -260,8 +260,6 @@ EmployeesScreen::EmployeesScreen(state::ProviderContainer& container, QWidget* p
     watcher_.watch(accountsStreamProvider, [this](const state::AsyncValue<QList<AppUser>>&) { render(); });
     list_->watch(employeesStreamProvider);
 }
-
-QPushButton* EmployeesScreen::addButton() const { return page_->actionButton(); }
 
 QList<EmployeeCard*> EmployeesScreen::cards() const { return shown_; }
 

@@ -109,7 +109,7 @@ public:
 
     explicit EmployeesScreen(state::ProviderContainer& container, QWidget* parent = nullptr);
 
-    QPushButton* addButton() const;
+    QPushButton* addButton() const { return newButton(); }
     // The cards shown, in list order.
     QList<Card*> cards() const;
     AsyncValueWidget<QList<Employee>>* listView() const { return list_; }

@@ -5,9 +5,11 @@
 #include "core/utils/date_format.h"
 #include "core/utils/money_format.h"
 #include "core/widgets/app_card.h"
+#include "core/widgets/card_row.h"
 #include "core/widgets/empty_state.h"
 #include "core/widgets/list_page.h"
 #include "core/widgets/period_picker.h"
+#include "core/widgets/watched_list.h"
 #include "features/invoices/data/providers.h"
 #include "routing/app_router.h"
 #include "ui/buttons.h"
@@ -107,14 +109,10 @@ QString InvoicesScreen::Row::shownKey(const Invoice& inv, const AppL10n& l10n) {
 
 InvoicesScreen::Row::Row(state::ProviderContainer& container, const AppL10n& l, const Invoice& invoice,
                          QWidget* parent)
-    : QWidget(parent), invoice_(invoice) {
+    : CardRow(QBoxLayout::LeftToRight, 12, parent), invoice_(invoice) {
     const ui::TextTheme& tt = ui::Theme::of().textTheme;
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto* body = new QWidget();
-    auto* row = new QHBoxLayout(body);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(12);
+    QWidget* body = this->body();
+    QBoxLayout* row = bodyLayout();
     auto* number = new ui::Text(invoice.number, ui::TextRole::bodyMedium, body);
     number->setFont(MonoTextStyle::monoStrong(tt).font());
     number->setElide(true);
@@ -139,13 +137,10 @@ InvoicesScreen::Row::Row(state::ProviderContainer& container, const AppL10n& l, 
     row->addWidget(new ui::IconView(u"chevron_right"_s, 20, ui::ColorRole::onSurfaceVariant, body));
     auto* c = &container;
     const QString id = invoice.id;
-    auto* card = new AppCard({.child = body, .insets = {16, 12, 12, 12}, .onTap = [c, id] {
-                                  c->read(goRouterProvider)->goNamed(u"invoiceDetail"_s, {{u"invoiceId"_s, id}});
-                              }},
-                             this);
+    AppCard* card = placeCard({.insets = {16, 12, 12, 12}, .onTap = [c, id] {
+                                   c->read(goRouterProvider)->goNamed(u"invoiceDetail"_s, {{u"invoiceId"_s, id}});
+                               }});
     card->setAccessibleName(invoice.number + u" "_s + customer_);
-    card_ = card;
-    outer->addWidget(card);
 }
 
 PillTone InvoicesScreen::Row::statusTone() const { return pill_->tone(); }
@@ -219,18 +214,8 @@ InvoicesScreen::InvoicesScreen(state::ProviderContainer& container, QWidget* par
              .empty = ListPage::Empty{.icon = u"receipt_long"_s},
              .bottomPadding = 0});
 
-    watcher_.watch(appL10nProvider, [this](const AppL10n& l10n) {
-        l10n_ = l10n;
-        retext();
-        refresh();
-    });
-    watcher_.watch(allInvoicesProvider, [this](const state::AsyncValue<QList<Invoice>>& v) {
-        all_ = v.valueOrNull().value_or(QList<Invoice>{});
-        refresh();
-    });
+    watchList(watcher_, allInvoicesProvider, all_, [this](const AppL10n& l10n) { retext(l10n); }, [this] { refresh(); });
 }
-
-QPushButton* InvoicesScreen::newButton() const { return page_->actionButton(); }
 
 QStringList InvoicesScreen::sums() const {
     QStringList out;
@@ -252,22 +237,17 @@ void InvoicesScreen::refresh() {
     sumValues_[1]->setText(formatPrice(l10n_, book.paid));
     sumValues_[2]->setText(formatPrice(l10n_, book.total));
 
-    rows_->setItems(
-        book.invoices, [](const Invoice& inv) { return inv.id; },
-        [this](const Invoice& inv) { return Row::shownKey(inv, l10n_); });
-    page_->showEmpty(rows_->count() == 0);
-    page_->emptyState()->setMessage(all_.isEmpty() ? l10n_.pick(u"Noch keine Rechnung in diesem Monat."_s,
-                                                                u"No invoice this month yet."_s,
-                                                                u"Ende asnjë faturë këtë muaj."_s)
-                                                   : ListPage::nothingFound(l10n_));
+    showItems(rows_, book.invoices, all_.size(), [this](const Invoice& inv) { return Row::shownKey(inv, l10n_); });
 }
 
-void InvoicesScreen::retext() {
-    const AppL10n& l = l10n_;
+void InvoicesScreen::retext(const AppL10n& l) {
+    l10n_ = l;
     page_->setTexts(l, {.title = l.pick(u"Rechnungen"_s, u"Invoices"_s, u"Faturat"_s),
                         .subtitle = l.pick(u"Rechnungen, Kunden und Beträge"_s, u"Invoices, customers and amounts"_s,
                                            u"Faturat, klientët dhe shumat"_s),
-                        .action = l.pick(u"Neue Rechnung"_s, u"New invoice"_s, u"Faturë e re"_s)});
+                        .action = l.pick(u"Neue Rechnung"_s, u"New invoice"_s, u"Faturë e re"_s),
+                        .noneYet = l.pick(u"Noch keine Rechnung in diesem Monat."_s, u"No invoice this month yet."_s,
+                                          u"Ende asnjë faturë këtë muaj."_s)});
     sumLabels_[0]->setText(l.pick(u"Offen"_s, u"Open"_s, u"Hapur"_s));
     sumLabels_[1]->setText(l.pick(u"Bezahlt"_s, u"Paid"_s, u"Paguar"_s));
     sumLabels_[2]->setText(l.pick(u"Gesamt"_s, u"Total"_s, u"Gjithsej"_s));

@@ -2,6 +2,7 @@
 
 #include "core/l10n/app_l10n.h"
 #include "core/widgets/app_pill.h"
+#include "core/widgets/card_row.h"
 #include "core/widgets/lazy_rows.h"
 #include "core/widgets/list_page.h"
 #include "core/widgets/period.h"
@@ -55,7 +56,6 @@ public:
 
     explicit InvoicesScreen(state::ProviderContainer& container, QWidget* parent = nullptr);
 
-    QPushButton* newButton() const;
     PeriodPicker* periodPicker() const { return period_; }
     QLineEdit* searchField() const { return search_; }
     QComboBox* statusFilter() const { return status_; }
@@ -71,7 +71,7 @@ public:
 
 private:
     void refresh();
-    void retext();
+    void retext(const AppL10n& l10n);
 
     state::Watcher watcher_;
     AppL10n l10n_;
@@ -90,7 +90,7 @@ private:
 
 // One invoice of the book: number, customer and date, status, amount; the
 // card opens the invoice's page.
-class InvoicesScreen::Row : public QWidget {
+class InvoicesScreen::Row : public CardRow {
     Q_OBJECT
 public:
     Row(state::ProviderContainer& container, const AppL10n& l10n, const Invoice& invoice, QWidget* parent);
@@ -100,12 +100,10 @@ public:
     QString customerText() const { return customer_; }
     QString amountText() const { return amount_; }
     PillTone statusTone() const;
-    QWidget* card() const { return card_; }
 
 private:
     Invoice invoice_;
     QString customer_;
     QString amount_;
     InvoiceStatusPill* pill_;
-    QWidget* card_;
 };

@@ -8,6 +8,7 @@
 #include "core/widgets/list_page.h"
 #include "core/widgets/page_header.h"
 #include "core/widgets/period_picker.h"
+#include "core/widgets/row_menu.h"
 #include "features/measures/data/providers.h"
 #include "features/measures/presentation/measures_controller.h"
 #include "routing/app_router.h"
@@ -97,14 +98,10 @@ SheetCard::SheetCard(std::function<void(const MeasureSheet&)> onOpen,
     middle->addWidget(pills);
     row->addLayout(middle, 1);
 
-    menuButton_ = ui::makeIconButton(u"more_vert"_s, {}, body);
+    menuButton_ = makeRowMenuButton(body);
     menuButton_->setObjectName(u"sheetMenu"_s);
-    menu_ = new QMenu(menuButton_);
-    edit_ = menu_->addAction(QString());
-    delete_ = menu_->addAction(QString());
-    menuButton_->setMenu(menu_);
-    menuButton_->setPopupMode(QToolButton::InstantPopup);
-    menuButton_->setStyleSheet(u"QToolButton::menu-indicator { image: none; width: 0px; }"_s);
+    edit_ = menu()->addAction(QString());
+    delete_ = menu()->addAction(QString());
     row->addWidget(menuButton_, 0, Qt::AlignVCenter);
 
     // Queued: opening the editor replaces this page, card and menu included.
@@ -123,12 +120,12 @@ void SheetCard::setSheet(const MeasureSheet& sheet, const AppL10n& l) {
     photos_->setAccessibleName(l.pick(u"Fotos"_s, u"Photos"_s, u"Foto"_s) + u": "_s + QString::number(sheet.photos.size()));
     edit_->setText(l.pick(u"Berechnung bearbeiten"_s, u"Edit calculation"_s, u"Ndrysho llogaritjen"_s));
     delete_->setText(deleteCalculation(l));
-    const QString more = l.pick(u"Mehr"_s, u"More"_s, u"Më shumë"_s);
-    menuButton_->setToolTip(more);
-    menuButton_->setAccessibleName(more);
+    nameMoreButton(menuButton_, l);
     // The delete entry in the error colour.
-    menu_->setStyleSheet(u"QMenu::item:last { color: %1; }"_s.arg(ui::Theme::of().colorScheme.error.name()));
+    menu()->setStyleSheet(u"QMenu::item:last { color: %1; }"_s.arg(ui::Theme::of().colorScheme.error.name()));
 }
+
+QMenu* SheetCard::menu() const { return menuButton_->menu(); }
 
 QStringList SheetCard::pillLabels() const {
     QStringList out;
@@ -188,8 +185,6 @@ MeasureSheetsScreen::MeasureSheetsScreen(state::ProviderContainer& container, QW
         render();
     });
 }
-
-QPushButton* MeasureSheetsScreen::newButton() const { return page_->actionButton(); }
 
 QList<MeasureSheetsScreen::Card*> MeasureSheetsScreen::cards() const { return cards_->rows(); }
 

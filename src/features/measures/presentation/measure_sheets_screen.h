@@ -43,7 +43,7 @@ public:
     // The pills shown, in order.
     QStringList pillLabels() const;
     QToolButton* menuButton() const { return menuButton_; }
-    QMenu* menu() const { return menu_; }
+    QMenu* menu() const;
 
 private:
     MeasureSheet sheet_;
@@ -52,7 +52,6 @@ private:
     AppPill* surfaces_;
     AppPill* photos_;
     QToolButton* menuButton_;
-    QMenu* menu_;
     QAction* edit_;
     QAction* delete_;
 };
@@ -69,7 +68,6 @@ public:
 
     explicit MeasureSheetsScreen(state::ProviderContainer& container, QWidget* parent = nullptr);
 
-    QPushButton* newButton() const;
     PeriodPicker* periodPicker() const { return picker_; }
     Period period() const { return period_; }
     void setPeriod(Period period);

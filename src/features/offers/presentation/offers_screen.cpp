@@ -7,9 +7,12 @@
 #include "core/utils/money_format.h"
 #include "core/widgets/app_card.h"
 #include "core/widgets/app_pill.h"
+#include "core/widgets/card_row.h"
 #include "core/widgets/empty_state.h"
 #include "core/widgets/list_page.h"
 #include "core/widgets/period_picker.h"
+#include "core/widgets/row_menu.h"
+#include "core/widgets/watched_list.h"
 #include "features/entries/presentation/photo_grid.h"
 #include "features/offers/data/providers.h"
 #include "features/offers/presentation/offers_controller.h"
@@ -61,14 +64,10 @@ QString OffersScreen::Card::shownKey(const Offer& o, const AppL10n& l10n) {
 
 OffersScreen::Card::Card(OffersScreen* screen, state::ProviderContainer& container, const AppL10n& l,
                          const Offer& offer)
-    : QWidget(screen), offer_(offer) {
+    : CardRow(QBoxLayout::TopToBottom, 8, screen), offer_(offer) {
     const ui::TextTheme& tt = ui::Theme::of().textTheme;
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto* body = new QWidget();
-    auto* column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
+    QWidget* body = this->body();
+    QBoxLayout* column = bodyLayout();
 
     auto* top = new QHBoxLayout();
     top->setSpacing(12);
@@ -95,11 +94,8 @@ OffersScreen::Card::Card(OffersScreen* screen, state::ProviderContainer& contain
     auto* total = new ui::Text(formatPrice(l, offer.total()), ui::TextRole::bodyMedium, body);
     total->setFont(MonoTextStyle::monoStrong(tt).font());
     top->addWidget(total);
-    auto* menuButton = ui::makeIconButton(u"more_vert"_s, l.pick(u"Menü"_s, u"Menu"_s, u"Menyja"_s), body);
-    auto* menu = new QMenu(menuButton);
-    menuButton->setMenu(menu);
-    menuButton->setPopupMode(QToolButton::InstantPopup);
-    menuButton->setStyleSheet(u"QToolButton::menu-indicator { image: none; width: 0px; }"_s);
+    QToolButton* menuButton = makeRowMenuButton(body, l.pick(u"Menü"_s, u"Menu"_s, u"Menyja"_s));
+    QMenu* menu = menuButton->menu();
     auto* c = &container;
     const QString id = offer.id;
     connect(menu->addAction(l.pick(u"Angebot bearbeiten"_s, u"Edit quote"_s, u"Ndrysho ofertën"_s)), &QAction::triggered,
@@ -128,13 +124,10 @@ OffersScreen::Card::Card(OffersScreen* screen, state::ProviderContainer& contain
         }
     if (!offer.photos.isEmpty()) column->addWidget(new PhotoGrid(container, {.photos = offer.photos, .tileSize = 64}, body));
 
-    auto* card = new AppCard({.child = body, .onTap = [c, id] {
-                                  c->read(goRouterProvider)->goNamed(u"offerDetail"_s, {{u"offerId"_s, id}});
-                              }},
-                             this);
+    AppCard* card = placeCard({.onTap = [c, id] {
+        c->read(goRouterProvider)->goNamed(u"offerDetail"_s, {{u"offerId"_s, id}});
+    }});
     card->setAccessibleName(heading_);
-    card_ = card;
-    outer->addWidget(card);
 }
 
 // ------------------------------------------------------------------ screen
@@ -174,18 +167,9 @@ OffersScreen::OffersScreen(state::ProviderContainer& container, QWidget* parent)
              .empty = ListPage::Empty{.icon = u"description"_s},
              .bottomPadding = 0});
 
-    watcher_.watch(appL10nProvider, [this](const AppL10n& l10n) {
-        l10n_ = l10n;
-        retext();
-        refresh();
-    });
-    watcher_.watch(allOffersProvider, [this](const state::AsyncValue<QList<Offer>>& v) {
-        all_ = v.valueOrNull().value_or(QList<Offer>{});
-        refresh();
-    });
+    watchList(watcher_, allOffersProvider, all_, [this](const AppL10n& l10n) { retext(l10n); }, [this] { refresh(); });
 }
 
-QPushButton* OffersScreen::newButton() const { return page_->actionButton(); }
 QString OffersScreen::countText() const { return count_->label(); }
 QString OffersScreen::sumText() const { return sum_->isHidden() ? QString() : sum_->label(); }
 QList<OffersScreen::Card*> OffersScreen::cards() const { return cards_->rows(); }
@@ -197,22 +181,18 @@ void OffersScreen::refresh() {
     sum_->setVisible(book.sum > 0);
     sum_->setLabel(formatPrice(l10n_, book.sum));
 
-    cards_->setItems(book.offers, [](const Offer& o) { return o.id; },
-                     [this](const Offer& o) { return Card::shownKey(o, l10n_); });
-    page_->showEmpty(cards_->count() == 0);
-    page_->emptyState()->setMessage(all_.isEmpty() ? l10n_.pick(u"Für diesen Monat gibt es noch kein Angebot."_s,
-                                                                u"No quote for this month yet."_s,
-                                                                u"Ende asnjë ofertë për këtë muaj."_s)
-                                                   : ListPage::nothingFound(l10n_));
+    showItems(cards_, book.offers, all_.size(), [this](const Offer& o) { return Card::shownKey(o, l10n_); });
 }
 
-void OffersScreen::retext() {
-    const AppL10n& l = l10n_;
+void OffersScreen::retext(const AppL10n& l) {
+    l10n_ = l;
     page_->setTexts(l, {.title = l.pick(u"Angebote"_s, u"Quotes"_s, u"Ofertat"_s),
                         .subtitle = l.pick(u"Positionen, Preise und Fotos"_s, u"Positions, prices and photos"_s,
                                            u"Pozicionet, çmimet dhe fotot"_s),
                         .action = l.pick(u"Neues Angebot"_s, u"New quote"_s, u"Ofertë e re"_s),
-                        .search = l.pick(u"Angebot suchen"_s, u"Search quote"_s, u"Kërko ofertë"_s)});
+                        .search = l.pick(u"Angebot suchen"_s, u"Search quote"_s, u"Kërko ofertë"_s),
+                        .noneYet = l.pick(u"Für diesen Monat gibt es noch kein Angebot."_s,
+                                          u"No quote for this month yet."_s, u"Ende asnjë ofertë për këtë muaj."_s)});
 }
 
 QCoro::Task<void> OffersScreen::confirmDelete(Offer offer) {

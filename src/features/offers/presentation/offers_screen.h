@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/l10n/app_l10n.h"
+#include "core/widgets/card_row.h"
 #include "core/widgets/lazy_rows.h"
 #include "core/widgets/list_page.h"
 #include "core/widgets/period.h"
@@ -38,7 +39,6 @@ public:
 
     explicit OffersScreen(state::ProviderContainer& container, QWidget* parent = nullptr);
 
-    QPushButton* newButton() const;
     PeriodPicker* periodPicker() const { return period_; }
     // The cards that exist (those near the view), in list order.
     QList<Card*> cards() const;
@@ -51,7 +51,7 @@ public:
 
 private:
     void refresh();
-    void retext();
+    void retext(const AppL10n& l10n);
 
     state::Watcher watcher_;
     AppL10n l10n_;
@@ -66,14 +66,13 @@ private:
 
 // One quote: day badge, heading and detail line, total, menu; the positions
 // as pills, the described ones as lines, the photos. Opens the quote's page.
-class OffersScreen::Card : public QWidget {
+class OffersScreen::Card : public CardRow {
     Q_OBJECT
 public:
     Card(OffersScreen* screen, state::ProviderContainer& container, const AppL10n& l10n, const Offer& offer);
     const Offer& offer() const { return offer_; }
     QString heading() const { return heading_; }
     QString detail() const { return detail_; }
-    QWidget* card() const { return card_; }
     // What the card shows of a quote: it is made anew only when this changes.
     static QString shownKey(const Offer& offer, const AppL10n& l10n);
 
@@ -81,5 +80,4 @@ private:
     Offer offer_;
     QString heading_;
     QString detail_;
-    QWidget* card_;
 };

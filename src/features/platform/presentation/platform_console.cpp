@@ -6,6 +6,7 @@
 #include "core/utils/money_format.h"
 #include "core/widgets/app_card.h"
 #include "core/widgets/app_pill.h"
+#include "core/widgets/card_row.h"
 #include "core/widgets/error_view.h"
 #include "core/widgets/list_page.h"
 #include "core/widgets/stat_strip.h"
@@ -332,14 +333,10 @@ void PlatformConsole::retext() {
 // ------------------------------------------------------------------ firm row
 
 PlatformConsole::FirmRow::FirmRow(PlatformConsole* console, state::ProviderContainer& container, PlatformCompany firm)
-    : QWidget(console), console_(console), container_(container), firm_(std::move(firm)) {
+    : CardRow(QBoxLayout::TopToBottom, 8, console), console_(console), container_(container), firm_(std::move(firm)) {
     const AppL10n l = container.read(appL10nProvider);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto* body = new QWidget();
-    auto* column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
+    QWidget* body = this->body();
+    QBoxLayout* column = bodyLayout();
 
     auto* top = new QHBoxLayout();
     auto* texts = new QVBoxLayout();
@@ -405,12 +402,9 @@ PlatformConsole::FirmRow::FirmRow(PlatformConsole* console, state::ProviderConta
     active_ = active;
     delete_ = remove;
 
-    auto* card = new AppCard({.child = body, .onTap = [this] {
-                                  async::spawn(showCompanyDetail(console_, container_, firm_.id), u"firm detail"_s);
-                              }},
-                             this);
-    card_ = card;
-    outer->addWidget(card);
+    placeCard({.onTap = [this] {
+        async::spawn(showCompanyDetail(console_, container_, firm_.id), u"firm detail"_s);
+    }});
 
     connect(open, &QPushButton::clicked, this, [this] { async::spawn(openFirm(), u"open firm"_s); });
     connect(active, &QPushButton::clicked, this,
@@ -476,14 +470,10 @@ QCoro::Task<void> PlatformConsole::FirmRow::deleteFirm() {
 
 PlatformConsole::PersonRow::PersonRow(PlatformConsole* console, state::ProviderContainer& container,
                                       PlatformPerson person)
-    : QWidget(console), console_(console), container_(container), person_(std::move(person)) {
+    : CardRow(QBoxLayout::LeftToRight, 12, console), console_(console), container_(container), person_(std::move(person)) {
     const AppL10n l = container.read(appL10nProvider);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto* body = new QWidget();
-    auto* row = new QHBoxLayout(body);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(12);
+    QWidget* body = this->body();
+    QBoxLayout* row = bodyLayout();
     auto* who = new QVBoxLayout();
     who->setSpacing(0);
     name_ = new ui::Text(person_.fullName.trimmed().isEmpty() ? person_.email : person_.fullName,
@@ -536,7 +526,7 @@ PlatformConsole::PersonRow::PersonRow(PlatformConsole* console, state::ProviderC
     if (active && me && me->id == person_.id) action->setEnabled(false);
     row->addWidget(action);
     action_ = action;
-    outer->addWidget(new AppCard({.child = body}, this));
+    placeCard({});
     connect(action, &QPushButton::clicked, this, [this] { async::spawn(changeStatus(), u"account status"_s); });
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/l10n/app_l10n.h"
+#include "core/widgets/card_row.h"
 #include "core/widgets/keyed_rows.h"
 #include "features/platform/domain/platform_models.h"
 #include "state/async_value.h"
@@ -101,7 +102,7 @@ private:
 // One firm: name (or "—") with a pill when deactivated, owner e-mail, city
 // and industry, its figures, and the actions open, (de)activate and delete.
 // The card opens the firm's detail.
-class PlatformConsole::FirmRow : public QWidget {
+class PlatformConsole::FirmRow : public CardRow {
     Q_OBJECT
 public:
     FirmRow(PlatformConsole* console, state::ProviderContainer& container, PlatformCompany firm);
@@ -117,7 +118,6 @@ public:
     QWidget* openButton() const { return open_; }
     QWidget* activeButton() const { return active_; }
     QWidget* deleteButton() const { return delete_; }
-    QWidget* card() const { return card_; }
 
     QCoro::Task<void> openFirm();
     QCoro::Task<void> setActive(bool active);
@@ -129,7 +129,6 @@ private:
     PlatformCompany firm_;
     bool busy_ = false;
     QStringList metrics_;
-    QWidget* card_;
     ui::Text* title_;
     ui::Text* facts_;
     QWidget* spinner_;
@@ -140,7 +139,7 @@ private:
 
 // One account: name and e-mail, firm, role, status pill and the button that
 // blocks (an active account) or approves (any other).
-class PlatformConsole::PersonRow : public QWidget {
+class PlatformConsole::PersonRow : public CardRow {
     Q_OBJECT
 public:
     PersonRow(PlatformConsole* console, state::ProviderContainer& container, PlatformPerson person);

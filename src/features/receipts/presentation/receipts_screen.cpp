@@ -11,20 +11,21 @@
 #include "core/widgets/list_page.h"
 #include "core/widgets/page_header.h"
 #include "core/widgets/period_picker.h"
+#include "core/widgets/remove_listed.h"
+#include "core/widgets/row_menu.h"
+#include "core/widgets/watched_list.h"
 #include "features/receipts/data/providers.h"
 #include "features/receipts/domain/receipt_book.h"
 #include "features/receipts/presentation/receipts_controller.h"
 #include "routing/app_router.h"
 #include "ui/buttons.h"
 #include "ui/icons.h"
-#include "ui/snack_bar.h"
 #include "ui/text.h"
 #include "ui/theme.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QMenu>
-#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSet>
@@ -121,11 +122,8 @@ ReceiptRow::ReceiptRow(Handlers handlers, QWidget* parent)
     setMonoStrong(amount_, 14);
     row->addWidget(amount_, 0, Qt::AlignVCenter);
 
-    menu_ = ui::makeIconButton(u"more_vert"_s, {}, body);
-    menu_->setPopupMode(QToolButton::InstantPopup);
-    menu_->setStyleSheet(u"QToolButton::menu-indicator { image: none; width: 0px; }"_s);
-    auto* menu = new QMenu(menu_);
-    menu_->setMenu(menu);
+    menu_ = makeRowMenuButton(body);
+    QMenu* menu = menu_->menu();
     row->addWidget(menu_, 0, Qt::AlignVCenter);
     connect(menu, &QMenu::aboutToShow, this, [this, menu] {
         menu->clear();
@@ -161,9 +159,7 @@ void ReceiptRow::setReceipt(const Receipt& receipt, const AppL10n& l10n) {
     setColorKeepingFont(amount_, income ? ui::ColorRole::tertiary : ui::ColorRole::onSurface);
     editText_ = l10n.pick(u"Bearbeiten"_s, u"Edit"_s, u"Ndrysho"_s);
     deleteText_ = l10n.pick(u"Löschen"_s, u"Delete"_s, u"Fshi"_s);
-    const QString more = l10n.pick(u"Mehr"_s, u"More"_s, u"Më shumë"_s);
-    menu_->setToolTip(more);
-    menu_->setAccessibleName(more);
+    nameMoreButton(menu_, l10n);
     setAccessibleName(title_->sourceText() + u", "_s + amount_->sourceText());
 }
 
@@ -209,9 +205,13 @@ ReceiptsScreen::ReceiptsScreen(state::ProviderContainer& container, QWidget* par
              [this](const Receipt& receipt, QWidget* parent) {
                  auto* row = new ReceiptRow(
                      {.onEdit = [this](const Receipt& x) { openEditor(x); },
+                      // Deletes at once, without asking.
                       .onDelete =
                           [this](const Receipt& x) {
-                              async::spawn(remove(x.id), u"deleting a receipt failed"_s, u"receipts"_s);
+                              auto& c = watcher_.container();
+                              auto removing = c.read(receiptsControllerProvider.notifier()).remove(x.id);
+                              async::spawn(removeListed(this, c, std::move(removing)), u"deleting a receipt failed"_s,
+                                           u"receipts"_s);
                           }},
                      parent);
                  row->setReceipt(receipt, watcher_.read(appL10nProvider));
@@ -240,16 +240,11 @@ ReceiptsScreen::ReceiptsScreen(state::ProviderContainer& container, QWidget* par
     page_->subtitleText()->setObjectName(u"receiptCount"_s);
 
     watcher_.watch(receiptsControllerProvider, [](const ReceiptsController::Status&) {});
-    watcher_.watch(appL10nProvider, [this](const AppL10n& l10n) { retext(l10n); });
     // The last list delivered stays shown through a failed fetch; a first
     // load that fails shows the notice of a firm without receipts.
-    watcher_.watch(allReceiptsProvider, [this](const state::AsyncValue<QList<Receipt>>& value) {
-        receipts_ = value.valueOr({});
-        render();
-    });
+    watchList(watcher_, allReceiptsProvider, receipts_, [this](const AppL10n& l10n) { retext(l10n); },
+              [this] { render(); });
 }
-
-QPushButton* ReceiptsScreen::newButton() const { return page_->actionButton(); }
 
 QString ReceiptsScreen::subtitle() const { return page_->subtitleText()->sourceText(); }
 
@@ -279,32 +274,17 @@ void ReceiptsScreen::render() {
                            r.supplier, QString::number(r.photos.size()), QString::number(r.gross, 'g', 17)}
             .join(u'\x1f');
     };
-    rows_->setItems(kept, [](const Receipt& r) { return r.id; }, shownOf);
-    page_->showEmpty(kept.isEmpty());
-    page_->emptyState()->setMessage(receipts_.isEmpty() ? l10n.pick(u"Noch kein Beleg in diesem Monat."_s,
-                                                                    u"No receipt this month yet."_s,
-                                                                    u"Ende asnjë dëftesë këtë muaj."_s)
-                                                        : ListPage::nothingFound(l10n));
+    showItems(rows_, kept, receipts_.size(), shownOf);
 }
 
 void ReceiptsScreen::retext(const AppL10n& l) {
     page_->setTexts(l, {.title = bookTitle(l),
                         .action = l.pick(u"Neuer Beleg"_s, u"New receipt"_s, u"Dëftesë e re"_s),
-                        .search = l.pick(u"Beleg suchen"_s, u"Search receipt"_s, u"Kërko dëftesë"_s)});
-    render();
+                        .search = l.pick(u"Beleg suchen"_s, u"Search receipt"_s, u"Kërko dëftesë"_s),
+                        .noneYet = l.pick(u"Noch kein Beleg in diesem Monat."_s, u"No receipt this month yet."_s,
+                                          u"Ende asnjë dëftesë këtë muaj."_s)});
 }
 
 void ReceiptsScreen::openEditor(const Receipt& receipt) {
     watcher_.read(goRouterProvider)->goNamed(u"receiptEdit"_s, {{u"receiptId"_s, receipt.id}});
-}
-
-QCoro::Task<void> ReceiptsScreen::remove(QString id) {
-    // The receipt leaves with the next list; a failure keeps it and says so.
-    QPointer<ReceiptsScreen> self = this;
-    auto removing = watcher_.container().read(receiptsControllerProvider.notifier()).remove(id);
-    const bool removed = co_await std::move(removing);
-    if (removed || !self) co_return;
-    const AppL10n l10n = watcher_.read(appL10nProvider);
-    ui::hideSnackBars(this);
-    ui::showSnackBar(this, l10n.somethingWentWrong());
 }

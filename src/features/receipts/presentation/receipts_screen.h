@@ -11,8 +11,6 @@
 #include <QHash>
 #include <QWidget>
 
-#include <QCoro/QCoroTask>
-
 #include <functional>
 
 class AppL10n;
@@ -104,7 +102,6 @@ public:
     explicit ReceiptsScreen(state::ProviderContainer& container, QWidget* parent = nullptr);
 
     QString subtitle() const;
-    QPushButton* newButton() const;
     PeriodPicker* periodPicker() const { return period_; }
     Sum* expensesSum() const { return expenses_; }
     Sum* incomeSum() const { return income_; }
@@ -120,8 +117,6 @@ private:
     void render();
     void retext(const AppL10n& l10n);
     void openEditor(const Receipt& receipt);
-    // Deletes at once, without asking; a failure shows the generic error.
-    QCoro::Task<void> remove(QString id);
 
     state::Watcher watcher_;
     PeriodPicker* period_ = nullptr;
