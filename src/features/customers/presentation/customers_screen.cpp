@@ -7,6 +7,7 @@
 #include "core/widgets/list_page.h"
 #include "core/widgets/remove_listed.h"
 #include "core/widgets/row_menu.h"
+#include "core/widgets/title_lines.h"
 #include "core/widgets/watched_list.h"
 #include "features/customers/data/providers.h"
 #include "features/customers/presentation/customers_controller.h"
@@ -38,18 +39,14 @@ CustomerRow::CustomerRow(Handlers handlers, QWidget* parent)
     row->setSpacing(14);
     avatar_ = new Avatar({}, this);
     row->addWidget(avatar_, 0, Qt::AlignVCenter);
-    auto* texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    name_ = new ui::Text({}, ui::TextRole::titleMedium, this);
+    const TitleLines texts = titleOverLine(this, ui::TextRole::titleMedium, ui::TextRole::bodyMedium);
+    name_ = texts.title;
     name_->setObjectName(u"customerName"_s);
     name_->setElide(true);
-    detail_ = new ui::Text({}, ui::TextRole::bodyMedium, this);
+    detail_ = texts.line;
     detail_->setObjectName(u"customerDetail"_s);
-    detail_->setColorRole(ui::ColorRole::onSurfaceVariant);
     detail_->setElide(true);
-    texts->addWidget(name_);
-    texts->addWidget(detail_);
-    row->addLayout(texts, 1);
+    row->addLayout(texts.layout, 1);
     menuButton_ = makeRowMenuButton(this);
     menuButton_->setObjectName(u"customerMenu"_s);
     edit_ = menu()->addAction(ui::symbolIcon(u"edit"_s, ui::ColorRole::onSurfaceVariant), {});

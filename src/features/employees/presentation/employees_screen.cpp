@@ -10,6 +10,7 @@
 #include "core/widgets/list_page.h"
 #include "core/widgets/page_frame.h"
 #include "core/widgets/page_header.h"
+#include "core/widgets/title_lines.h"
 #include "features/auth/data/providers.h"
 #include "features/employees/data/providers.h"
 #include "features/employees/presentation/employee_error_message.h"
@@ -78,18 +79,14 @@ EmployeeCard::EmployeeCard(Handlers handlers, QWidget* parent)
     top->setSpacing(14);
     avatar_ = new Avatar({.size = 42, .radius = 12}, topRow_);
     top->addWidget(avatar_, 0, Qt::AlignVCenter);
-    auto* texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    name_ = new ui::Text({}, ui::TextRole::titleMedium, topRow_);
+    const TitleLines texts = titleOverLine(topRow_, ui::TextRole::titleMedium, ui::TextRole::bodyMedium);
+    name_ = texts.title;
     name_->setObjectName(u"employeeName"_s);
     name_->setElide(true);
-    email_ = new ui::Text({}, ui::TextRole::bodyMedium, topRow_);
+    email_ = texts.line;
     email_->setObjectName(u"employeeEmail"_s);
-    email_->setColorRole(ui::ColorRole::onSurfaceVariant);
     email_->setElide(true);
-    texts->addWidget(name_);
-    texts->addWidget(email_);
-    top->addLayout(texts, 1);
+    top->addLayout(texts.layout, 1);
     column_->addWidget(topRow_);
 
     pills_ = new QWidget(body);
