@@ -1,6 +1,8 @@
 #include "core/widgets/avatar.h"
 
+#include "core/widgets/title_lines.h"
 #include "ui/icons.h"
+#include "ui/text.h"
 #include "ui/theme.h"
 
 #include <QPainter>
@@ -65,4 +67,17 @@ void Avatar::paintEvent(QPaintEvent*) {
     p.setFont(style.font());
     p.setPen(ui::roleColor(t.colorScheme, tone.ink));
     p.drawText(rect(), Qt::AlignCenter, letter_);
+}
+
+PersonHeading addPersonHeading(QBoxLayout* row, QWidget* parent, Avatar::Options avatar) {
+    row->setSpacing(14);
+    PersonHeading heading{.avatar = new Avatar(std::move(avatar), parent)};
+    row->addWidget(heading.avatar, 0, Qt::AlignVCenter);
+    const TitleLines texts = titleOverLine(parent, ui::TextRole::titleMedium, ui::TextRole::bodyMedium);
+    heading.name = texts.title;
+    heading.line = texts.line;
+    heading.name->setElide(true);
+    heading.line->setElide(true);
+    row->addLayout(texts.layout, 1);
+    return heading;
 }

@@ -6,8 +6,10 @@
 
 #include <optional>
 
+class QBoxLayout;
 namespace ui {
 class IconView;
+class Text;
 }
 
 // The badge in front of a row: a letter (a name's initial) or an icon on a
@@ -62,3 +64,13 @@ private:
     QString letter_;
     ui::IconView* icon_ = nullptr;
 };
+
+// The head of a person's row or card: the avatar beside the name over a
+// muted line, both elided, added to `row` 14 pixels apart; the widgets are
+// children of `parent`.
+struct PersonHeading {
+    Avatar* avatar = nullptr;
+    ui::Text* name = nullptr;
+    ui::Text* line = nullptr;
+};
+PersonHeading addPersonHeading(QBoxLayout* row, QWidget* parent, Avatar::Options avatar);

@@ -7,7 +7,6 @@
 #include "core/widgets/list_page.h"
 #include "core/widgets/remove_listed.h"
 #include "core/widgets/row_menu.h"
-#include "core/widgets/title_lines.h"
 #include "core/widgets/watched_list.h"
 #include "features/customers/data/providers.h"
 #include "features/customers/presentation/customers_controller.h"
@@ -36,17 +35,12 @@ CustomerRow::CustomerRow(Handlers handlers, QWidget* parent)
     : AppCard({.insets = {16, 12, 8, 12}}, parent), handlers_(std::move(handlers)) {
     setObjectName(u"customerRow"_s);
     auto* row = new QHBoxLayout;
-    row->setSpacing(14);
-    avatar_ = new Avatar({}, this);
-    row->addWidget(avatar_, 0, Qt::AlignVCenter);
-    const TitleLines texts = titleOverLine(this, ui::TextRole::titleMedium, ui::TextRole::bodyMedium);
-    name_ = texts.title;
+    const PersonHeading heading = addPersonHeading(row, this, {});
+    avatar_ = heading.avatar;
+    name_ = heading.name;
     name_->setObjectName(u"customerName"_s);
-    name_->setElide(true);
-    detail_ = texts.line;
+    detail_ = heading.line;
     detail_->setObjectName(u"customerDetail"_s);
-    detail_->setElide(true);
-    row->addLayout(texts.layout, 1);
     menuButton_ = makeRowMenuButton(this);
     menuButton_->setObjectName(u"customerMenu"_s);
     edit_ = menu()->addAction(ui::symbolIcon(u"edit"_s, ui::ColorRole::onSurfaceVariant), {});

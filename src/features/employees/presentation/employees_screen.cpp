@@ -10,7 +10,6 @@
 #include "core/widgets/list_page.h"
 #include "core/widgets/page_frame.h"
 #include "core/widgets/page_header.h"
-#include "core/widgets/title_lines.h"
 #include "features/auth/data/providers.h"
 #include "features/employees/data/providers.h"
 #include "features/employees/presentation/employee_error_message.h"
@@ -76,17 +75,12 @@ EmployeeCard::EmployeeCard(Handlers handlers, QWidget* parent)
     topRow_ = new QWidget(body);
     auto* top = new QHBoxLayout(topRow_);
     top->setContentsMargins(0, 0, 0, 0);
-    top->setSpacing(14);
-    avatar_ = new Avatar({.size = 42, .radius = 12}, topRow_);
-    top->addWidget(avatar_, 0, Qt::AlignVCenter);
-    const TitleLines texts = titleOverLine(topRow_, ui::TextRole::titleMedium, ui::TextRole::bodyMedium);
-    name_ = texts.title;
+    const PersonHeading heading = addPersonHeading(top, topRow_, {.size = 42, .radius = 12});
+    avatar_ = heading.avatar;
+    name_ = heading.name;
     name_->setObjectName(u"employeeName"_s);
-    name_->setElide(true);
-    email_ = texts.line;
+    email_ = heading.line;
     email_->setObjectName(u"employeeEmail"_s);
-    email_->setElide(true);
-    top->addLayout(texts.layout, 1);
     column_->addWidget(topRow_);
 
     pills_ = new QWidget(body);
