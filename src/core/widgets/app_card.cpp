@@ -22,40 +22,60 @@
 
 namespace {
 
+// One box pass along the rows: each pixel becomes the mean (rounded down) of
+// the 2r+1 pixels around it in its row, those past the ends counting as 0.
+void boxRows(uchar* bits, int w, int h, qsizetype stride, int r, std::vector<int>& line) {
+    const int d = 2 * r + 1;
+    for (int y = 0; y < h; ++y) {
+        uchar* const row = bits + y * stride;
+        std::copy(row, row + w, line.begin());
+        int sum = 0;
+        for (int x = 0; x <= r && x < w; ++x) sum += line[size_t(x)];
+        for (int x = 0; x < w; ++x) {
+            row[x] = uchar(sum / d);
+            if (x >= r) sum -= line[size_t(x - r)];
+            if (x + r + 1 < w) sum += line[size_t(x + r + 1)];
+        }
+    }
+}
+
+// The same pass down the columns, all columns at once and row by row (the
+// image is read along its lines, not across them).
+void boxColumns(uchar* bits, int w, int h, qsizetype stride, int r, std::vector<uchar>& before, std::vector<int>& sums) {
+    const int d = 2 * r + 1;
+    before.assign(bits, bits + h * stride);
+    const uchar* const src = before.data();
+    std::fill(sums.begin(), sums.begin() + w, 0);
+    for (int y = 0; y <= r && y < h; ++y)
+        for (int x = 0; x < w; ++x) sums[size_t(x)] += src[y * stride + x];
+    for (int y = 0; y < h; ++y) {
+        uchar* const row = bits + y * stride;
+        for (int x = 0; x < w; ++x) row[x] = uchar(sums[size_t(x)] / d);
+        if (y >= r) {
+            const uchar* const out = src + (y - r) * stride;
+            for (int x = 0; x < w; ++x) sums[size_t(x)] -= out[x];
+        }
+        if (y + r + 1 < h) {
+            const uchar* const in = src + (y + r + 1) * stride;
+            for (int x = 0; x < w; ++x) sums[size_t(x)] += in[x];
+        }
+    }
+}
+
 // Blurs an 8-bit alpha image in place: three box passes each way, which is
 // close to a gaussian of the given sigma.
 void blurAlpha(QImage& image, qreal sigma) {
     const int radius = std::max(1, int(std::lround(sigma * 0.87)));  // three boxes of 2r+1 ~ sigma
     const int w = image.width();
     const int h = image.height();
-    // Straight through the pixels: scanLine() checks for a shared copy on every call, which
-    // cost more than the blur itself.
     uchar* const bits = image.bits();
     const qsizetype stride = image.bytesPerLine();
-    std::vector<int> line(size_t(std::max(w, h)));
-    auto pass = [&](bool horizontal) {
-        const int outer = horizontal ? h : w;
-        const int inner = horizontal ? w : h;
-        const qsizetype outerStep = horizontal ? stride : 1;
-        const qsizetype innerStep = horizontal ? 1 : stride;
-        for (int o = 0; o < outer; ++o) {
-            uchar* const start = bits + o * outerStep;
-            auto at = [&](int i) -> uchar& { return start[i * innerStep]; };
-            for (int i = 0; i < inner; ++i) line[size_t(i)] = at(i);
-            int sum = 0;
-            for (int i = -radius; i <= radius; ++i) sum += (i >= 0 && i < inner) ? line[size_t(i)] : 0;
-            for (int i = 0; i < inner; ++i) {
-                at(i) = uchar(sum / (2 * radius + 1));
-                const int out = i - radius;
-                const int in = i + radius + 1;
-                if (out >= 0) sum -= line[size_t(out)];
-                if (in < inner) sum += line[size_t(in)];
-            }
-        }
-    };
+    std::vector<int> line(static_cast<size_t>(w));
+    std::vector<int> sums(static_cast<size_t>(w));
+    std::vector<uchar> before;
     for (int k = 0; k < 3; ++k) {
-        pass(true);
-        pass(false);
+        boxRows(bits, w, h, stride, radius, line);
+        boxColumns(bits, w, h, stride, radius, before, sums);
     }
 }
 
