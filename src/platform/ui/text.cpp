@@ -83,6 +83,29 @@ QSize Text::sizeHint() const {
     return {base.width(), lineBox(this, base.height())};
 }
 
+// A layout asks a wrapped text for its height at the same few widths again
+// and again as it settles, and QLabel lays the text out anew each time (the
+// sign-in page's texts cost a tenth of the first window that way). The heights
+// are kept for as long as nothing they depend on changes.
+void Text::checkMeasured() const {
+    Measured now{text(),   font(),       int(textFormat()), int(alignment()), indent(),
+                 margin(), frameWidth(), logicalDpiY(),     wordWrap(),        contentsMargins(),
+                 sizePolicy()};
+    if (now == measured_) return;
+    measured_ = std::move(now);
+    heights_.clear();
+}
+
+int Text::heightForWidth(int width) const {
+    checkMeasured();
+    for (const auto& [w, h] : heights_)
+        if (w == width) return h;
+    const int height = QLabel::heightForWidth(width);
+    if (heights_.size() == 8) heights_.erase(heights_.begin());
+    heights_.emplace_back(width, height);
+    return height;
+}
+
 void Text::paintEvent(QPaintEvent* event) {
     if (!elide_) {
         QLabel::paintEvent(event);

@@ -5,6 +5,7 @@
 #include <QLabel>
 
 #include <optional>
+#include <vector>
 
 namespace ui {
 
@@ -38,6 +39,7 @@ public:
 
     QSize minimumSizeHint() const override;
     QSize sizeHint() const override;
+    int heightForWidth(int width) const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -53,6 +55,22 @@ private:
     std::optional<int> weight_;
     bool upper_ = false;
     bool elide_ = false;
+
+    // What a text's height depends on, and the heights QLabel measured for it
+    // at the widths layouts asked for.
+    struct Measured {
+        QString text;
+        QFont font;
+        int format = 0, alignment = 0, indent = 0, margin = 0, frame = 0, dpi = 0;
+        bool wrap = false;
+        QMargins contents;
+        QSizePolicy policy;
+        bool operator==(const Measured&) const = default;
+    };
+    void checkMeasured() const;
+
+    mutable Measured measured_;
+    mutable std::vector<std::pair<int, int>> heights_;
 };
 
 // A tooltip that shows `text` exactly as typed. Qt reads a tooltip that looks

@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QCoro/QCoroTask>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPointer>
@@ -23,7 +24,9 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include <functional>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -44,6 +47,50 @@ TEST(PlainToolTip, ShowsTheTextAsTyped) {
     EXPECT_EQ(testing_support::shownButtonText(ui::literalAmpersands(QStringLiteral("Kosten & Material"))),
               QStringLiteral("Kosten & Material"));
     EXPECT_EQ(testing_support::shownButtonText(ui::literalAmpersands(QStringLiteral("&&A&"))), QStringLiteral("&&A&"));
+}
+
+// A wrapped text keeps the heights it measured; each change below moves them,
+// and the kept height must follow it as a plain QLabel's does.
+TEST(Text, KeptHeightsFollowEveryChangeOfAWrappedText) {
+    ui::Text text(QStringLiteral("Baustellen, Stunden, Fotos und Rechnungen an einem Ort für den ganzen Betrieb"),
+                  ui::TextRole::bodyMedium);
+    text.setWordWrap(true);
+    QLabel plain;
+    plain.setTextFormat(Qt::PlainText);
+    plain.setWordWrap(true);
+    const auto matches = [&](const char* after) {
+        plain.setText(text.text());
+        plain.setFont(text.font());
+        plain.setIndent(text.indent());
+        plain.setMargin(text.margin());
+        plain.setContentsMargins(text.contentsMargins());
+        plain.setAlignment(text.alignment());
+        for (int width : {60, 120, 240, 120, 60, 600}) {
+            EXPECT_EQ(text.heightForWidth(width), plain.heightForWidth(width)) << after << " at " << width;
+        }
+    };
+    const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+        {"a longer text", [&] { text.setText(text.text() + QStringLiteral(" und noch viel mehr dazu")); }},
+        {"another role", [&] { text.setRole(ui::TextRole::headlineSmall); }},
+        {"a larger size", [&] { text.setSizeOverride(30); }},
+        {"an indent", [&] { text.setIndent(40); }},
+        {"a margin", [&] { text.setMargin(12); }},
+        {"contents margins", [&] { text.setContentsMargins(30, 4, 30, 4); }},
+        {"upper case", [&] { text.setUpperCase(true); }},
+        {"a short text", [&] { text.setText(QStringLiteral("Kurz")); }},
+    };
+    const auto heights = [&] {
+        std::vector<int> at;
+        for (int width = 40; width <= 600; width += 10) at.push_back(text.heightForWidth(width));
+        return at;
+    };
+    for (const auto& [what, change] : changes) {
+        const std::vector<int> before = heights();
+        matches("before the change");  // the kept heights are at these widths now
+        change();
+        matches(what);
+        EXPECT_NE(heights(), before) << what << " should move the heights";
+    }
 }
 
 TEST(SuggestionField, ASubtitleShowsAsTypedInItsTooltip) {
