@@ -25,14 +25,14 @@ namespace {
 // One box pass along the rows: each pixel becomes the mean (rounded down) of
 // the 2r+1 pixels around it in its row, those past the ends counting as 0.
 void boxRows(uchar* bits, int w, int h, qsizetype stride, int r, std::vector<int>& line) {
-    const int d = 2 * r + 1;
+    const card_shadow::FloorDivision mean(2 * r + 1);
     for (int y = 0; y < h; ++y) {
         uchar* const row = bits + y * stride;
         std::copy(row, row + w, line.begin());
         int sum = 0;
         for (int x = 0; x <= r && x < w; ++x) sum += line[size_t(x)];
         for (int x = 0; x < w; ++x) {
-            row[x] = uchar(sum / d);
+            row[x] = uchar(mean(sum));
             if (x >= r) sum -= line[size_t(x - r)];
             if (x + r + 1 < w) sum += line[size_t(x + r + 1)];
         }
@@ -42,7 +42,7 @@ void boxRows(uchar* bits, int w, int h, qsizetype stride, int r, std::vector<int
 // The same pass down the columns, all columns at once and row by row (the
 // image is read along its lines, not across them).
 void boxColumns(uchar* bits, int w, int h, qsizetype stride, int r, std::vector<uchar>& before, std::vector<int>& sums) {
-    const int d = 2 * r + 1;
+    const card_shadow::FloorDivision mean(2 * r + 1);
     before.assign(bits, bits + h * stride);
     const uchar* const src = before.data();
     std::fill(sums.begin(), sums.begin() + w, 0);
@@ -50,7 +50,7 @@ void boxColumns(uchar* bits, int w, int h, qsizetype stride, int r, std::vector<
         for (int x = 0; x < w; ++x) sums[size_t(x)] += src[y * stride + x];
     for (int y = 0; y < h; ++y) {
         uchar* const row = bits + y * stride;
-        for (int x = 0; x < w; ++x) row[x] = uchar(sums[size_t(x)] / d);
+        for (int x = 0; x < w; ++x) row[x] = uchar(mean(sums[size_t(x)]));
         if (y >= r) {
             const uchar* const out = src + (y - r) * stride;
             for (int x = 0; x < w; ++x) sums[size_t(x)] -= out[x];

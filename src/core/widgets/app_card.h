@@ -25,6 +25,17 @@ QImage paintedInFull(QSize cardSize, qreal radius);
 void paint(QPainter& painter, const QRect& card, qreal radius, const QRect& exposed = {});
 // The bytes of the cached pieces, for all cards together.
 qsizetype cachedBytes();
+// n / d rounded down for 0 <= n < 2^16 and 0 < d < 2^16, by a multiplication
+// and a shift: the blur divides every pixel of every pass, and a division by
+// a divisor known only at run time is several times slower.
+class FloorDivision {
+public:
+    explicit FloorDivision(quint32 d) : multiplier_((quint64(1) << 32) / d + 1) {}
+    quint32 operator()(quint32 n) const { return quint32((quint64(n) * multiplier_) >> 32); }
+
+private:
+    quint64 multiplier_;
+};
 class Watch;
 }  // namespace card_shadow
 

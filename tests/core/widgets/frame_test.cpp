@@ -92,6 +92,24 @@ TEST_F(Widgets, CardReactsToPressesOnlyWithOnTap) {
 // The shadow painted from its cached pieces is, pixel for pixel, the shadow drawn and blurred
 // in full, for cards shorter and longer than the stretched pieces on either side, and painting the
 // shadow of a very tall card keeps no more than a short card's.
+// The blur's mean of a box: every sum a box of up to 255 pixels can reach,
+// for every box width, and the ends of the promised range.
+TEST(FloorDivision, RoundsDownAsIntegerDivisionDoes) {
+    for (quint32 d = 1; d <= 255; ++d) {
+        const card_shadow::FloorDivision divide(d);
+        for (quint32 n = 0; n <= 255 * d; ++n) {
+            if (divide(n) != n / d) {
+                ADD_FAILURE() << n << " / " << d << " gave " << divide(n);
+                return;
+            }
+        }
+    }
+    for (quint32 d : {256u, 1000u, 4097u, 65535u}) {
+        const card_shadow::FloorDivision divide(d);
+        for (quint32 n : {0u, d - 1, d, d + 1, 65534u, 65535u}) EXPECT_EQ(divide(n), n / d) << n << " / " << d;
+    }
+}
+
 TEST_F(Widgets, CardShadowPiecesMatchTheFullDrawingAtEverySize) {
     struct Case {
         QSize size;
