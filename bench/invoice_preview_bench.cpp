@@ -2,7 +2,8 @@
 // the first page of its PDF as an image (laid out, written off the UI thread,
 // loaded and rendered by QtPdf), against writing the same PDF bytes alone.
 // The preview's pause after a keystroke is left out (flush), so the figure is
-// the work a change costs. Goal: at most twice the bytes alone.
+// the work a change costs; while the pages are made the UI thread waits in its
+// event loop. Goal: at most twice the bytes alone.
 //
 //   scripts/bench invoice_preview_bench
 
@@ -20,6 +21,8 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 #include <QImage>
 #include <QPdfDocument>
 
@@ -90,10 +93,21 @@ void DraftToFirstPageImage(benchmark::State& state) {
         state.SkipWithError("the preview did not show");
         return;
     }
+    // Between a change and its pages the UI thread sleeps in its event loop,
+    // as the app's does, instead of spinning beside the thread that writes.
+    QEventLoop loop;
+    QObject::connect(preview.preview(), &pdf::PdfPreview::stateChanged, &loop, [&](pdf::PdfPreview::State s) {
+        if (s != pdf::PdfPreview::State::rendering) loop.quit();
+    });
+    QTimer limit;
+    limit.setSingleShot(true);
+    QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
     for (auto _ : state) {
         preview.setInvoice(draft(++revision));
+        limit.start(20000);
         preview.flush();
-        if (!spinUntil(ready)) {
+        if (!ready()) loop.exec();
+        if (!ready()) {
             state.SkipWithError("the preview did not render");
             return;
         }
