@@ -89,9 +89,6 @@ TEST_F(Widgets, CardReactsToPressesOnlyWithOnTap) {
     EXPECT_EQ(card.contentLayout()->contentsMargins(), QMargins(16, 16, 16, 16));
 }
 
-// The shadow painted from its cached pieces is, pixel for pixel, the shadow drawn and blurred
-// in full, for cards shorter and longer than the stretched pieces on either side, and painting the
-// shadow of a very tall card keeps no more than a short card's.
 // The blur's mean of a box: every sum a box of up to 255 pixels can reach,
 // for every box width, and the ends of the promised range.
 TEST(FloorDivision, RoundsDownAsIntegerDivisionDoes) {
@@ -110,6 +107,9 @@ TEST(FloorDivision, RoundsDownAsIntegerDivisionDoes) {
     }
 }
 
+// The shadow painted from its cached pieces is, pixel for pixel, the shadow drawn and blurred
+// in full, for cards shorter and longer than the stretched pieces on either side, and painting the
+// shadow of a very tall card keeps no more than a short card's.
 TEST_F(Widgets, CardShadowPiecesMatchTheFullDrawingAtEverySize) {
     struct Case {
         QSize size;
