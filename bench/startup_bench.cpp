@@ -5,7 +5,10 @@
 // startup_bare_window, a QMainWindow with one label. The two run in turn, so
 // each pair sees the same machine; the figures are the medians of the pairs'
 // ratios. Memory is each child's own peak (VmHWM, read by the child itself:
-// a spawned child's ru_maxrss starts from its parent's).
+// a spawned child's ru_maxrss starts from its parent's). The summary also
+// splits each side's time into its steps (before main, QApplication, the
+// window made and shown, up to its first paint, that paint, the exit), from
+// the marks each program writes on the clock this program reads.
 //
 // Goal: the app's first window within 1.3x the bare window's time.
 //
@@ -13,6 +16,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -31,10 +35,38 @@ namespace {
 
 std::string directory;  // of this program, where the two start-up programs are built
 
+// The steps between the marks the two programs write, and from the last to their exit.
+constexpr std::array<const char*, 5> marks{"main", "application", "shown", "paint", "frame"};
+constexpr std::array<const char*, 6> stepNames{"before main", "QApplication", "window made and shown",
+                                               "to its first paint", "first paint", "exit"};
+using Steps = std::array<double, stepNames.size()>;  // ms
+
 struct Run {
     double seconds = 0;
     double peakMiB = 0;
+    std::optional<Steps> steps;  // when every mark was written
 };
+
+// The marks' times ("mark NAME N", nanoseconds of CLOCK_MONOTONIC, as steady_clock) as steps
+// from `start` to `end`.
+std::optional<Steps> stepsOf(const std::string& text, std::chrono::steady_clock::time_point start,
+                             std::chrono::steady_clock::time_point end) {
+    const auto ns = [](std::chrono::steady_clock::time_point t) {
+        return double(std::chrono::duration_cast<std::chrono::nanoseconds>(t.time_since_epoch()).count());
+    };
+    std::array<double, marks.size() + 2> at{};
+    at.front() = ns(start);
+    at.back() = ns(end);
+    for (size_t i = 0; i < marks.size(); ++i) {
+        const std::string key = std::string("mark ") + marks[i] + " ";
+        const auto found = text.find(key);
+        if (found == std::string::npos) return std::nullopt;
+        at[i + 1] = std::atof(text.c_str() + found + key.size());
+    }
+    Steps steps{};
+    for (size_t i = 0; i < steps.size(); ++i) steps[i] = (at[i + 1] - at[i]) / 1e6;
+    return steps;
+}
 
 // Runs `program` to its end; its peak from the "peak_kib N" line it prints.
 std::optional<Run> runProcess(const std::string& program) {
@@ -63,7 +95,7 @@ std::optional<Run> runProcess(const std::string& program) {
     waitpid(pid, &status, 0);
     const auto end = std::chrono::steady_clock::now();
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
-    Run run{.seconds = std::chrono::duration<double>(end - start).count()};
+    Run run{.seconds = std::chrono::duration<double>(end - start).count(), .steps = stepsOf(text, start, end)};
     if (const auto at = text.find("peak_kib "); at != std::string::npos)
         run.peakMiB = std::atof(text.c_str() + at + 9) / 1024.0;
     return run;
@@ -85,6 +117,7 @@ std::optional<Summary> summary;
 // benchmark runs once per repetition; the summary reads them all, not the last one's).
 struct Pairs {
     std::vector<double> appMs, bareMs, timeRatios, appMiB, bareMiB, memoryRatios;
+    std::array<std::vector<double>, stepNames.size()> appSteps, bareSteps;
 };
 Pairs allPairs;
 
@@ -111,6 +144,11 @@ void AppFirstWindowAgainstBare(benchmark::State& state) {
         appMiB.push_back(a->peakMiB);
         bareMiB.push_back(b->peakMiB);
         if (b->peakMiB > 0) memoryRatios.push_back(a->peakMiB / b->peakMiB);
+        if (a->steps && b->steps)
+            for (size_t i = 0; i < stepNames.size(); ++i) {
+                allPairs.appSteps[i].push_back((*a->steps)[i]);
+                allPairs.bareSteps[i].push_back((*b->steps)[i]);
+            }
     }
     allPairs.appMs.insert(allPairs.appMs.end(), appMs.begin(), appMs.end());
     allPairs.bareMs.insert(allPairs.bareMs.end(), bareMs.begin(), bareMs.end());
@@ -145,6 +183,13 @@ int main(int argc, char** argv) {
                     allPairs.timeRatios.size(),
                     summary->appMs, summary->bareMs, summary->timeRatio, summary->appMiB, summary->bareMiB,
                     summary->memoryRatio);
+    if (!allPairs.appSteps.front().empty()) {
+        std::printf("where the time goes, medians of %zu pairs (ms, app / bare):", allPairs.appSteps.front().size());
+        for (size_t i = 0; i < stepNames.size(); ++i)
+            std::printf("%s %s %.1f / %.1f", i ? "," : "", stepNames[i], median(allPairs.appSteps[i]),
+                        median(allPairs.bareSteps[i]));
+        std::printf("\n");
+    }
     benchmark::Shutdown();
     return 0;
 }

@@ -8,12 +8,15 @@
 #include <QTemporaryDir>
 
 int main(int argc, char** argv) {
+    startup::mark("main");
     QApplication application(argc, argv);
+    startup::mark("application");
     QApplication::setOrganizationName(QStringLiteral("Veltrano"));
     QApplication::setApplicationName(QStringLiteral("Veltrano"));
     QTemporaryDir dir;
     auto preferences = std::make_shared<QSettings>(dir.filePath(QStringLiteral("prefs.ini")), QSettings::IniFormat);
     launcher::Launch launch = launcher::start(preferences);
+    startup::mark("shown");
     new startup::QuitAfterFirstFrame(launch.window.get());
     const int code = application.exec();
     startup::reportPeak();

@@ -7,13 +7,16 @@
 #include <QMainWindow>
 
 int main(int argc, char** argv) {
+    startup::mark("main");
     QApplication application(argc, argv);
+    startup::mark("application");
     QMainWindow window;
     window.setWindowTitle(QStringLiteral("Veltrano"));
     window.resize(1280, 820);
     window.setCentralWidget(new QLabel(QStringLiteral("Veltrano"), &window));
     new startup::QuitAfterFirstFrame(&window);
     window.show();
+    startup::mark("shown");
     const int code = application.exec();
     startup::reportPeak();
     return code;

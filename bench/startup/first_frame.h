@@ -3,6 +3,9 @@
 // Shared by the two start-up programs of startup_bench: ends the event loop
 // once `window` has painted its first frame, and writes the process's peak
 // resident memory (its own, not a parent's) as "peak_kib N" to stdout.
+// Along the way each program writes when it reached each step ("mark NAME N",
+// N in nanoseconds of CLOCK_MONOTONIC, the clock of the benchmark's own
+// steady_clock), so the benchmark can say where the time went.
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -12,8 +15,17 @@
 #include <QWidget>
 
 #include <cstdio>
+#include <ctime>
 
 namespace startup {
+
+// "main", "application" (QApplication made), "shown" (the window shown),
+// "paint" (the window's first paint begins), "frame" (that frame is done).
+inline void mark(const char* step) {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    std::printf("mark %s %lld\n", step, static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec);
+}
 
 class QuitAfterFirstFrame : public QObject {
 public:
@@ -24,7 +36,11 @@ protected:
         // Queued: the frame is painted and flushed before the loop ends.
         if (event->type() == QEvent::Paint && !quitting_) {
             quitting_ = true;
-            QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+            mark("paint");
+            QTimer::singleShot(0, qApp, [] {
+                mark("frame");
+                QCoreApplication::quit();
+            });
         }
         return QObject::eventFilter(watched, event);
     }
