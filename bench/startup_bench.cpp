@@ -2,13 +2,17 @@
 // whole process (process start, libraries, QApplication, the window shown
 // until its first frame): startup_app_window, which starts the app as the
 // program does (in-memory data, a fresh preference file), and
-// startup_bare_window, a QMainWindow with one label. The two run in turn, so
-// each pair sees the same machine; the figures are the medians of the pairs'
-// ratios. Memory is each child's own peak (VmHWM, read by the child itself:
-// a spawned child's ru_maxrss starts from its parent's). The summary also
-// splits each side's time into its steps (before main, QApplication, the
-// window made and shown, up to its first paint, that paint, the exit), from
-// the marks each program writes on the clock this program reads.
+// startup_bare_window, a QMainWindow with one label. A third program,
+// startup_fonts_window, is a bare window that shows what the first window
+// shows without the app: the app's eight fonts, registered as the app does,
+// and the sign-in page's texts in the page's fonts, one plain widget each.
+// The three run in turn, so each set sees the same machine; the figures are
+// the medians of the runs' ratios. Memory is each child's own peak (VmHWM,
+// read by the child itself: a spawned child's ru_maxrss starts from its
+// parent's). The summary also splits each side's time into its steps (before
+// main, QApplication, the window made and shown, up to its first paint, that
+// paint, the exit), from the marks each program writes on the clock this
+// program reads.
 //
 // Goal: the app's first window within 1.3x the bare window's time.
 //
@@ -108,63 +112,59 @@ double median(std::vector<double> values) {
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
-struct Summary {
-    double appMs = 0, bareMs = 0, timeRatio = 0, appMiB = 0, bareMiB = 0, memoryRatio = 0;
-};
-std::optional<Summary> summary;
-
-// Every pair of every repetition, for the summary's medians (with --benchmark_repetitions the
+// What one program measured in every run of every repetition (with --benchmark_repetitions the
 // benchmark runs once per repetition; the summary reads them all, not the last one's).
-struct Pairs {
-    std::vector<double> appMs, bareMs, timeRatios, appMiB, bareMiB, memoryRatios;
-    std::array<std::vector<double>, stepNames.size()> appSteps, bareSteps;
+struct Side {
+    std::vector<double> ms, mib;
+    std::array<std::vector<double>, stepNames.size()> steps;
+
+    void add(const Run& run) {
+        ms.push_back(run.seconds * 1000);
+        mib.push_back(run.peakMiB);
+        if (run.steps)
+            for (size_t i = 0; i < steps.size(); ++i) steps[i].push_back((*run.steps)[i]);
+    }
 };
-Pairs allPairs;
+Side app, fontsWindow, bare;
+// The app against each floor, run by run (each set of three started in turn sees the same machine).
+struct Ratios {
+    std::vector<double> time, memory;
+
+    void add(const Run& ours, const Run& floor) {
+        time.push_back(ours.seconds / floor.seconds);
+        if (floor.peakMiB > 0) memory.push_back(ours.peakMiB / floor.peakMiB);
+    }
+};
+Ratios againstBare, againstFonts;
 
 void AppFirstWindowAgainstBare(benchmark::State& state) {
-    const std::string app = directory + "/startup_app_window";
-    const std::string bare = directory + "/startup_bare_window";
-    // Warm-up: the libraries in the page cache for both.
-    if (!runProcess(bare) || !runProcess(app)) {
+    const std::string appProgram = directory + "/startup_app_window";
+    const std::string fontsProgram = directory + "/startup_fonts_window";
+    const std::string bareProgram = directory + "/startup_bare_window";
+    // Warm-up: the libraries in the page cache for all three.
+    if (!runProcess(bareProgram) || !runProcess(fontsProgram) || !runProcess(appProgram)) {
         state.SkipWithError("a start-up program did not run");
         return;
     }
-    std::vector<double> appMs, bareMs, timeRatios, appMiB, bareMiB, memoryRatios;
+    Ratios bareHere, fontsHere;  // this repetition's, for its counters
     for (auto _ : state) {
-        const auto b = runProcess(bare);
-        const auto a = runProcess(app);
-        if (!a || !b) {
+        const auto b = runProcess(bareProgram);
+        const auto f = runProcess(fontsProgram);
+        const auto a = runProcess(appProgram);
+        if (!a || !f || !b) {
             state.SkipWithError("a start-up program failed");
             return;
         }
         state.SetIterationTime(a->seconds);
-        appMs.push_back(a->seconds * 1000);
-        bareMs.push_back(b->seconds * 1000);
-        timeRatios.push_back(a->seconds / b->seconds);
-        appMiB.push_back(a->peakMiB);
-        bareMiB.push_back(b->peakMiB);
-        if (b->peakMiB > 0) memoryRatios.push_back(a->peakMiB / b->peakMiB);
-        if (a->steps && b->steps)
-            for (size_t i = 0; i < stepNames.size(); ++i) {
-                allPairs.appSteps[i].push_back((*a->steps)[i]);
-                allPairs.bareSteps[i].push_back((*b->steps)[i]);
-            }
+        app.add(*a);
+        fontsWindow.add(*f);
+        bare.add(*b);
+        for (Ratios* r : {&againstBare, &bareHere}) r->add(*a, *b);
+        for (Ratios* r : {&againstFonts, &fontsHere}) r->add(*a, *f);
     }
-    allPairs.appMs.insert(allPairs.appMs.end(), appMs.begin(), appMs.end());
-    allPairs.bareMs.insert(allPairs.bareMs.end(), bareMs.begin(), bareMs.end());
-    allPairs.timeRatios.insert(allPairs.timeRatios.end(), timeRatios.begin(), timeRatios.end());
-    allPairs.appMiB.insert(allPairs.appMiB.end(), appMiB.begin(), appMiB.end());
-    allPairs.bareMiB.insert(allPairs.bareMiB.end(), bareMiB.begin(), bareMiB.end());
-    allPairs.memoryRatios.insert(allPairs.memoryRatios.end(), memoryRatios.begin(), memoryRatios.end());
-    Summary s{median(appMs), median(bareMs), median(timeRatios), median(appMiB), median(bareMiB),
-              median(memoryRatios)};
-    state.counters["bare_ms"] = s.bareMs;
-    state.counters["ratio"] = s.timeRatio;
-    state.counters["app_MiB"] = s.appMiB;
-    state.counters["bare_MiB"] = s.bareMiB;
-    state.counters["mem_ratio"] = s.memoryRatio;
-    summary = Summary{median(allPairs.appMs), median(allPairs.bareMs), median(allPairs.timeRatios),
-                      median(allPairs.appMiB), median(allPairs.bareMiB), median(allPairs.memoryRatios)};
+    state.counters["ratio"] = median(bareHere.time);
+    state.counters["mem_ratio"] = median(bareHere.memory);
+    state.counters["fonts_ratio"] = median(fontsHere.time);
 }
 BENCHMARK(AppFirstWindowAgainstBare)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(15);
 
@@ -176,18 +176,22 @@ int main(int argc, char** argv) {
     directory = self.find('/') == std::string::npos ? "." : self.substr(0, self.rfind('/'));
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
-    if (summary)
-        std::printf("\nfirst window, whole process (process start included on both sides), medians of %zu pairs: "
+    if (!app.ms.empty()) {
+        std::printf("\nfirst window, whole process (process start included on every side), medians of %zu runs in turn: "
                     "app %.0f ms, bare Qt window %.0f ms, ratio %.2f (goal: at most 1.3); peak memory app %.0f MiB, "
                     "bare %.0f MiB, ratio %.2f\n",
-                    allPairs.timeRatios.size(),
-                    summary->appMs, summary->bareMs, summary->timeRatio, summary->appMiB, summary->bareMiB,
-                    summary->memoryRatio);
-    if (!allPairs.appSteps.front().empty()) {
-        std::printf("where the time goes, medians of %zu pairs (ms, app / bare):", allPairs.appSteps.front().size());
+                    app.ms.size(), median(app.ms), median(bare.ms), median(againstBare.time), median(app.mib),
+                    median(bare.mib), median(againstBare.memory));
+        std::printf("against a bare window with the app's eight fonts and the sign-in page's texts: that window %.0f ms, "
+                    "ratio %.2f; peak memory %.0f MiB, ratio %.2f\n",
+                    median(fontsWindow.ms), median(againstFonts.time), median(fontsWindow.mib),
+                    median(againstFonts.memory));
+    }
+    if (!app.steps.front().empty() && !fontsWindow.steps.front().empty() && !bare.steps.front().empty()) {
+        std::printf("where the time goes (ms, app / fonts and texts / bare):");
         for (size_t i = 0; i < stepNames.size(); ++i)
-            std::printf("%s %s %.1f / %.1f", i ? "," : "", stepNames[i], median(allPairs.appSteps[i]),
-                        median(allPairs.bareSteps[i]));
+            std::printf("%s %s %.1f / %.1f / %.1f", i ? "," : "", stepNames[i], median(app.steps[i]),
+                        median(fontsWindow.steps[i]), median(bare.steps[i]));
         std::printf("\n");
     }
     benchmark::Shutdown();

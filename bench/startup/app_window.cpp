@@ -16,9 +16,5 @@ int main(int argc, char** argv) {
     QTemporaryDir dir;
     auto preferences = std::make_shared<QSettings>(dir.filePath(QStringLiteral("prefs.ini")), QSettings::IniFormat);
     launcher::Launch launch = launcher::start(preferences);
-    startup::mark("shown");
-    new startup::QuitAfterFirstFrame(launch.window.get());
-    const int code = application.exec();
-    startup::reportPeak();
-    return code;
+    return startup::runUntilFirstFrame(launch.window.get());
 }

@@ -14,10 +14,5 @@ int main(int argc, char** argv) {
     window.setWindowTitle(QStringLiteral("Veltrano"));
     window.resize(1280, 820);
     window.setCentralWidget(new QLabel(QStringLiteral("Veltrano"), &window));
-    new startup::QuitAfterFirstFrame(&window);
-    window.show();
-    startup::mark("shown");
-    const int code = application.exec();
-    startup::reportPeak();
-    return code;
+    return startup::runUntilFirstFrame(&window);
 }

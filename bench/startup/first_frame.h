@@ -63,4 +63,15 @@ inline void reportPeak() {
     std::fflush(stdout);
 }
 
+// Shows `window` where it is not shown yet, runs the event loop until its
+// first frame is done and writes the process's peak; the loop's exit code.
+inline int runUntilFirstFrame(QWidget* window) {
+    new QuitAfterFirstFrame(window);
+    if (!window->isVisible()) window->show();
+    mark("shown");
+    const int code = QCoreApplication::exec();
+    reportPeak();
+    return code;
+}
+
 }  // namespace startup
