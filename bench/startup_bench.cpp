@@ -37,9 +37,9 @@ extern char** environ;
 
 namespace {
 
-std::string directory;  // of this program, where the two start-up programs are built
+std::string directory;  // of this program, where the start-up programs are built
 
-// The steps between the marks the two programs write, and from the last to their exit.
+// The steps between the marks the start-up programs write, and from the last to their exit.
 constexpr std::array<const char*, 5> marks{"main", "application", "shown", "paint", "frame"};
 constexpr std::array<const char*, 6> stepNames{"before main", "QApplication", "window made and shown",
                                                "to its first paint", "first paint", "exit"};

@@ -1,6 +1,6 @@
 #pragma once
 
-// Shared by the two start-up programs of startup_bench: ends the event loop
+// Shared by the start-up programs of startup_bench: ends the event loop
 // once `window` has painted its first frame, and writes the process's peak
 // resident memory (its own, not a parent's) as "peak_kib N" to stdout.
 // Along the way each program writes when it reached each step ("mark NAME N",
